@@ -1,0 +1,48 @@
+// Basic vocabulary shared by every module of the game: free-form data, programming errors,
+// the catch-all rule for tasks, and the one number-to-text conversion.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace morvane {
+
+// Free-form data (server replies, saved files, room properties, UI descriptions) keeps its key order.
+using Json = nlohmann::ordered_json;
+
+// A programming error: thrown with the module's tag and the system's text; the loop reports it
+// through the crash path and the app goes on.
+class ProgrammingError : public std::runtime_error {
+ public:
+  ProgrammingError(std::string tag, const std::string& message)
+      : std::runtime_error(tag.empty() ? message : "[" + tag + "] " + message), tag_(std::move(tag)),
+        text_(message) {}
+  const std::string& tag() const { return tag_; }
+  const std::string& text() const { return text_; }  // the message without the tag
+
+ private:
+  std::string tag_;
+  std::string text_;
+};
+
+// Thrown through the stack of a cancelled task to unwind it (RAII runs). It is not a std::exception,
+// and every catch-all block must let it pass: call rethrowIfUnwind() first thing in `catch (...)`.
+struct TaskUnwind {};
+
+// Inside a catch block only: rethrows a task's unwind, returns for any other exception.
+inline void rethrowIfUnwind() {
+  try {
+    throw;
+  } catch (const TaskUnwind&) {
+    throw;
+  } catch (...) {
+  }
+}
+
+// The one conversion of a game number to text: 14 significant digits, integers without ".0",
+// so 1e19 and 12345678901234 read back exactly and 3.0 is "3".
+std::string numberToText(double v);
+
+}  // namespace morvane
