@@ -1,0 +1,118 @@
+#include "engine/crypto/crypto.hpp"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace eng::crypto {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int decodeChar(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::string fitted(std::string_view bytes, std::size_t n) {
+  std::string out(bytes.substr(0, n));
+  out.resize(n, '\0');
+  return out;
+}
+
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+std::optional<std::string> run(bool encrypt, std::string_view key, std::string_view iv,
+                               std::string_view in) {
+  Ctx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) throw std::bad_alloc();
+  const std::string k = fitted(key, 32), v = fitted(iv, 16);
+  const auto* kp = reinterpret_cast<const unsigned char*>(k.data());
+  const auto* vp = reinterpret_cast<const unsigned char*>(v.data());
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, kp, vp, encrypt ? 1 : 0) != 1)
+    return std::nullopt;
+  std::string out(in.size() + 32, '\0');
+  int len = 0, tail = 0;
+  auto* op = reinterpret_cast<unsigned char*>(out.data());
+  if (EVP_CipherUpdate(ctx.get(), op, &len, reinterpret_cast<const unsigned char*>(in.data()),
+                       static_cast<int>(in.size())) != 1)
+    return std::nullopt;
+  if (EVP_CipherFinal_ex(ctx.get(), op + len, &tail) != 1) return std::nullopt;
+  out.resize(static_cast<std::size_t>(len + tail));
+  return out;
+}
+
+}  // namespace
+
+std::string base64Encode(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 |
+                       (unsigned char)bytes[i + 2];
+    out += kAlphabet[v >> 18 & 63];
+    out += kAlphabet[v >> 12 & 63];
+    out += kAlphabet[v >> 6 & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (const std::size_t rest = bytes.size() - i; rest > 0) {
+    unsigned v = (unsigned char)bytes[i] << 16;
+    if (rest == 2) v |= (unsigned char)bytes[i + 1] << 8;
+    out += kAlphabet[v >> 18 & 63];
+    out += kAlphabet[v >> 12 & 63];
+    out += rest == 2 ? kAlphabet[v >> 6 & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int c[4];
+    int pad = 0;
+    for (int j = 0; j < 4; ++j) {
+      const unsigned char ch = static_cast<unsigned char>(text[i + j]);
+      if (ch == '=' && last && j >= 2) {
+        c[j] = 0;
+        ++pad;
+        continue;
+      }
+      if (pad > 0) return std::nullopt;  // data after padding
+      c[j] = decodeChar(ch);
+      if (c[j] < 0) return std::nullopt;
+    }
+    const unsigned v = unsigned(c[0]) << 18 | unsigned(c[1]) << 12 | unsigned(c[2]) << 6 | unsigned(c[3]);
+    out += static_cast<char>(v >> 16 & 255);
+    if (pad < 2) out += static_cast<char>(v >> 8 & 255);
+    if (pad < 1) out += static_cast<char>(v & 255);
+  }
+  return out;
+}
+
+std::string aes256CbcEncrypt(std::string_view key, std::string_view iv, std::string_view plain) {
+  auto out = run(true, key, iv, plain);
+  if (!out) throw std::runtime_error("aes-256-cbc encryption failed");
+  return *out;
+}
+
+std::optional<std::string> aes256CbcDecrypt(std::string_view key, std::string_view iv,
+                                            std::string_view cipher) {
+  if (cipher.empty() || cipher.size() % 16 != 0) return std::nullopt;
+  return run(false, key, iv, cipher);
+}
+
+}  // namespace eng::crypto

@@ -1,0 +1,51 @@
+#include "lib/cipher.hpp"
+
+#include "engine/crypto/crypto.hpp"
+#include "lib/base.hpp"
+
+namespace morvane {
+
+namespace {
+std::optional<CipherKey>& installedKey() {
+  static std::optional<CipherKey> key;  // the run's key, installed once by the configuration
+  return key;
+}
+std::string fit(std::string_view bytes, std::size_t n) {
+  std::string out(bytes.substr(0, n));
+  out.resize(n, '\0');
+  return out;
+}
+}  // namespace
+
+std::string cipherKeyBytes(const CipherKey& key) { return fit(key.password, 32); }
+std::string cipherIvBytes(const CipherKey& key) { return fit(key.iv, 16); }
+
+void setCipherKey(CipherKey key) { installedKey() = std::move(key); }
+
+const CipherKey& cipherKey() {
+  if (!installedKey()) throw ProgrammingError("cipher", "no cipher key installed");
+  return *installedKey();
+}
+
+std::string opensslEncode(std::string_view text, const CipherKey& key) {
+  return eng::crypto::base64Encode(
+      eng::crypto::aes256CbcEncrypt(cipherKeyBytes(key), cipherIvBytes(key), text));
+}
+
+std::optional<std::string> opensslDecode(std::string_view text, const CipherKey& key) {
+  const auto bytes = eng::crypto::base64Decode(text);
+  if (!bytes) return std::nullopt;
+  return eng::crypto::aes256CbcDecrypt(cipherKeyBytes(key), cipherIvBytes(key), *bytes);
+}
+
+std::optional<std::string> opensslEncode(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  return opensslEncode(*text, cipherKey());
+}
+
+std::optional<std::string> opensslDecode(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  return opensslDecode(*text, cipherKey());
+}
+
+}  // namespace morvane

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "engine/crypto/crypto.hpp"
+#include "lib/cipher.hpp"
+
+namespace {
+
+const morvane::CipherKey kKey{"7395", "97531864208fdbca"};
+
+TEST(Cipher, RoundTripsTextsOfEveryLengthAndIsDeterministic) {
+  for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 1000u, 10000u}) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += (i % 7 == 0) ? "中" : "a";
+    const std::string enc = morvane::opensslEncode(text, kKey);
+    EXPECT_EQ(enc.find('\n'), std::string::npos);
+    EXPECT_EQ(morvane::opensslDecode(enc, kKey), text) << n;
+    EXPECT_EQ(morvane::opensslEncode(text, kKey), enc);  // fixed vector
+  }
+  EXPECT_EQ(morvane::opensslEncode("", kKey).size(), 24u);  // one padded block
+}
+
+TEST(Cipher, BadInputGivesNothing) {
+  const std::string enc = morvane::opensslEncode("[1,2,3]", kKey);
+  EXPECT_FALSE(morvane::opensslDecode("not base64!", kKey));
+  EXPECT_FALSE(morvane::opensslDecode("QUJD", kKey));  // valid base64, not a cipher text
+  EXPECT_FALSE(morvane::opensslDecode(enc, morvane::CipherKey{"1234", kKey.iv}));
+  EXPECT_FALSE(morvane::opensslDecode(std::nullopt));
+  EXPECT_FALSE(morvane::opensslEncode(std::nullopt));
+}
+
+TEST(Base64, StandardAlphabetAndStrictDecoding) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"\xff\xfe", "//4="}};
+  for (auto [plain, text] : cases) {
+    EXPECT_EQ(eng::crypto::base64Encode(plain), text);
+    EXPECT_EQ(eng::crypto::base64Decode(text), plain);
+  }
+  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v\n", "Zm-v"})
+    EXPECT_FALSE(eng::crypto::base64Decode(bad)) << bad;
+}
+
+}  // namespace
