@@ -51,6 +51,33 @@ std::optional<std::string> run(bool encrypt, std::string_view key, std::string_v
   return out;
 }
 
+struct PkeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+
+const unsigned char* bytesOf(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+Pkey privateKeyOf(std::string_view raw) {
+  if (raw.size() != 32) return nullptr;
+  return Pkey(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytesOf(raw), raw.size()));
+}
+
+std::string rawPublicKey(EVP_PKEY* key) {
+  std::string out(32, '\0');
+  std::size_t len = out.size();
+  if (EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(out.data()), &len) != 1)
+    throw std::runtime_error("ed25519: no public key");
+  out.resize(len);
+  return out;
+}
+
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
@@ -113,6 +140,57 @@ std::optional<std::string> aes256CbcDecrypt(std::string_view key, std::string_vi
                                             std::string_view cipher) {
   if (cipher.empty() || cipher.size() % 16 != 0) return std::nullopt;
   return run(false, key, iv, cipher);
+}
+
+}  // namespace eng::crypto
+
+namespace eng::crypto {
+
+Ed25519Keys ed25519Generate() {
+  EVP_PKEY* raw = nullptr;
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+      EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), EVP_PKEY_CTX_free);
+  if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1)
+    throw std::runtime_error("ed25519: key generation failed");
+  Pkey key(raw);
+  Ed25519Keys out;
+  out.privateKey.assign(32, '\0');
+  std::size_t len = 32;
+  if (EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<unsigned char*>(out.privateKey.data()),
+                                   &len) != 1)
+    throw std::runtime_error("ed25519: no private key");
+  out.publicKey = rawPublicKey(key.get());
+  return out;
+}
+
+std::optional<std::string> ed25519PublicKey(std::string_view privateKey) {
+  Pkey key = privateKeyOf(privateKey);
+  if (!key) return std::nullopt;
+  return rawPublicKey(key.get());
+}
+
+std::optional<std::string> ed25519Sign(std::string_view privateKey, std::string_view data) {
+  Pkey key = privateKeyOf(privateKey);
+  MdCtx ctx(EVP_MD_CTX_new());
+  if (!key || !ctx) return std::nullopt;
+  std::string sig(64, '\0');
+  std::size_t len = sig.size();
+  if (EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+      EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(sig.data()), &len, bytesOf(data),
+                     data.size()) != 1)
+    return std::nullopt;
+  sig.resize(len);
+  return sig;
+}
+
+bool verifySignature(std::string_view publicKey, std::string_view data, std::string_view signature) {
+  if (publicKey.size() != 32 || signature.size() != 64) return false;
+  Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytesOf(publicKey), publicKey.size()));
+  MdCtx ctx(EVP_MD_CTX_new());
+  if (!key || !ctx) return false;
+  return EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+         EVP_DigestVerify(ctx.get(), bytesOf(signature), signature.size(), bytesOf(data),
+                          data.size()) == 1;
 }
 
 }  // namespace eng::crypto
