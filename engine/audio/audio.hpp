@@ -27,7 +27,7 @@ struct PlayOptions {
   int channel = 0;      // 0: the first free channel that is not reserved
   int loops = 0;        // repeats after the first play; -1 for ever
   int fadeInMs = 0;     // fades in from silence up to the channel's volume
-  std::optional<double> volume;  // sets the channel's volume (0..1) before playing
+  std::optional<double> volume{};  // sets the channel's volume (0..1) before playing
 };
 
 // What a back end does; channels count from 1 here too.
@@ -52,12 +52,12 @@ class Backend {
 
 // One recorded call of the null back end.
 struct Call {
-  std::string op;      // "load", "free", "play", "stop", "rewind", "setVolume", "fade"
+  std::string op{};      // "load", "free", "play", "stop", "rewind", "setVolume", "fade"
   int channel = 0;
   int loops = 0;
   double ms = 0;       // fade-in or fade time
   double volume = 0;
-  std::string path;    // load
+  std::string path{};    // load
   bool operator==(const Call&) const = default;
 };
 

@@ -14,9 +14,9 @@ namespace eng::io {
 enum class Dir { Documents, Resources, Temporary };
 
 struct Roots {
-  std::string documents;
+  std::string documents{};
   std::string resources = MORVANE_RES_DIR;
-  std::string temporary;
+  std::string temporary{};
 };
 
 // The current engine's roots. A root that was never set (documents, temporary) is a programming
@@ -29,7 +29,7 @@ std::string pathFor(std::string_view name, Dir dir);
 
 // Success, or failure with the platform's text ("No such file or directory").
 struct Status {
-  std::string error;
+  std::string error{};
   bool ok() const { return error.empty(); }
   explicit operator bool() const { return ok(); }
 };

@@ -37,10 +37,10 @@ class Headers {
 };
 
 struct Request {
-  std::string url;
+  std::string url{};
   std::string method = "GET";
-  Headers headers;
-  std::string body;
+  Headers headers{};
+  std::string body{};
   double timeoutSec = 30;
 };
 
@@ -49,25 +49,25 @@ inline constexpr const char* kTimedOut = "Timed out";
 struct Answer {
   bool isError = false;  // a network failure; an HTTP status of any kind is no error here
   int status = -1;       // -1 when no status arrived
-  std::string response;  // the body, or the failure text ("Timed out" for a time-out)
-  Headers responseHeaders;
+  std::string response{};  // the body, or the failure text ("Timed out" for a time-out)
+  Headers responseHeaders{};
 };
 
 struct DownloadRequest {
-  std::string url;
+  std::string url{};
   std::string method = "GET";
-  Headers headers;
-  std::string body;
+  Headers headers{};
+  std::string body{};
   double timeoutSec = 30;
-  std::string path;  // full path of the file to write
+  std::string path{};  // full path of the file to write
 };
 
 struct DownloadAnswer {
   bool isError = false;  // network failure, status other than 200, or the file could not be written
   int status = -1;
   std::string phase = "ended";
-  std::string errorText;  // why it failed ("" on success)
-  std::string path;
+  std::string errorText{};  // why it failed ("" on success)
+  std::string path{};
 };
 
 struct Connection {

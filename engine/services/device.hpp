@@ -18,25 +18,25 @@ using AlertId = std::uint64_t;  // 0 is none
 
 struct Alert {
   AlertId id = 0;
-  std::string title;
-  std::string message;
-  std::vector<std::string> buttons;
-  std::function<void(int)> onClick;  // the button's position, counted from 1
+  std::string title{};
+  std::string message{};
+  std::vector<std::string> buttons{};
+  std::function<void(int)> onClick{};  // the button's position, counted from 1
 };
 
 struct StorePage {
-  std::string iosAppId;
-  std::string androidPackage;
-  std::vector<std::string> stores;
+  std::string iosAppId{};
+  std::string androidPackage{};
+  std::vector<std::string> stores{};
 };
 
 struct Mail {
-  std::string to, subject, body;
+  std::string to{}, subject{}, body{};
 };
 
 struct Share {
-  std::string url;   // shareUrl
-  std::string text;  // shareText
+  std::string url{};   // shareUrl
+  std::string text{};  // shareText
 };
 
 class Device {

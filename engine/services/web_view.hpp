@@ -13,9 +13,9 @@
 namespace eng {
 
 struct WebViewEvents {
-  std::function<void(const std::string& url)> request;  // a page is asked for
-  std::function<void(const std::string& url)> loaded;
-  std::function<void(const std::string& url, const std::string& error)> error;
+  std::function<void(const std::string& url)> request{};  // a page is asked for
+  std::function<void(const std::string& url)> loaded{};
+  std::function<void(const std::string& url, const std::string& error)> error{};
 };
 
 class WebView {
