@@ -1,7 +1,6 @@
 #include "engine/audio/audio.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/io/files.hpp"
 #include "engine/services/per_engine.hpp"
@@ -154,10 +153,7 @@ Audio& audio() {
   auto& slot = perEngine<EngineAudio>();
   if (slot.audio) return *slot.audio;
   std::unique_ptr<Backend> backend = openSdlBackend();
-  if (!backend) {
-    std::fprintf(stderr, "[audio] no audio device: playing silently\n");
-    backend = std::make_unique<NullBackend>();
-  }
+  if (!backend) backend = std::make_unique<NullBackend>();  // no device: the game goes on silently
   return installAudio(std::move(backend));
 }
 

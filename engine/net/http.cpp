@@ -328,6 +328,10 @@ void Http::pump() {
 }
 
 void Http::waitForActivity(double ms) {
+  if (transfers_.empty()) {
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(std::max(0.0, ms)));
+    return;
+  }
   int running = 0;
   curl_multi_poll(multiOf(multi_), nullptr, 0, std::max(0, static_cast<int>(ms)), nullptr);
   curl_multi_perform(multiOf(multi_), &running);
