@@ -26,7 +26,7 @@ std::string wavBytes(int samples = 4000) {
 
 struct AudioTest : ::testing::Test {
   eng::Engine engine;
-  morvane::testing::TempRoots roots;
+  morvane::testing::TempRoots roots{morvane::testing::TempRoots::Resources::Fresh};
   std::string res(const std::string& name) { return eng::io::pathFor(name, eng::io::Dir::Resources); }
   void SetUp() override {
     ASSERT_TRUE(eng::io::writeAll(res("click.wav"), wavBytes()));

@@ -70,7 +70,7 @@ TEST(Device, RecordsWhatItWasAskedAndStartsAfreshWithEachEngine) {
 
 TEST(WebView, LoadsOnTheNextFrameAndShowsNoQueryString) {
   eng::Engine engine;
-  morvane::testing::TempRoots roots;
+  morvane::testing::TempRoots roots{morvane::testing::TempRoots::Resources::Fresh};
   std::vector<std::string> events;
   eng::WebView view(0, 0, 320, 400,
                     {.request = [&](const std::string& u) { events.push_back("request " + u); },

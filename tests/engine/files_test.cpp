@@ -23,6 +23,7 @@ TEST(FileRoots, BelongToTheirEngineAndUnsetOnesAreAnError) {
     morvane::testing::TempRoots roots;
     EXPECT_EQ(pathFor("a/b.txt", Dir::Temporary), roots.temporary() + "/a/b.txt");
     EXPECT_EQ(pathFor("", Dir::Documents), roots.documents());
+    EXPECT_EQ(root(Dir::Resources), MORVANE_RES_DIR);  // the shipped files unless a test asks
   }
   eng::Engine next;
   EXPECT_THROW(root(Dir::Documents), std::logic_error);

@@ -6,13 +6,14 @@
 
 namespace morvane::testing {
 
-TempRoots::TempRoots() {
+TempRoots::TempRoots(Resources resources) {
   const std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
   std::string dir = pattern;
   if (!::mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
   base_ = dir;
-  for (const char* sub : {"/documents", "/resources", "/temporary"})
-    std::filesystem::create_directory(base_ + sub);
+  resources_ = resources == Resources::Fresh ? base_ + "/resources" : std::string(MORVANE_RES_DIR);
+  for (const std::string& sub : {documents(), temporary(), resources_})
+    std::filesystem::create_directories(sub);
   eng::io::setRoots({documents(), resources(), temporary()});
 }
 

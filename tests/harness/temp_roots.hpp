@@ -11,22 +11,26 @@
 
 namespace morvane::testing {
 
-// Makes a fresh folder with "documents", "resources" and "temporary" inside, installs them as the
-// engine's roots and removes the whole folder at the end.
+// Makes a fresh folder with "documents" and "temporary" (and, when asked, "resources") inside,
+// installs them as the current engine's roots and removes the whole folder at the end. By default
+// the resources root stays the build's resource directory, so tests read the shipped files; a
+// test that writes resources of its own asks for a fresh one.
 class TempRoots {
  public:
-  TempRoots();  // for the current engine
+  enum class Resources { Shipped, Fresh };
+  explicit TempRoots(Resources resources = Resources::Shipped);
   ~TempRoots();
   TempRoots(const TempRoots&) = delete;
   TempRoots& operator=(const TempRoots&) = delete;
 
   const std::string& base() const { return base_; }
   std::string documents() const { return base_ + "/documents"; }
-  std::string resources() const { return base_ + "/resources"; }
+  const std::string& resources() const { return resources_; }
   std::string temporary() const { return base_ + "/temporary"; }
 
  private:
   std::string base_;
+  std::string resources_;
 };
 
 // While alive, no file of this process may grow beyond `bytes`: a larger write fails with

@@ -15,7 +15,7 @@ using morvane::Json;
 
 struct FileLayer : ::testing::Test {
   eng::Engine engine;
-  morvane::testing::TempRoots roots;
+  morvane::testing::TempRoots roots{morvane::testing::TempRoots::Resources::Fresh};
   morvane::FILE file;
   std::vector<std::string> logged;
 
