@@ -14,7 +14,7 @@ TempRoots::TempRoots(Resources resources) {
   resources_ = resources == Resources::Fresh ? base_ + "/resources" : std::string(MORVANE_RES_DIR);
   for (const std::string& sub : {documents(), temporary(), resources_})
     std::filesystem::create_directories(sub);
-  eng::io::setRoots({documents(), resources(), temporary()});
+  eng::io::setRoots({documents(), resources_, temporary()});
 }
 
 TempRoots::~TempRoots() {
