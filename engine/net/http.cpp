@@ -205,7 +205,7 @@ RequestId Http::download(DownloadRequest req, std::function<void(const DownloadA
   Request plain{std::move(req.url), std::move(req.method), std::move(req.headers), std::move(req.body),
                 req.timeoutSec};
   const std::string path = req.path;
-  // The answer of the plain request becomes the download's; the file part is settled in finish().
+  // The plain request carries the transfer; its body goes to the file, settled when it reports.
   RequestId id = request(std::move(plain), nullptr);
   Transfer& t = *transfers_.back();
   t.path = path;
@@ -216,8 +216,9 @@ RequestId Http::download(DownloadRequest req, std::function<void(const DownloadA
   auto temp = io::makeTempBeside(path);
   t.file = temp ? std::fopen(temp->c_str(), "wb") : nullptr;
   if (!t.file) {
+    const std::string why = std::strerror(errno);
     if (temp) ::unlink(temp->c_str());
-    t.answer = {true, -1, std::strerror(errno), {}};
+    t.answer = {true, -1, why, {}};
     t.ready = true;
     curl_multi_remove_handle(multiOf(multi_), t.easy);
     return id;
