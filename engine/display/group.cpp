@@ -146,7 +146,10 @@ class StageService {
     stage_->setPosition(area.width / 2, area.height / 2);
     stepper_ = e.addStepper([this](double now) { advanceSprites(now); });
   }
-  ~StageService() { engine_.removeStepper(stepper_); }
+  ~StageService() {
+    engine_.removeStepper(stepper_);
+    release(*stage_);
+  }
   Stage& stage() { return *stage_; }
 
  private:
@@ -161,6 +164,12 @@ class StageService {
     const auto snapshot = list;  // a sprite may start or stop others while advancing
     for (auto& w : snapshot)
       if (auto s = w.lock()) s->advanceTo(now);
+  }
+  // Listeners that capture their own object would keep the tree alive after the engine ends.
+  static void release(DisplayObject& o) {
+    o.removeAllListeners();
+    if (auto* g = dynamic_cast<Group*>(&o))
+      for (auto& c : g->children()) release(*c);
   }
   Engine& engine_;
   std::shared_ptr<Stage> stage_;

@@ -82,7 +82,11 @@ void Sprite::play() {
   playing_ = true;
   playStartMs_ = hasEngine() ? engine().nowMs() : 0;
   playStartFrame_ = frame_;
-  if (const auto& ctx = context()) ctx->playing.push_back(std::static_pointer_cast<Sprite>(shared_from_this()));
+  if (const auto& ctx = context()) {
+    const bool listed = std::any_of(ctx->playing.begin(), ctx->playing.end(),
+                                    [this](const std::weak_ptr<Sprite>& w) { return w.lock().get() == this; });
+    if (!listed) ctx->playing.push_back(std::static_pointer_cast<Sprite>(shared_from_this()));
+  }
   markChanged();
 }
 
