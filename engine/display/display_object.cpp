@@ -153,19 +153,7 @@ Bounds DisplayObject::anchoredBox(double w, double h) const {
 
 Bounds DisplayObject::localBox() const { return anchoredBox(width(), height()); }
 
-Bounds DisplayObject::stageBoundsOf(const Bounds& b) const {
-  const Affine m = toStage();
-  const Point corners[4] = {m.apply({b.xMin, b.yMin}), m.apply({b.xMax, b.yMin}), m.apply({b.xMin, b.yMax}),
-                            m.apply({b.xMax, b.yMax})};
-  Bounds out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const Point& p : corners) {
-    out.xMin = std::min(out.xMin, p.x);
-    out.yMin = std::min(out.yMin, p.y);
-    out.xMax = std::max(out.xMax, p.x);
-    out.yMax = std::max(out.yMax, p.y);
-  }
-  return out;
-}
+Bounds DisplayObject::stageBoundsOf(const Bounds& b) const { return toStage().apply(b); }
 
 Bounds DisplayObject::contentBounds() const { return stageBoundsOf(localBox()); }
 

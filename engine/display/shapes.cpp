@@ -1,7 +1,5 @@
 #include "engine/display/shapes.hpp"
 
-#include <algorithm>
-
 namespace eng {
 
 Rect::Rect(double w, double h) {
@@ -33,13 +31,8 @@ void PointShape::setPoints(std::vector<Point> pts) {
 
 Bounds PointShape::localBox() const {
   if (points_.empty()) return {};
-  Bounds b{points_[0].x, points_[0].y, points_[0].x, points_[0].y};
-  for (const Point& p : points_) {
-    b.xMin = std::min(b.xMin, p.x);
-    b.yMin = std::min(b.yMin, p.y);
-    b.xMax = std::max(b.xMax, p.x);
-    b.yMax = std::max(b.yMax, p.y);
-  }
+  Bounds b = Bounds::at(points_[0]);
+  for (const Point& p : points_) b.include(p);
   return b;
 }
 
