@@ -12,22 +12,13 @@ RoundedRect::RoundedRect(double w, double h, double radius) : radius_(radius) {
   height_ = h;
 }
 
-void RoundedRect::setRadius(double r) {
-  radius_ = r;
-  markChanged();
-}
+void RoundedRect::setRadius(double r) { change(radius_, r); }
 
 Circle::Circle(double radius) : radius_(radius) {}
 
-void Circle::setRadius(double r) {
-  radius_ = r;
-  markChanged();
-}
+void Circle::setRadius(double r) { change(radius_, r); }
 
-void PointShape::setPoints(std::vector<Point> pts) {
-  points_ = std::move(pts);
-  markChanged();
-}
+void PointShape::setPoints(std::vector<Point> pts) { change(points_, std::move(pts)); }
 
 Bounds PointShape::localBox() const {
   if (points_.empty()) return {};
