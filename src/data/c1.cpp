@@ -13,10 +13,7 @@ Json CategoryRecord::toJson() const {
 }
 
 bool CategoryRecord::setField(std::string_view field, const Json& value) {
-  if (field == "correct" && value.is_number()) correct = value.get<double>();
-  else if (field == "wrong" && value.is_number()) wrong = value.get<double>();
-  else return Row::setField(field, value);
-  return true;
+  return assignNumber(field, value, {{"correct", &correct}, {"wrong", &wrong}}) || Row::setField(field, value);
 }
 
 CategorySet::CategorySet() : CategorySet(readDataFile("src/data/c1.json")) {}

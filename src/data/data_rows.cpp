@@ -17,6 +17,18 @@ int statusOf(const Json& value, int fallback) {
   return fallback;
 }
 
+bool assignNumber(std::string_view field, const Json& value, std::initializer_list<NumberField> members) {
+  if (!value.is_number()) return false;
+  for (const auto& m : members) {
+    if (m.name != field) continue;
+    if (auto* i = std::get_if<int*>(&m.member)) **i = value.get<int>();
+    else if (auto* d = std::get_if<double*>(&m.member)) **d = value.get<double>();
+    else std::get<Guarded*>(m.member)->set(value.get<double>());
+    return true;
+  }
+  return false;
+}
+
 std::string textOf(const Json& record, std::string_view key, std::string def) {
   auto it = record.is_object() ? record.find(key) : record.end();
   return it != record.end() && it->is_string() ? it->get<std::string>() : def;

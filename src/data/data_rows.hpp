@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace morvane::data {
 
@@ -47,6 +48,15 @@ class Guarded {
   std::uint64_t key_ = (reinterpret_cast<std::uintptr_t>(this) * 0x9E3779B97F4A7C15ULL) | 1;
   std::uint64_t bits_ = 0;
 };
+
+// A numeric member that setField may write by name; guarded members go through their guard.
+struct NumberField {
+  std::string_view name;
+  std::variant<int*, double*, Guarded*> member;
+};
+
+// Writes `value` into the member named `field`; false when none is named so or `value` is no number.
+bool assignNumber(std::string_view field, const Json& value, std::initializer_list<NumberField> members);
 
 // A picture record: `path`, `scale` and the optional fields that some pictures carry.
 struct Picture {

@@ -48,15 +48,7 @@ Json ItemRecord::toJson() const {
 }
 
 bool ItemRecord::setField(std::string_view field, const Json& value) {
-  if (field == "amount" && value.is_number()) {
-    amount.set(value.get<double>());
-    return true;
-  }
-  if (field == "status" && value.is_number_integer()) {
-    status = value.get<int>();
-    return true;
-  }
-  return Row::setField(field, value);
+  return assignNumber(field, value, {{"amount", &amount}, {"status", &status}}) || Row::setField(field, value);
 }
 
 ItemSet::ItemSet() : ItemSet(readDataFile("src/data/item.json")) {}

@@ -10,14 +10,14 @@ namespace {
 // Whole amount with a comma before every group of three digits.
 std::string groupedMoney(double amount) {
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.0f", amount);
-  std::string digits = buf, sign;
-  if (!digits.empty() && digits[0] == '-') {
-    sign = "-";
-    digits.erase(0, 1);
+  std::snprintf(buf, sizeof buf, "%.0f", std::fabs(amount));
+  const std::string digits = buf;
+  std::string text = amount <= -0.5 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
   }
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
-  return sign + digits;
+  return text;
 }
 
 void removeAll(std::string& text, std::string_view what) {
@@ -59,15 +59,7 @@ Json SafeRecord::toJson() const {
 }
 
 bool SafeRecord::setField(std::string_view field, const Json& value) {
-  if (field == "coin" && value.is_number()) {
-    coin = value.get<double>();
-    return true;
-  }
-  if (field == "status" && value.is_number_integer()) {
-    status = value.get<int>();
-    return true;
-  }
-  return Row::setField(field, value);
+  return assignNumber(field, value, {{"coin", &coin}, {"status", &status}}) || Row::setField(field, value);
 }
 
 SafeSet::SafeSet() : SafeSet(readDataFile("src/data/safe.json")) {}

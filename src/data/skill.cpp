@@ -16,18 +16,9 @@ Json SkillRecord::toJson() const {
 }
 
 bool SkillRecord::setField(std::string_view field, const Json& value) {
-  if (field == "status" && value.is_number_integer()) {
-    status = value.get<int>();
-    return true;
-  }
-  for (auto [key, guarded] : {std::pair{"amount", &amount}, {"lv", &lv}, {"correct", &correct},
-                              {"wrong", &wrong}}) {
-    if (field == key && value.is_number()) {
-      guarded->set(value.get<double>());
-      return true;
-    }
-  }
-  return Row::setField(field, value);
+  return assignNumber(field, value,
+                      {{"status", &status}, {"amount", &amount}, {"lv", &lv}, {"correct", &correct}, {"wrong", &wrong}}) ||
+         Row::setField(field, value);
 }
 
 SkillSet::SkillSet() : SkillSet(readDataFile("src/data/skill.json")) {}

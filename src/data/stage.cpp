@@ -7,15 +7,6 @@ namespace {
 // Banners grow on wide screens so that the list row stays filled.
 constexpr double kWideBannerScale = 1.09;
 
-bool setCounters(std::string_view field, const Json& value, int& status, int& play, int& win) {
-  if (!value.is_number_integer()) return false;
-  if (field == "status") status = value.get<int>();
-  else if (field == "play") play = value.get<int>();
-  else if (field == "win") win = value.get<int>();
-  else return false;
-  return true;
-}
-
 std::shared_ptr<QuestRecord> questOf(const Json& r, int position) {
   auto q = std::make_shared<QuestRecord>();
   q->id = position;
@@ -47,7 +38,8 @@ Json QuestRecord::toJson() const {
 }
 
 bool QuestRecord::setField(std::string_view field, const Json& value) {
-  return setCounters(field, value, status, play, win) || Row::setField(field, value);
+  return assignNumber(field, value, {{"status", &status}, {"play", &play}, {"win", &win}}) ||
+         Row::setField(field, value);
 }
 
 Json StageRecord::toJson() const {
@@ -70,7 +62,8 @@ Json StageRecord::toJson() const {
 }
 
 bool StageRecord::setField(std::string_view field, const Json& value) {
-  return setCounters(field, value, status, play, win) || Row::setField(field, value);
+  return assignNumber(field, value, {{"status", &status}, {"play", &play}, {"win", &win}}) ||
+         Row::setField(field, value);
 }
 
 StageSet::StageSet(bool wideScreen) : StageSet(readDataFile("src/data/stage.json"), wideScreen) {}
