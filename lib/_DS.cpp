@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace morvane {
@@ -102,7 +103,8 @@ Json Row::field(std::string_view name) const {
 }
 
 bool Row::setField(std::string_view name, const Json& value) {
-  if (name == "id" && value.is_number()) {
+  if (name == "id" && value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
+      value.get<std::int64_t>() <= std::numeric_limits<int>::max()) {
     id = value.get<int>();
     return true;
   }
@@ -116,8 +118,7 @@ bool Row::setField(std::string_view name, const Json& value) {
 std::shared_ptr<JsonRow> JsonRow::fromJson(const Json& record) {
   auto row = std::make_shared<JsonRow>();
   if (!record.is_object()) return row;
-  for (auto it = record.begin(); it != record.end(); ++it)
-    if (!row->Row::setField(it.key(), it.value())) row->fields[it.key()] = it.value();
+  for (auto it = record.begin(); it != record.end(); ++it) row->setField(it.key(), it.value());
   return row;
 }
 
@@ -128,7 +129,7 @@ Json JsonRow::toJson() const {
 }
 
 bool JsonRow::setField(std::string_view name, const Json& value) {
-  if (Row::setField(name, value)) return true;
+  if (name == "id" || name == "code") return Row::setField(name, value);  // a wrong kind is dropped
   fields[std::string(name)] = value;
   return true;
 }

@@ -33,9 +33,11 @@ struct FruitSet : DataSource {
     }
     index = idx;
   }
+  void onSave() override { ++saves; }
   void onRemove() override {
     if (removes_) ++*removes_;
   }
+  int saves = 0;
   int* loads_;
   int* removes_;
 };
@@ -61,6 +63,9 @@ TEST_F(Registry, LoadsOncePublishesAndReturnsTheSameSet) {
   EXPECT_EQ(ds.published("_FRUIT"), &first.data);
   EXPECT_EQ(ds.published("_FRUIT2"), &first.data);
   EXPECT_EQ(first.index.positionOf("pear"), 2);
+  ds.save("fruit");
+  ds.save("unloaded");  // nothing to save
+  EXPECT_EQ(static_cast<FruitSet&>(first).saves, 1);
 }
 
 TEST_F(Registry, RemoveDropsGlobalsAndReloadBuildsFreshRows) {
