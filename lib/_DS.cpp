@@ -373,7 +373,10 @@ void DS::save(std::string_view name) {
 
 void DS::remove() {
   debug("[_DS] remove...all");
-  while (!module_.empty()) removeModule(module_.begin()->first);
+  while (!module_.empty()) {
+    const std::string name = module_.begin()->first;  // the key dies with its entry
+    removeModule(name);
+  }
 }
 
 void DS::remove(std::string_view name) {
