@@ -8,7 +8,7 @@ namespace morvane::data {
 
 struct RoomRecord : Row {
   std::optional<std::string> name;    // shown through the text lookup; none for stage rooms
-  Json bg;                            // display specification of the background picture
+  Json bg;                            // display description of the background picture
   std::optional<std::string> effect;  // background effect of the match room; none for stage rooms
   std::string music = "play_2";
   std::vector<std::string> filter;    // stage rooms: the distinct gradients of the stage's quests
