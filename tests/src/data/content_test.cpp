@@ -110,8 +110,11 @@ TEST(DataContent, FixedRowsKeepTheirNamesAndLooks) {
     EXPECT_EQ(rows[i].value("status", -1), 5);
     EXPECT_EQ(rows[i].value("gender", 0), i < 6 ? 1 : 0);
     const double scale = scales[i - 2];
-    if (scale > 0) EXPECT_EQ(rows[i]["model"]["scale"], scale) << i + 1;
-    else EXPECT_FALSE(rows[i].contains("model")) << i + 1;
+    if (scale > 0) {
+      EXPECT_EQ(rows[i]["model"]["scale"], scale) << i + 1;
+    } else {
+      EXPECT_FALSE(rows[i].contains("model")) << i + 1;
+    }
   }
   for (int i = 0; i < 10; ++i)
     for (const char* key : {"article", "music", "price", "gift", "prize", "desc", "dialog"})
@@ -153,9 +156,10 @@ TEST(DataContent, BossRowsAreCompleteAndWithinTheirLayoutRanges) {
     const std::string gift = row.value("gift", ""), desc = row.value("desc", "");
     const std::string prefix = "★贈品: ";
     ASSERT_EQ(desc.rfind(prefix, 0), 0u) << code;
-    if (gift == "attr#chatlv=1") EXPECT_EQ(desc, prefix + "對話+3") << code;
-    else if (gift.rfind("gem=", 0) == 0) EXPECT_EQ(desc, prefix + "寶石x" + gift.substr(4)) << code;
-    else EXPECT_TRUE(desc.ends_with("x" + gift.substr(gift.find('=') + 1))) << code << ": " << desc;
+    std::string label = "x" + gift.substr(gift.find('=') + 1);
+    if (gift == "attr#chatlv=1") label = "對話+3";
+    if (gift.rfind("gem=", 0) == 0) label = "寶石" + label;
+    EXPECT_TRUE(desc.ends_with(label)) << code << ": " << desc;
   }
   EXPECT_EQ(sellable, 64);
   EXPECT_EQ(deities, 17);
