@@ -4,7 +4,7 @@ namespace morvane {
 
 namespace {
 
-std::shared_ptr<ArticleRow> buildRow(const Json& own, int) {
+std::shared_ptr<ArticleRow> buildRow(const Json& own) {
   auto row = std::make_shared<ArticleRow>();
   row->code = fields::text(own, "code").value_or("");
   row->path = "img/article/" + row->code + ".png";
@@ -29,12 +29,12 @@ Json ArticleRow::toJson() const {
   return j;
 }
 
-ArticleSet::ArticleSet() { init = readDataFile("src/data/article.json"); }
-
-void ArticleSet::onLoad(DS&, Json rows, DataIndex index) { fields::buildRows(*this, rows, std::move(index), buildRow); }
+std::unique_ptr<DataSource> makeArticleSet() {
+  return std::make_unique<RowTable>("src/data/article.json", std::vector<std::string>{}, buildRow);
+}
 
 void addArticleSource(DS& ds) {
-  ds.addSource("article", [](DS&) { return std::make_unique<ArticleSet>(); });
+  ds.addSource("article", [](DS&) { return makeArticleSet(); });
 }
 
 }  // namespace morvane

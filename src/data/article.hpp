@@ -5,6 +5,7 @@
 #include "lib/_DS.hpp"
 #include "src/data/fields.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,11 +22,8 @@ struct ArticleRow : Row {
   Json toJson() const override;
 };
 
-class ArticleSet : public DataSource {
- public:
-  ArticleSet();  // reads the rows from "src/data/article.json"
-  void onLoad(DS& ds, Json init, DataIndex index) override;
-};
+// The data set, its rows read from "src/data/article.json".
+std::unique_ptr<DataSource> makeArticleSet();
 
 // Registers "article" with the registry.
 void addArticleSource(DS& ds);

@@ -49,7 +49,7 @@ Json entriesJson(const std::vector<RsEntry>& entries) {
   return list;
 }
 
-std::shared_ptr<AvatarRow> buildRow(const Json& own, int) {
+std::shared_ptr<AvatarRow> buildRow(const Json& own) {
   auto row = std::make_shared<AvatarRow>();
   row->code = fields::text(own, "code").value_or("");
   row->name = fields::text(own, "name").value_or("");
@@ -120,17 +120,12 @@ bool AvatarRow::setField(std::string_view field, const Json& value) {
   return Row::setField(field, value);
 }
 
-AvatarSet::AvatarSet() {
-  global = {"_AVATAR"};
-  init = readDataFile("src/data/avatar.json");
-}
-
-void AvatarSet::onLoad(DS&, Json rows, DataIndex index) {
-  fields::buildRows(*this, rows, std::move(index), buildRow);
+std::unique_ptr<DataSource> makeAvatarSet() {
+  return std::make_unique<RowTable>("src/data/avatar.json", std::vector<std::string>{"_AVATAR"}, buildRow);
 }
 
 void addAvatarSource(DS& ds) {
-  ds.addSource("avatar", [](DS&) { return std::make_unique<AvatarSet>(); });
+  ds.addSource("avatar", [](DS&) { return makeAvatarSet(); });
 }
 
 }  // namespace morvane

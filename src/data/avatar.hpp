@@ -6,6 +6,7 @@
 #include "lib/_DS.hpp"
 #include "src/data/fields.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,11 +57,8 @@ struct AvatarRow : Row {
   bool setField(std::string_view name, const Json& value) override;  // `status` and the base fields
 };
 
-class AvatarSet : public DataSource {
- public:
-  AvatarSet();  // reads the rows from "src/data/avatar.json"
-  void onLoad(DS& ds, Json init, DataIndex index) override;
-};
+// The data set, its rows read from "src/data/avatar.json".
+std::unique_ptr<DataSource> makeAvatarSet();
 
 // Registers "avatar" with the registry.
 void addAvatarSource(DS& ds);

@@ -1,13 +1,16 @@
-// Tolerant readers of data-file fields and the row-building loop shared by the data sets here:
+// Tolerant readers of data-file fields and the row-building table shared by the data sets here:
 // a field of the wrong type counts as absent, so a damaged file gives defaults, never a crash.
 #pragma once
 
 #include "lib/_DS.hpp"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace morvane::fields {
 
@@ -30,27 +33,40 @@ inline std::optional<int> integer(const Json& record, const char* key) {
   return static_cast<int>(*v);
 }
 
-// Builds one row per record of `rows` with build(record, position), positions from 1, and maps each
-// code to its position in `index`.
-template <class Build>
-void buildRows(DataSource& set, const Json& rows, DataIndex index, Build build) {
-  set.data.clear();
-  index.code.clear();
-  if (rows.is_array()) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const int position = static_cast<int>(i) + 1;
-      auto row = build(rows[i].is_object() ? rows[i] : Json::object(), position);
-      row->id = position;
-      index.code[row->code] = position;
-      set.data.push_back(std::move(row));
-    }
-  }
-  set.index = std::move(index);
-}
-
 }  // namespace morvane::fields
 
 namespace morvane {
+
+// A data set whose rows come from a data file and are built one by one: each row gets its position
+// as `id` (from 1) and its code in the `code` index.
+class RowTable : public DataSource {
+ public:
+  using Build = std::function<RowPtr(const Json& record)>;
+
+  RowTable(std::string_view file, std::vector<std::string> globals, Build build)
+      : build_(std::move(build)) {
+    global = std::move(globals);
+    init = readDataFile(file);
+  }
+
+  void onLoad(DS&, Json rows, DataIndex idx) override {
+    data.clear();
+    idx.code.clear();
+    if (rows.is_array()) {
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int position = static_cast<int>(i) + 1;
+        RowPtr row = build_(rows[i].is_object() ? rows[i] : Json::object());
+        row->id = position;
+        idx.code[row->code] = position;
+        data.push_back(std::move(row));
+      }
+    }
+    index = std::move(idx);
+  }
+
+ private:
+  Build build_;
+};
 
 // A placement offset, written as a pair [x, y] (or a record {x, y}).
 struct LayoutOffset {

@@ -21,7 +21,7 @@ struct AvatarTable : ::testing::Test {
 
   // Loads "avatar" from the given rows instead of the data file.
   void loadRows(const char* rows) {
-    auto set = std::make_unique<AvatarSet>();
+    auto set = makeAvatarSet();
     set->init = Json::parse(rows);
     ds.load("avatar", std::move(set));
   }
@@ -205,7 +205,7 @@ TEST_F(AvatarTable, ArticleRowsDeriveTheirPathAndPlacement) {
     }
   }
 
-  auto set = std::make_unique<ArticleSet>();
+  auto set = makeArticleSet();
   set->init = Json::parse(R"([{"code": "plain"}, {"code": "own", "offset": [4, 6], "x": -2}])");
   ds.reload("article", std::move(set));
   auto plain = rowAs<ArticleRow>(ds.find("article", "plain"));
