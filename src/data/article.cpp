@@ -6,13 +6,13 @@ namespace {
 
 std::shared_ptr<ArticleRow> buildRow(const Json& own) {
   auto row = std::make_shared<ArticleRow>();
-  row->code = fields::text(own, "code").value_or("");
+  row->code = table::text(own, "code").value_or("");
   row->path = "img/article/" + row->code + ".png";
-  row->scale = fields::number(own, "scale").value_or(0.5);
+  row->scale = table::number(own, "scale").value_or(0.5);
   row->offset = LayoutOffset::from(own.value("offset", Json()));
-  row->alpha = fields::number(own, "alpha");
-  row->x = fields::number(own, "x").value_or(row->offset.x);
-  row->y = fields::number(own, "y").value_or(row->offset.y);
+  row->alpha = table::number(own, "alpha");
+  row->x = table::number(own, "x").value_or(row->offset.x);
+  row->y = table::number(own, "y").value_or(row->offset.y);
   return row;
 }
 
@@ -30,7 +30,7 @@ Json ArticleRow::toJson() const {
 }
 
 std::unique_ptr<DataSource> makeArticleSet() {
-  return std::make_unique<RowTable>("src/data/article.json", std::vector<std::string>{}, buildRow);
+  return std::make_unique<table::FileRows>("src/data/article.json", std::vector<std::string>{}, buildRow);
 }
 
 void addArticleSource(DS& ds) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lib/_DS.hpp"
-#include "src/data/fields.hpp"
+#include "src/data/table.hpp"
 
 #include <memory>
 #include <optional>

@@ -18,11 +18,11 @@ AvatarImage defaultImage(std::string path, double scale) {
 // The row's own keys laid over the defaults key by key.
 AvatarImage mergeImage(AvatarImage image, const Json& own) {
   if (!own.is_object()) return image;
-  image.path = fields::text(own, "path").value_or(image.path);
-  image.scale = fields::number(own, "scale").value_or(image.scale);
+  image.path = table::text(own, "path").value_or(image.path);
+  image.scale = table::number(own, "scale").value_or(image.scale);
   if (own.contains("offset")) image.offset = LayoutOffset::from(own["offset"], image.offset);
-  image.color = fields::text(own, "color").value_or(image.color);
-  if (auto rotation = fields::number(own, "rotation")) image.rotation = rotation;
+  image.color = table::text(own, "color").value_or(image.color);
+  if (auto rotation = table::number(own, "rotation")) image.rotation = rotation;
   return image;
 }
 
@@ -51,24 +51,24 @@ Json entriesJson(const std::vector<RsEntry>& entries) {
 
 std::shared_ptr<AvatarRow> buildRow(const Json& own) {
   auto row = std::make_shared<AvatarRow>();
-  row->code = fields::text(own, "code").value_or("");
-  row->name = fields::text(own, "name").value_or("");
+  row->code = table::text(own, "code").value_or("");
+  row->name = table::text(own, "name").value_or("");
   const std::string folder = "img/avatar/" + row->code;
   row->model = mergeImage(defaultImage(folder + "/m.png", 0.49), own.value("model", Json()));
   row->pic = mergeImage(defaultImage(folder + "/p.png", 1), own.value("pic", Json()));
   row->dialog = LayoutOffset::from(own.value("dialog", Json()));
-  row->article = fields::text(own, "article");
-  row->gender = fields::integer(own, "gender").value_or(0);
-  row->music = fields::text(own, "music");
+  row->article = table::text(own, "article");
+  row->gender = table::integer(own, "gender").value_or(0);
+  row->music = table::text(own, "music");
   const Json chat = own.value("chat", Json());
   row->chat = {lines(chat, "open"), lines(chat, "win"), lines(chat, "draw"), lines(chat, "lose"),
                lines(chat, "last")};
   // A price or gift of the wrong form stops the load with the parser's format error.
   if (own.contains("price")) row->price = DS::parseRs(own["price"]);
-  row->desc = fields::text(own, "desc").value_or("");
+  row->desc = table::text(own, "desc").value_or("");
   if (own.contains("gift")) row->gift = DS::parseRs(own["gift"]);
-  row->prize = fields::text(own, "prize");
-  row->status = fields::integer(own, "status").value_or(kDisabled);
+  row->prize = table::text(own, "prize");
+  row->status = table::integer(own, "status").value_or(kDisabled);
   return row;
 }
 
@@ -112,7 +112,7 @@ Json AvatarRow::toJson() const {
 
 bool AvatarRow::setField(std::string_view field, const Json& value) {
   if (field == "status") {
-    auto v = fields::integer(Json{{"status", value}}, "status");
+    auto v = table::integer(value);
     if (!v) return false;
     status = *v;
     return true;
@@ -121,7 +121,7 @@ bool AvatarRow::setField(std::string_view field, const Json& value) {
 }
 
 std::unique_ptr<DataSource> makeAvatarSet() {
-  return std::make_unique<RowTable>("src/data/avatar.json", std::vector<std::string>{"_AVATAR"}, buildRow);
+  return std::make_unique<table::FileRows>("src/data/avatar.json", std::vector<std::string>{"_AVATAR"}, buildRow);
 }
 
 void addAvatarSource(DS& ds) {

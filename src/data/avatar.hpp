@@ -4,7 +4,7 @@
 #pragma once
 
 #include "lib/_DS.hpp"
-#include "src/data/fields.hpp"
+#include "src/data/table.hpp"
 
 #include <memory>
 #include <optional>

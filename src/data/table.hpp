@@ -1,4 +1,4 @@
-// Tolerant readers of data-file fields and the row-building table shared by the data sets here:
+// Tolerant readers of data-file fields and the file-backed row table shared by the data sets here:
 // a field of the wrong type counts as absent, so a damaged file gives defaults, never a crash.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morvane::fields {
+namespace morvane::table {
 
 inline std::optional<std::string> text(const Json& record, const char* key) {
   auto it = record.find(key);
@@ -27,23 +27,25 @@ inline std::optional<double> number(const Json& record, const char* key) {
 }
 
 // A whole number within int range; anything else counts as absent.
-inline std::optional<int> integer(const Json& record, const char* key) {
-  auto v = number(record, key);
-  if (!v || !(*v >= -2147483648.0 && *v <= 2147483647.0) || std::floor(*v) != *v) return std::nullopt;
-  return static_cast<int>(*v);
+inline std::optional<int> integer(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const double v = value.get<double>();
+  if (!(v >= -2147483648.0 && v <= 2147483647.0) || std::floor(v) != v) return std::nullopt;
+  return static_cast<int>(v);
 }
 
-}  // namespace morvane::fields
-
-namespace morvane {
+inline std::optional<int> integer(const Json& record, const char* key) {
+  auto it = record.find(key);
+  return it == record.end() ? std::nullopt : integer(*it);
+}
 
 // A data set whose rows come from a data file and are built one by one: each row gets its position
 // as `id` (from 1) and its code in the `code` index.
-class RowTable : public DataSource {
+class FileRows : public DataSource {
  public:
   using Build = std::function<RowPtr(const Json& record)>;
 
-  RowTable(std::string_view file, std::vector<std::string> globals, Build build)
+  FileRows(std::string_view file, std::vector<std::string> globals, Build build)
       : build_(std::move(build)) {
     global = std::move(globals);
     init = readDataFile(file);
@@ -67,6 +69,10 @@ class RowTable : public DataSource {
  private:
   Build build_;
 };
+
+}  // namespace morvane::table
+
+namespace morvane {
 
 // A placement offset, written as a pair [x, y] (or a record {x, y}).
 struct LayoutOffset {
