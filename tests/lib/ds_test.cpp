@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/_DS.hpp"
+#include "tests/harness/error_text.hpp"
 
 #include <random>
 
@@ -13,6 +14,7 @@ using morvane::Json;
 using morvane::ProgrammingError;
 using morvane::RowPtr;
 using morvane::RsEntry;
+using morvane::testing::errorOf;
 
 // A data set like the game's: rows from `init`, ids by position, a code index, one global.
 struct FruitSet : DataSource {
@@ -48,15 +50,6 @@ struct Registry : ::testing::Test {
   int removes = 0;
   std::vector<std::string> logLines;
 };
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ProgrammingError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 TEST_F(Registry, LoadsOncePublishesAndReturnsTheSameSet) {
   DataSource& first = ds.load("fruit");
