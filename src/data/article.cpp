@@ -1,27 +1,13 @@
 #include "src/data/article.hpp"
 
-namespace morvane {
+#include "src/data/pair_field.hpp"
 
-namespace {
+namespace morvane::data {
 
-std::shared_ptr<ArticleRow> buildRow(const Json& own) {
-  auto row = std::make_shared<ArticleRow>();
-  row->code = table::text(own, "code").value_or("");
-  row->path = "img/article/" + row->code + ".png";
-  row->scale = table::number(own, "scale").value_or(0.5);
-  row->offset = LayoutOffset::from(own.value("offset", Json()));
-  row->alpha = table::number(own, "alpha");
-  row->x = table::number(own, "x").value_or(row->offset.x);
-  row->y = table::number(own, "y").value_or(row->offset.y);
-  return row;
-}
-
-}  // namespace
-
-Json ArticleRow::toJson() const {
+Json ArticleRecord::toJson() const {
   Json j = Row::toJson();
   j["scale"] = scale;
-  j["offset"] = offset.toJson();
+  j["offset"] = Json::array({offset[0], offset[1]});
   if (alpha) j["alpha"] = *alpha;
   j["path"] = path;
   j["x"] = x;
@@ -29,12 +15,23 @@ Json ArticleRow::toJson() const {
   return j;
 }
 
-std::unique_ptr<DataSource> makeArticleSet() {
-  return std::make_unique<table::FileRows>("src/data/article.json", std::vector<std::string>{}, buildRow);
+ArticleSet::ArticleSet() : ArticleSet(readDataFile("src/data/article.json")) {}
+
+ArticleSet::ArticleSet(Json rows) { init = std::move(rows); }
+
+void ArticleSet::onLoad(DS&, Json rows, DataIndex) {
+  numberRows<ArticleRecord>(*this, rows, [](ArticleRecord& a, const Json& r) {
+    a.path = "img/article/" + a.code + ".png";
+    a.scale = numberOf(r, "scale", 0.5);
+    a.offset = pairOf(r, "offset").value_or(a.offset);
+    if (r.contains("alpha")) a.alpha = numberOf(r, "alpha", 0.4);
+    a.x = numberOf(r, "x", a.offset[0]);
+    a.y = numberOf(r, "y", a.offset[1]);
+  });
 }
 
-void addArticleSource(DS& ds) {
-  ds.addSource("article", [](DS&) { return makeArticleSet(); });
+std::shared_ptr<ArticleRecord> findArticle(DS& ds, std::string_view code) {
+  return rowAs<ArticleRecord>(ds.find("article", code));
 }
 
-}  // namespace morvane
+}  // namespace morvane::data

@@ -1,19 +1,14 @@
-// The backdrop art table ("article", no global): the decorative images that the boss preview draws
-// behind a boss.
+// The backdrop art table (data set "article", no global): the decorative images that the boss
+// preview draws behind a boss.
 #pragma once
 
-#include "lib/_DS.hpp"
-#include "src/data/table.hpp"
+#include "src/data/data_rows.hpp"
 
-#include <memory>
-#include <optional>
-#include <string>
+namespace morvane::data {
 
-namespace morvane {
-
-struct ArticleRow : Row {
+struct ArticleRecord : Row {
   double scale = 0.5;
-  LayoutOffset offset;
+  std::array<double, 2> offset{0, 0};
   std::optional<double> alpha;  // readers use shownAlpha()
   std::string path;             // "img/article/" + code + ".png"
   double x = 0, y = 0;          // the row's own x and y, else the parts of `offset`
@@ -22,10 +17,14 @@ struct ArticleRow : Row {
   Json toJson() const override;
 };
 
-// The data set, its rows read from "src/data/article.json".
-std::unique_ptr<DataSource> makeArticleSet();
+class ArticleSet : public DataSource {
+ public:
+  ArticleSet();                    // the rows of the data file
+  explicit ArticleSet(Json rows);  // given rows
+  void onLoad(DS& ds, Json init, DataIndex index) override;
+};
 
-// Registers "article" with the registry.
-void addArticleSource(DS& ds);
+// The loaded backdrop row of a code, loading the set on first use; none for an unknown code.
+std::shared_ptr<ArticleRecord> findArticle(DS& ds, std::string_view code);
 
-}  // namespace morvane
+}  // namespace morvane::data

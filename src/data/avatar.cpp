@@ -1,44 +1,30 @@
 #include "src/data/avatar.hpp"
 
 #include "engine/core/engine.hpp"
+#include "src/data/pair_field.hpp"
 
-namespace morvane {
+#include <cmath>
+
+namespace morvane::data {
 
 namespace {
 
-constexpr int kDisabled = 0;  // _DEF.disabled
-
-AvatarImage defaultImage(std::string path, double scale) {
-  AvatarImage image;
-  image.path = std::move(path);
-  image.scale = scale;
-  return image;
+// A whole number of int range, else the default.
+int integerOf(const Json& record, std::string_view key, int def) {
+  const double v = numberOf(record, key, def);
+  return v >= -2147483648.0 && v <= 2147483647.0 && std::floor(v) == v ? static_cast<int>(v) : def;
 }
 
-// The row's own keys laid over the defaults key by key.
-AvatarImage mergeImage(AvatarImage image, const Json& own) {
-  if (!own.is_object()) return image;
-  image.path = table::text(own, "path").value_or(image.path);
-  image.scale = table::number(own, "scale").value_or(image.scale);
-  if (own.contains("offset")) image.offset = LayoutOffset::from(own["offset"], image.offset);
-  image.color = table::text(own, "color").value_or(image.color);
-  if (auto rotation = table::number(own, "rotation")) image.rotation = rotation;
-  return image;
-}
-
-Json imageJson(const AvatarImage& image) {
-  Json j{{"path", image.path},
-         {"scale", image.scale},
-         {"offset", image.offset.toJson()},
-         {"color", image.color}};
-  if (image.rotation) j["rotation"] = *image.rotation;
-  return j;
+// The image defaults with the row's own keys laid over them key by key.
+Picture image(const std::string& path, double scale, const Json& own) {
+  Picture p{.path = path, .scale = scale, .offset = std::array{0.0, 0.0}, .color = "white"};
+  p.overlay(own);
+  return p;
 }
 
 std::vector<std::string> lines(const Json& chat, const char* kind) {
   std::vector<std::string> out;
-  if (!chat.is_object() || !chat.contains(kind) || !chat[kind].is_array()) return out;
-  for (const Json& line : chat[kind])
+  for (const Json& line : valueOf(chat, kind))
     if (line.is_string()) out.push_back(line.get<std::string>());
   return out;
 }
@@ -49,27 +35,24 @@ Json entriesJson(const std::vector<RsEntry>& entries) {
   return list;
 }
 
-std::shared_ptr<AvatarRow> buildRow(const Json& own) {
-  auto row = std::make_shared<AvatarRow>();
-  row->code = table::text(own, "code").value_or("");
-  row->name = table::text(own, "name").value_or("");
-  const std::string folder = "img/avatar/" + row->code;
-  row->model = mergeImage(defaultImage(folder + "/m.png", 0.49), own.value("model", Json()));
-  row->pic = mergeImage(defaultImage(folder + "/p.png", 1), own.value("pic", Json()));
-  row->dialog = LayoutOffset::from(own.value("dialog", Json()));
-  row->article = table::text(own, "article");
-  row->gender = table::integer(own, "gender").value_or(0);
-  row->music = table::text(own, "music");
-  const Json chat = own.value("chat", Json());
-  row->chat = {lines(chat, "open"), lines(chat, "win"), lines(chat, "draw"), lines(chat, "lose"),
-               lines(chat, "last")};
+void fill(AvatarRecord& a, const Json& r) {
+  a.name = textOf(r, "name");
+  const std::string folder = "img/avatar/" + a.code;
+  a.model = image(folder + "/m.png", 0.49, valueOf(r, "model"));
+  a.pic = image(folder + "/p.png", 1, valueOf(r, "pic"));
+  a.dialog = pairOf(r, "dialog").value_or(a.dialog);
+  a.article = optionalText(r, "article");
+  a.gender = integerOf(r, "gender", 0);
+  a.music = optionalText(r, "music");
+  const Json chat = valueOf(r, "chat");
+  a.chat = {lines(chat, "open"), lines(chat, "win"), lines(chat, "draw"), lines(chat, "lose"),
+            lines(chat, "last")};
   // A price or gift of the wrong form stops the load with the parser's format error.
-  if (own.contains("price")) row->price = DS::parseRs(own["price"]);
-  row->desc = table::text(own, "desc").value_or("");
-  if (own.contains("gift")) row->gift = DS::parseRs(own["gift"]);
-  row->prize = table::text(own, "prize");
-  row->status = table::integer(own, "status").value_or(kDisabled);
-  return row;
+  if (r.contains("price")) a.price = DS::parseRs(r["price"]);
+  a.desc = textOf(r, "desc");
+  if (r.contains("gift")) a.gift = DS::parseRs(r["gift"]);
+  a.prize = optionalText(r, "prize");
+  a.status = statusOf(valueOf(r, "status"));
 }
 
 }  // namespace
@@ -90,12 +73,13 @@ std::optional<std::string> AvatarChat::pick(std::string_view kind, eng::Rng& rng
   return lines[static_cast<std::size_t>(rng.uniformInt(0, static_cast<std::int64_t>(lines.size()) - 1))];
 }
 
-Json AvatarRow::toJson() const {
+Json AvatarRecord::toJson() const {
   Json j = Row::toJson();
+  j["type"] = type;
   j["name"] = name;
-  j["model"] = imageJson(model);
-  j["pic"] = imageJson(pic);
-  j["dialog"] = dialog.toJson();
+  j["model"] = model.toJson();
+  j["pic"] = pic.toJson();
+  j["dialog"] = Json::array({dialog[0], dialog[1]});
   if (article) j["article"] = *article;
   j["gender"] = gender;
   if (music) j["music"] = *music;
@@ -106,26 +90,28 @@ Json AvatarRow::toJson() const {
   if (gift) j["gift"] = entriesJson(*gift);
   if (prize) j["prize"] = *prize;
   j["status"] = status;
-  j["type"] = type;
   return j;
 }
 
-bool AvatarRow::setField(std::string_view field, const Json& value) {
-  if (field == "status") {
-    auto v = table::integer(value);
-    if (!v) return false;
-    status = *v;
+bool AvatarRecord::setField(std::string_view field, const Json& value) {
+  if (field == "status" && value.is_number_integer()) {
+    status = value.get<int>();
     return true;
   }
   return Row::setField(field, value);
 }
 
-std::unique_ptr<DataSource> makeAvatarSet() {
-  return std::make_unique<table::FileRows>("src/data/avatar.json", std::vector<std::string>{"_AVATAR"}, buildRow);
+AvatarSet::AvatarSet() : AvatarSet(readDataFile("src/data/avatar.json")) {}
+
+AvatarSet::AvatarSet(Json rows) {
+  global = {"_AVATAR"};
+  init = std::move(rows);
 }
 
-void addAvatarSource(DS& ds) {
-  ds.addSource("avatar", [](DS&) { return makeAvatarSet(); });
+void AvatarSet::onLoad(DS&, Json rows, DataIndex) { numberRows<AvatarRecord>(*this, rows, fill); }
+
+std::shared_ptr<AvatarRecord> findAvatar(DS& ds, std::string_view code) {
+  return rowAs<AvatarRecord>(ds.find("avatar", code));
 }
 
-}  // namespace morvane
+}  // namespace morvane::data

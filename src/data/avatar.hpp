@@ -1,31 +1,18 @@
-// The avatar table ("avatar", global _AVATAR): every figure that stands for a player or an opponent,
-// with its images, bubble offset, colour, boss music and backdrop, chat lines, and for the bosses
-// either a price with a gift or a prize.
+// The avatar table (data set "avatar", global "_AVATAR"): every figure that stands for a player or an
+// opponent, with its images, bubble offset, colour, boss music and backdrop, its chat lines, and for
+// the bosses either a price with a gift or a prize. The rows are the player's avatar rows: `status`
+// is the player's ownership state.
 #pragma once
 
-#include "lib/_DS.hpp"
-#include "src/data/table.hpp"
+#include "src/data/data_rows.hpp"
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace eng {
 class Rng;
 }
 
-namespace morvane {
-
-// A figure's image: the full body (`model`) or the square portrait (`pic`).
-struct AvatarImage {
-  std::string path;
-  double scale = 1;
-  LayoutOffset offset;
-  std::string color = "white";
-  std::optional<double> rotation;  // degrees; only the full body of one figure sets it
-};
+namespace morvane::data {
 
 // The five kinds of lines of a computer opponent; a list a row leaves out is empty.
 struct AvatarChat {
@@ -37,11 +24,12 @@ struct AvatarChat {
   std::optional<std::string> pick(std::string_view kind, eng::Rng& rng) const;
 };
 
-struct AvatarRow : Row {
-  std::string name;  // shown name ("" for giveup, "教練" for the coach)
-  AvatarImage model;
-  AvatarImage pic;
-  LayoutOffset dialog;                       // speech-bubble offset from the full body
+struct AvatarRecord : Row {
+  std::string type = "avatar";
+  std::string name;  // shown through the text lookup ("" for giveup, "教練" for the coach)
+  Picture model;     // full body: `offset` and `color` always set, `rotation` where the row has one
+  Picture pic;       // square portrait
+  std::array<double, 2> dialog{0, 0};  // speech-bubble offset from the full body
   std::optional<std::string> article;  // backdrop art code
   int gender = 0;                      // 1 male, 0 female, 8 a deity boss
   std::optional<std::string> music;    // boss music track
@@ -50,17 +38,20 @@ struct AvatarRow : Row {
   std::string desc;                           // the gift's label: "★贈品: ..."
   std::optional<std::vector<RsEntry>> gift;   // granted with a purchase
   std::optional<std::string> prize;           // resource text paid when a deity is beaten
-  int status = 0;                             // ownership state, a _DEF status (disabled 0)
-  std::string type = "avatar";
+  int status = status::disabled;
 
   Json toJson() const override;
   bool setField(std::string_view name, const Json& value) override;  // `status` and the base fields
 };
 
-// The data set, its rows read from "src/data/avatar.json".
-std::unique_ptr<DataSource> makeAvatarSet();
+class AvatarSet : public DataSource {
+ public:
+  AvatarSet();                    // the rows of the data file
+  explicit AvatarSet(Json rows);  // given rows
+  void onLoad(DS& ds, Json init, DataIndex index) override;
+};
 
-// Registers "avatar" with the registry.
-void addAvatarSource(DS& ds);
+// The loaded avatar row of a code, loading the set on first use; none for an unknown code.
+std::shared_ptr<AvatarRecord> findAvatar(DS& ds, std::string_view code);
 
-}  // namespace morvane
+}  // namespace morvane::data

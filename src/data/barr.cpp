@@ -2,7 +2,7 @@
 
 #include "lib/_DS.hpp"
 
-namespace morvane {
+namespace morvane::data {
 
 namespace {
 
@@ -33,4 +33,4 @@ const Json* Barr::list(const BarrAsk& ask) const {
   return asList(child(state, ask.tag));
 }
 
-}  // namespace morvane
+}  // namespace morvane::data

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace morvane {
+namespace morvane::data {
 
 // Who asks for phrases, and where: the panel's view of the user and the match.
 struct BarrAsk {
@@ -34,4 +34,4 @@ class Barr {
   Json table_;
 };
 
-}  // namespace morvane
+}  // namespace morvane::data

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace morvane {
+namespace morvane::data {
 
 Chat::Chat() : Chat(readDataFile("src/data/chat.json")) {}
 
@@ -23,4 +23,4 @@ std::vector<std::string> Chat::getList(std::optional<int> chatlv) const {
   return phrases;
 }
 
-}  // namespace morvane
+}  // namespace morvane::data

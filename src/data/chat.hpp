@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace morvane {
+namespace morvane::data {
 
 class Chat {
  public:
@@ -25,4 +25,4 @@ class Chat {
   Json init_;
 };
 
-}  // namespace morvane
+}  // namespace morvane::data

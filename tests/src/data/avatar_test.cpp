@@ -3,29 +3,22 @@
 #include "engine/core/engine.hpp"
 #include "src/data/article.hpp"
 #include "src/data/avatar.hpp"
+#include "tests/src/data/data_fixture.hpp"
 
 #include <set>
 
+namespace morvane::data {
 namespace {
 
-using namespace morvane;
+using Offset = std::array<double, 2>;
 
-std::shared_ptr<AvatarRow> avatar(const RowPtr& row) { return rowAs<AvatarRow>(row); }
+std::shared_ptr<AvatarRecord> avatar(const RowPtr& row) { return rowAs<AvatarRecord>(row); }
 
-struct AvatarTable : ::testing::Test {
-  AvatarTable() {
-    addAvatarSource(ds);
-    addArticleSource(ds);
-  }
-  std::shared_ptr<AvatarRow> row(std::string_view code) { return avatar(ds.find("avatar", code)); }
+struct AvatarTable : testing::GameData {
+  std::shared_ptr<AvatarRecord> row(std::string_view code) { return findAvatar(ds, code); }
 
   // Loads "avatar" from the given rows instead of the data file.
-  void loadRows(const char* rows) {
-    auto set = makeAvatarSet();
-    set->init = Json::parse(rows);
-    ds.load("avatar", std::move(set));
-  }
-  DS ds;
+  void loadRows(const char* rows) { ds.load("avatar", std::make_unique<AvatarSet>(Json::parse(rows))); }
 };
 
 TEST_F(AvatarTable, LoadCompletesEveryRowAndPublishesAvatar) {
@@ -44,9 +37,9 @@ TEST_F(AvatarTable, LoadCompletesEveryRowAndPublishesAvatar) {
   }
   auto user1 = row("user_1");
   EXPECT_EQ(user1->model.scale, 0.49);
-  EXPECT_EQ(user1->model.offset, (LayoutOffset{0, 0}));
+  EXPECT_EQ(user1->model.offset, (Offset{0, 0}));
   EXPECT_EQ(user1->model.color, "white");
-  EXPECT_EQ(user1->dialog, (LayoutOffset{0, 0}));
+  EXPECT_EQ(user1->dialog, (Offset{0, 0}));
   EXPECT_EQ(row("user_3")->model.scale, 0.7);
   EXPECT_EQ(row("user_5")->gender, 0);
   EXPECT_EQ(row("giveup")->gender, 1);
@@ -68,14 +61,14 @@ TEST_F(AvatarTable, LoadCompletesEveryRowAndPublishesAvatar) {
 TEST_F(AvatarTable, StatusDefaultsToDisabledAndStartersAreNormal) {
   std::vector<std::string> owned;
   for (const RowPtr& r : ds.load("avatar").data)
-    if (avatar(r)->status != 0) owned.push_back(r->code);
+    if (avatar(r)->status != status::disabled) owned.push_back(r->code);
   EXPECT_EQ(owned, (std::vector<std::string>{"user_1", "user_2", "user_3", "user_4", "user_5", "user_6",
                                              "user_7", "user_8"}));
-  for (const RowPtr& r : ds.getAll("avatar")) EXPECT_TRUE(avatar(r)->status == 0 || avatar(r)->status == 5);
+  for (const RowPtr& r : ds.getAll("avatar")) EXPECT_TRUE(avatar(r)->status == status::disabled || avatar(r)->status == status::normal);
 
   // The player's state is written into the very rows of the table.
-  ds.set("avatar", 11, "status", 3);
-  EXPECT_EQ(row("ronin")->status, 3);
+  ds.set("avatar", 11, "status", status::sale);
+  EXPECT_EQ(row("ronin")->status, status::sale);
   EXPECT_THROW(ds.set("avatar", 11, "status", "sale"), ProgrammingError);
 }
 
@@ -119,21 +112,21 @@ TEST_F(AvatarTable, PricesGiftsAndPrizesAreParsedAsTheirFormsSay) {
   EXPECT_FALSE(odin->price);
   EXPECT_FALSE(odin->gift);
   EXPECT_EQ(odin->gender, 8);
-  EXPECT_EQ(odin->status, 0);
+  EXPECT_EQ(odin->status, status::disabled);
 }
 
 TEST_F(AvatarTable, RowKeysOverrideTheDefaultsKeyByKey) {
   loadRows(R"([{"code": "a", "model": {"scale": 0.6, "offset": [5, -7]}, "pic": {"color": "red"},
                 "dialog": [-20, 40], "chat": {"win": ["w1", "w2", 3]}},
-               {"code": "b", "model": "not a record", "gender": 1.5, "status": "x"}])");
+               {"code": "b", "model": "not a record", "gender": 1.5, "status": 2.5}])");
   auto a = row("a");
   EXPECT_EQ(a->model.path, "img/avatar/a/m.png");
   EXPECT_EQ(a->model.scale, 0.6);
-  EXPECT_EQ(a->model.offset, (LayoutOffset{5, -7}));
+  EXPECT_EQ(a->model.offset, (Offset{5, -7}));
   EXPECT_EQ(a->model.color, "white");
   EXPECT_EQ(a->pic.path, "img/avatar/a/p.png");
   EXPECT_EQ(a->pic.color, "red");
-  EXPECT_EQ(a->dialog, (LayoutOffset{-20, 40}));
+  EXPECT_EQ(a->dialog, (Offset{-20, 40}));
   EXPECT_EQ(a->chat.win, (std::vector<std::string>{"w1", "w2"}));
   EXPECT_TRUE(a->chat.open.empty() && a->chat.last.empty());
   EXPECT_FALSE(a->price);
@@ -141,7 +134,7 @@ TEST_F(AvatarTable, RowKeysOverrideTheDefaultsKeyByKey) {
   auto b = row("b");
   EXPECT_EQ(b->model.scale, 0.49);
   EXPECT_EQ(b->gender, 0);
-  EXPECT_EQ(b->status, 0);
+  EXPECT_EQ(b->status, status::disabled);
 }
 
 TEST_F(AvatarTable, APriceOfTheWrongFormStopsTheLoad) {
@@ -191,7 +184,7 @@ TEST_F(AvatarTable, ArticleRowsDeriveTheirPathAndPlacement) {
   Rows& rows = ds.load("article").data;
   ASSERT_EQ(rows.size(), 59u);
   EXPECT_FALSE(ds.published("_ARTICLE"));
-  auto doctor = rowAs<ArticleRow>(ds.find("article", "doctor_1"));
+  auto doctor = findArticle(ds, "doctor_1");
   EXPECT_EQ(doctor->id, 25);
   EXPECT_EQ(doctor->path, "img/article/doctor_1.png");
   EXPECT_EQ(doctor->scale, 0.9);
@@ -205,18 +198,18 @@ TEST_F(AvatarTable, ArticleRowsDeriveTheirPathAndPlacement) {
     }
   }
 
-  auto set = makeArticleSet();
-  set->init = Json::parse(R"([{"code": "plain"}, {"code": "own", "offset": [4, 6], "x": -2}])");
-  ds.reload("article", std::move(set));
-  auto plain = rowAs<ArticleRow>(ds.find("article", "plain"));
+  ds.reload("article", std::make_unique<ArticleSet>(
+                            Json::parse(R"([{"code": "plain"}, {"code": "own", "offset": [4, 6], "x": -2}])")));
+  auto plain = findArticle(ds, "plain");
   EXPECT_EQ(plain->scale, 0.5);
-  EXPECT_EQ(plain->offset, (LayoutOffset{0, 0}));
+  EXPECT_EQ(plain->offset, (Offset{0, 0}));
   EXPECT_FALSE(plain->alpha);
   EXPECT_EQ(plain->shownAlpha(), 0.4);
-  auto own = rowAs<ArticleRow>(ds.find("article", "own"));
+  auto own = findArticle(ds, "own");
   EXPECT_EQ(own->id, 2);
   EXPECT_EQ(own->x, -2);  // the row's own x wins over its offset
   EXPECT_EQ(own->y, 6);
 }
 
 }  // namespace
+}  // namespace morvane::data

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +68,15 @@ TEST(DataContent, AvatarRowsStandInCampaignOrder) {
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].value("code", ""), kAvatarCodes[i]) << i + 1;
 }
 
+// Rows 11 to 91 are the quest bosses in the order of the stage quests (random opponents are drawn
+// up to the current boss's position).
+TEST(DataContent, BossRowsFollowTheStageQuests) {
+  std::vector<std::string> quests;
+  for (const Json& stage : readData("stage.json"))
+    for (const Json& quest : stage.value("quest", Json::array())) quests.push_back(quest.value("code", ""));
+  EXPECT_EQ(quests, std::vector<std::string>(kAvatarCodes.begin() + 10, kAvatarCodes.end()));
+}
+
 // How many lines of each kind a row has: `tutor` and the bosses all five, `giveup` three, starters none.
 TEST(DataContent, EveryAvatarHasItsChatLinesWithinTheirWidths) {
   const Json rows = readData("avatar.json");
@@ -107,7 +117,7 @@ TEST(DataContent, FixedRowsKeepTheirNamesAndLooks) {
   const double scales[] = {0, 0.51, 0.7, 0.52, 0, 0.47, 0.7, 0.52};
   for (int i = 2; i < 10; ++i) {
     EXPECT_EQ(rows[i]["name"], "參賽者");
-    EXPECT_EQ(rows[i].value("status", -1), 5);
+    EXPECT_EQ(rows[i].value("status", ""), "normal");
     EXPECT_EQ(rows[i].value("gender", 0), i < 6 ? 1 : 0);
     const double scale = scales[i - 2];
     if (scale > 0) {
@@ -121,11 +131,23 @@ TEST(DataContent, FixedRowsKeepTheirNamesAndLooks) {
       EXPECT_FALSE(rows[i].contains(key)) << i + 1 << " " << key;
 }
 
+// A gift's label: the resource's shown name, "x" and the amount ("小福袋x3"); a chat-level step
+// unlocks three quick-chat phrases and reads "對話+3".
+std::string giftLabel(const std::string& gift, const std::map<std::string, std::string>& itemNames) {
+  if (gift == "attr#chatlv=1") return "對話+3";
+  const std::size_t hash = gift.find('#'), eq = gift.find('=');
+  const std::string code = hash == std::string::npos ? gift.substr(0, eq) : gift.substr(hash + 1, eq - hash - 1);
+  auto it = itemNames.find(code);
+  return (it == itemNames.end() ? "?" : it->second) + "x" + gift.substr(eq + 1);
+}
+
 // The 64 sellable bosses carry a price, a gift and its description; the 17 deities a prize instead.
 // Names, looks and bubble offsets of every boss fit the figure frames and stay within their ranges.
 TEST(DataContent, BossRowsAreCompleteAndWithinTheirLayoutRanges) {
   const Json rows = readData("avatar.json");
   const Json articles = readData("article.json");
+  std::map<std::string, std::string> itemNames;
+  for (const Json& item : readData("item.json")) itemNames[item.value("code", "")] = item.value("name", "");
   std::set<std::string> articleCodes;
   for (const Json& a : articles) articleCodes.insert(a.value("code", ""));
   int sellable = 0, deities = 0, white = 0, rotated = 0;
@@ -156,10 +178,7 @@ TEST(DataContent, BossRowsAreCompleteAndWithinTheirLayoutRanges) {
     const std::string gift = row.value("gift", ""), desc = row.value("desc", "");
     const std::string prefix = "★贈品: ";
     ASSERT_EQ(desc.rfind(prefix, 0), 0u) << code;
-    std::string label = "x" + gift.substr(gift.find('=') + 1);
-    if (gift == "attr#chatlv=1") label = "對話+3";
-    if (gift.rfind("gem=", 0) == 0) label = "寶石" + label;
-    EXPECT_TRUE(desc.ends_with(label)) << code << ": " << desc;
+    EXPECT_EQ(desc, prefix + giftLabel(gift, itemNames)) << code;
   }
   EXPECT_EQ(sellable, 64);
   EXPECT_EQ(deities, 17);

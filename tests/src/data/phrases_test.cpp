@@ -4,9 +4,8 @@
 #include "src/data/barr.hpp"
 #include "src/data/chat.hpp"
 
+namespace morvane::data {
 namespace {
-
-using namespace morvane;
 
 std::vector<std::string> firstOf(const Json& list, std::size_t n) {
   std::vector<std::string> out;
@@ -94,3 +93,4 @@ TEST(BulletComments, ListFollowsRoleStateTabAndStanding) {
 }
 
 }  // namespace
+}  // namespace morvane::data
