@@ -1,5 +1,7 @@
 #include "src/data/data_sets.hpp"
 
+#include "src/data/article.hpp"
+#include "src/data/avatar.hpp"
 #include "src/data/c1.hpp"
 #include "src/data/collection.hpp"
 #include "src/data/item.hpp"
@@ -25,6 +27,8 @@ void addGameDataSets(DS& ds, DataSetOptions options) {
   ds.addSource("c1", factory<CategorySet>());
   ds.addSource("skill", factory<SkillSet>());
   ds.addSource("item", factory<ItemSet>());
+  ds.addSource("article", factory<ArticleSet>());
+  ds.addSource("avatar", factory<AvatarSet>());
   ds.addSource("stage", [options](DS&) { return std::make_unique<StageSet>(options.wideScreen); });
   ds.addSource("room", factory<RoomSet>());
   ds.addSource("loot", factory<LootSet>());
