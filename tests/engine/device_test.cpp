@@ -1,113 +1,100 @@
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "engine/io/files.hpp"
-#include "engine/services/device.hpp"
-#include "engine/services/web_view.hpp"
-#include "tests/harness/temp_roots.hpp"
+#include "engine/core/device.hpp"
+#include "engine/core/timer.hpp"
+#include "engine/display/group.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/tween.hpp"
 
 namespace {
 
-TEST(Device, AlertsStayOpenUntilPressedOrDismissed) {
-  eng::Engine engine;
-  eng::Device& d = eng::device();
-  std::vector<int> clicks;
-  const eng::AlertId first = d.showAlert("標題", "訊息", {"確認", "取消"}, [&](int i) {
-    clicks.push_back(i);
-    eng::device().showAlert("", "next", {"確認"});  // a handler may open the next alert
-  });
-  const eng::AlertId second = d.showAlert("", "x", {"確認"}, [&](int i) { clicks.push_back(10 + i); });
-  ASSERT_EQ(d.openAlerts().size(), 2u);
-  EXPECT_EQ(d.topAlert()->id, second);
+using namespace eng;
 
-  d.dismissAlert(second);  // no click
-  EXPECT_FALSE(d.pressAlertButton(3, first));  // no such button
-  EXPECT_TRUE(d.pressAlertButton(2, first));
-  EXPECT_EQ(clicks, std::vector<int>{2});
-  ASSERT_EQ(d.openAlerts().size(), 1u);
-  EXPECT_EQ(d.topAlert()->message, "next");
-  EXPECT_TRUE(d.pressAlertButton(1));
-  EXPECT_FALSE(d.pressAlertButton(1));  // none open
-  EXPECT_EQ(clicks, std::vector<int>{2});
-  EXPECT_EQ(d.shownAlerts().size(), 3u);
-  EXPECT_EQ(d.shownAlerts()[0].title, "標題");
-  EXPECT_EQ(d.shownAlerts()[0].buttons, (std::vector<std::string>{"確認", "取消"}));
-}
+struct ScreenCase {
+  int pw, ph;
+  double width, height, scale, actualWidth, actualHeight;
+};
 
-TEST(Device, RecordsWhatItWasAskedAndStartsAfreshWithEachEngine) {
-  {
-    eng::Engine engine;
-    eng::Device& d = eng::device();
-    d.vibrate();
-    d.vibrate();
-    d.openStorePage({.iosAppId = "123", .androidPackage = "com.example", .stores = {"google"}});
-    d.composeMail({.to = "a@b.c", .subject = "s", .body = "b"});
-    d.shareUrl("https://invite/?iid=7");
-    d.shareText("come");
-    d.setActivityIndicator(true);
-    d.setActivityIndicator(false);
-    EXPECT_TRUE(d.openUrl("https://example.com/help?token=abc"));
-    EXPECT_TRUE(d.openUrl("mailto:a@b.c"));
-    EXPECT_FALSE(d.openUrl("file:///etc/passwd"));  // only web and mail addresses go on
-    EXPECT_FALSE(d.openUrl("--help"));
-
-    EXPECT_EQ(d.vibrations(), 2);
-    EXPECT_EQ(d.storePages().at(0).androidPackage, "com.example");
-    EXPECT_EQ(d.mails().at(0).subject, "s");
-    ASSERT_EQ(d.shares().size(), 2u);
-    EXPECT_EQ(d.shares()[0].url, "https://invite/?iid=7");
-    EXPECT_EQ(d.shares()[1].text, "come");
-    EXPECT_EQ(d.activityHistory(), (std::vector<bool>{true, false}));
-    EXPECT_FALSE(d.activityIndicator());
-    EXPECT_EQ(d.openedUrls().size(), 4u);
+TEST(Screen, ContentAreaRuleForPhonesAndTablets) {
+  const ScreenCase cases[] = {
+      {1080, 1920, 320, 569, 3.375, 320, 1920 / 3.375},  // 568.9 rounds up; cropped by the fill
+      {768, 1024, 360, 480, 1024 / 480.0, 360, 480},      // aspect 1.33: 480 high
+      {640, 960, 320, 480, 2, 320, 480},                   // exactly 1.5
+      {1125, 2436, 320, 693, 1125 / 320.0, 320, 2436 / (1125 / 320.0)},
+  };
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph));
+    const ContentArea a = ContentArea::forPixels(c.pw, c.ph);
+    EXPECT_EQ(a.width, c.width);
+    EXPECT_EQ(a.height, c.height);
+    EXPECT_NEAR(a.scale, c.scale, 1e-9);
+    EXPECT_NEAR(a.actualWidth, c.actualWidth, 1e-9);
+    EXPECT_NEAR(a.actualHeight, c.actualHeight, 1e-9);
+    EXPECT_LE(a.actualWidth, a.width + 1e-9);  // fill and crop: never more than the content area
+    EXPECT_LE(a.actualHeight, a.height + 1e-9);
   }
-  eng::Engine next;
-  EXPECT_EQ(eng::device().vibrations(), 0);
-  EXPECT_TRUE(eng::device().openedUrls().empty());
 }
 
-TEST(WebView, LoadsOnTheNextFrameAndShowsNoQueryString) {
-  eng::Engine engine;
-  morvane::testing::TempRoots roots{morvane::testing::TempRoots::Resources::Fresh};
-  std::vector<std::string> events;
-  eng::WebView view(0, 0, 320, 400,
-                    {.request = [&](const std::string& u) { events.push_back("request " + u); },
-                     .loaded = [&](const std::string& u) { events.push_back("loaded " + u); },
-                     .error = [&](const std::string& u, const std::string&) { events.push_back("error " + u); }});
-  view.load("https://help.example.com/faq?token=secret");
-  EXPECT_TRUE(view.isLoading());
-  EXPECT_EQ(events, std::vector<std::string>{"request https://help.example.com/faq?token=secret"});
-  engine.step();
-  EXPECT_FALSE(view.isLoading());
-  EXPECT_EQ(events.back(), "loaded https://help.example.com/faq?token=secret");
-  EXPECT_EQ(view.address(), "https://help.example.com/faq");
-  EXPECT_EQ(view.title(), "help.example.com");
-  EXPECT_TRUE(view.openInBrowser());
-  EXPECT_EQ(eng::device().openedUrls().back(), "https://help.example.com/faq?token=secret");
+TEST(Screen, DeviceSettingsAreSetPerEngineAndRequestsAreRecorded) {
+  {
+    Engine e;
+    Device& d = device();
+    d.setPixelSize(768, 1024);
+    d.setSafeAreaInsets({.top = 20, .bottom = 10});
+    d.setSimulatedOs("ios");
+    d.setSimulator(false);
+    d.setPlatformName("iPhone OS");
+    d.setLocale({.country = "US", .identifier = "en_US", .language = "en"});
+    EXPECT_EQ(d.contentWidth(), 360);
+    EXPECT_EQ(d.safeAreaHeight(), 480 - 30);
+    EXPECT_TRUE(d.isIos());
+    d.setStatusBarHidden(true);
+    d.setBackgroundColor(0.145, 0.145, 0.192);
+    d.requestExit();
+    EXPECT_TRUE(e.exitRequested());
+    EXPECT_EQ(d.requests(),
+              (std::vector<std::string>{"statusBarHidden=true", "backgroundColor=0.145,0.145,0.192", "exit"}));
+  }
+  Engine fresh;
+  EXPECT_EQ(device().contentWidth(), 320);
+  EXPECT_EQ(device().platformName(), "Linux");
+  EXPECT_EQ(device().simulatedOs(), "android");
+  EXPECT_TRUE(device().isSimulator());
+  EXPECT_EQ(device().locale().identifier, "zh_TW");
+  EXPECT_TRUE(device().requests().empty());
+}
 
-  const std::string page = eng::io::pathFor("index.html", eng::io::Dir::Resources);
-  ASSERT_TRUE(eng::io::writeAll(page, "<html><head><TITLE>活動說明</TITLE></head></html>"));
-  events.clear();
-  view.loadFile(page);
-  engine.step();
-  EXPECT_EQ(view.title(), "活動說明");
-  EXPECT_EQ(events.back(), "loaded file://" + page);
+// A little scene driven by the random source: timers at random delays start tweens to random places.
+std::vector<double> runSeeded(std::uint64_t seed) {
+  Engine e(EngineOptions{.virtualClock = true, .seed = seed});
+  std::vector<std::shared_ptr<Rect>> rects;
+  for (int i = 0; i < 5; ++i) {
+    rects.push_back(std::make_shared<Rect>(10, 10));
+    stage().insert(rects.back());
+  }
+  after(50, [&](const TimerEvent&) {
+    auto& r = rects[static_cast<std::size_t>(e.rng().uniformInt(0, 4))];
+    tweenTo(r, {.x = e.rng().uniform01() * 300, .y = static_cast<double>(e.rng().uniformInt(-200, 200)),
+                .timeMs = static_cast<double>(e.rng().uniformInt(50, 400)), .easing = easing::outBack});
+  }, 20);
+  std::vector<double> trace;
+  for (int frame = 0; frame < 90; ++frame) {
+    e.step();
+    for (auto& r : rects) {
+      trace.push_back(r->x());
+      trace.push_back(r->y());
+    }
+  }
+  return trace;
+}
 
-  view.loadFile(page + ".missing");
-  engine.step();
-  EXPECT_EQ(events.back(), "error file://" + page + ".missing");
-
-  events.clear();
-  view.load("https://a.example/");
-  view.stop();
-  engine.step();
-  view.load("https://b.example/");
-  view.remove();
-  view.load("https://c.example/");
-  engine.advance(100);
-  EXPECT_EQ(events, (std::vector<std::string>{"request https://a.example/", "request https://b.example/"}));
+TEST(Determinism, TheSameSeedGivesTheSameRun) {
+  const auto a = runSeeded(2024), b = runSeeded(2024), c = runSeeded(2025);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
 }
 
 }  // namespace
