@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/io/files.hpp"
-#include "engine/services/per_engine.hpp"
 
 namespace eng::audio {
 
@@ -138,19 +137,20 @@ bool Audio::isPlaying(int channel) const { return validChannel(channel) && backe
 
 namespace {
 struct EngineAudio {
-  std::shared_ptr<Audio> audio;
+  explicit EngineAudio(Engine&) {}
+  std::unique_ptr<Audio> audio;
 };
 }  // namespace
 
 Audio& installAudio(std::unique_ptr<Backend> backend) {
-  auto& slot = perEngine<EngineAudio>();
+  auto& slot = engine().service<EngineAudio>();
   slot.audio.reset();  // the old back end closes before the new one opens
-  slot.audio = std::make_shared<Audio>(engine(), std::move(backend));
+  slot.audio = std::make_unique<Audio>(engine(), std::move(backend));
   return *slot.audio;
 }
 
 Audio& audio() {
-  auto& slot = perEngine<EngineAudio>();
+  auto& slot = engine().service<EngineAudio>();
   if (slot.audio) return *slot.audio;
   std::unique_ptr<Backend> backend = openSdlBackend();
   if (!backend) backend = std::make_unique<NullBackend>();  // no device: the game goes on silently

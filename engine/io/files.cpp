@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "engine/services/per_engine.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/display/context.hpp"
 
 namespace eng::io {
 
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct EngineRoots {
+  explicit EngineRoots(Engine&) {}
   Roots roots;
 };
 
@@ -97,9 +99,9 @@ std::optional<std::string> readReporting(const std::string& path, int& err) {
 
 }  // namespace
 
-void setRoots(Roots r) { perEngine<EngineRoots>().roots = std::move(r); }
+void setRoots(Roots r) { engine().service<EngineRoots>().roots = std::move(r); }
 
-const Roots& roots() { return perEngine<EngineRoots>().roots; }
+const Roots& roots() { return engine().service<EngineRoots>().roots; }
 
 std::string root(Dir dir) {
   const Roots& r = roots();
@@ -214,6 +216,12 @@ Status atomicReplace(const std::string& path, std::string_view bytes) {
     return fail(err);
   }
   return {};
+}
+
+ImageInfo imageLoadable(const std::string& path) {
+  const auto size = readImageHeaderSize(path);
+  if (!size) return {};
+  return {true, static_cast<int>(size->width), static_cast<int>(size->height)};
 }
 
 }  // namespace eng::io

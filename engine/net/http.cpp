@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "engine/io/files.hpp"
-#include "engine/services/per_engine.hpp"
 
 namespace eng::net {
 
@@ -338,6 +337,6 @@ void Http::waitForActivity(double ms) {
   curl_multi_perform(multiOf(multi_), &running);
 }
 
-Http& http() { return perEngine<Http>(); }
+Http& http() { return engine().service<Http>(); }
 
 }  // namespace eng::net

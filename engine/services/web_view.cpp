@@ -1,7 +1,7 @@
 #include "engine/services/web_view.hpp"
 
 #include "engine/io/files.hpp"
-#include "engine/services/device.hpp"
+#include "engine/services/native.hpp"
 
 namespace eng {
 
@@ -84,6 +84,6 @@ void WebView::remove() {
   removed_ = true;
 }
 
-bool WebView::openInBrowser() const { return !url_.empty() && device().openUrl(url_); }
+bool WebView::openInBrowser() const { return !url_.empty() && native().openUrl(url_); }
 
 }  // namespace eng

@@ -1,7 +1,7 @@
 // The web view stand-in: a model of a page shown in a rectangle, with the page's title and address
 // (the address shown without its query string, which may carry a token). It fetches nothing: a URL
 // "loads" at the next frame, a local file loads when it can be read and reports an error otherwise.
-// Drawing belongs to the window; "open in the browser" goes through Device::openUrl.
+// Drawing belongs to the window; "open in the browser" goes through Native::openUrl.
 #pragma once
 
 #include <functional>

@@ -4,19 +4,19 @@
 #include <vector>
 
 #include "engine/io/files.hpp"
-#include "engine/services/device.hpp"
+#include "engine/services/native.hpp"
 #include "engine/services/web_view.hpp"
 #include "tests/harness/temp_roots.hpp"
 
 namespace {
 
-TEST(Device, AlertsStayOpenUntilPressedOrDismissed) {
+TEST(Native, AlertsStayOpenUntilPressedOrDismissed) {
   eng::Engine engine;
-  eng::Device& d = eng::device();
+  eng::Native& d = eng::native();
   std::vector<int> clicks;
   const eng::AlertId first = d.showAlert("標題", "訊息", {"確認", "取消"}, [&](int i) {
     clicks.push_back(i);
-    eng::device().showAlert("", "next", {"確認"});  // a handler may open the next alert
+    eng::native().showAlert("", "next", {"確認"});  // a handler may open the next alert
   });
   const eng::AlertId second = d.showAlert("", "x", {"確認"}, [&](int i) { clicks.push_back(10 + i); });
   ASSERT_EQ(d.openAlerts().size(), 2u);
@@ -36,10 +36,10 @@ TEST(Device, AlertsStayOpenUntilPressedOrDismissed) {
   EXPECT_EQ(d.shownAlerts()[0].buttons, (std::vector<std::string>{"確認", "取消"}));
 }
 
-TEST(Device, RecordsWhatItWasAskedAndStartsAfreshWithEachEngine) {
+TEST(Native, RecordsWhatItWasAskedAndStartsAfreshWithEachEngine) {
   {
     eng::Engine engine;
-    eng::Device& d = eng::device();
+    eng::Native& d = eng::native();
     d.vibrate();
     d.vibrate();
     d.openStorePage({.iosAppId = "123", .androidPackage = "com.example", .stores = {"google"}});
@@ -64,8 +64,8 @@ TEST(Device, RecordsWhatItWasAskedAndStartsAfreshWithEachEngine) {
     EXPECT_EQ(d.openedUrls().size(), 4u);
   }
   eng::Engine next;
-  EXPECT_EQ(eng::device().vibrations(), 0);
-  EXPECT_TRUE(eng::device().openedUrls().empty());
+  EXPECT_EQ(eng::native().vibrations(), 0);
+  EXPECT_TRUE(eng::native().openedUrls().empty());
 }
 
 TEST(WebView, LoadsOnTheNextFrameAndShowsNoQueryString) {
@@ -85,7 +85,7 @@ TEST(WebView, LoadsOnTheNextFrameAndShowsNoQueryString) {
   EXPECT_EQ(view.address(), "https://help.example.com/faq");
   EXPECT_EQ(view.title(), "help.example.com");
   EXPECT_TRUE(view.openInBrowser());
-  EXPECT_EQ(eng::device().openedUrls().back(), "https://help.example.com/faq?token=secret");
+  EXPECT_EQ(eng::native().openedUrls().back(), "https://help.example.com/faq?token=secret");
 
   const std::string page = eng::io::pathFor("index.html", eng::io::Dir::Resources);
   ASSERT_TRUE(eng::io::writeAll(page, "<html><head><TITLE>活動說明</TITLE></head></html>"));

@@ -1,4 +1,4 @@
-// The phone's native dialogs and device services as fakes that record what they were asked and
+// The phone's native dialogs and services as fakes that record what they were asked and
 // that tests drive: the native alert (tests press a button or dismiss it; the open alerts are kept
 // so the window can draw them over the game), vibration, the store page, the mail composer, the
 // share sheet, the busy indicator and opening a URL in the system browser.
@@ -39,8 +39,10 @@ struct Share {
   std::string text{};  // shareText
 };
 
-class Device {
+class Native {
  public:
+  explicit Native(Engine&) {}
+
   // --- native alert: a button press closes the alert, then runs onClick on the loop's guard
   AlertId showAlert(std::string title, std::string message, std::vector<std::string> buttons,
                     std::function<void(int)> onClick = nullptr);
@@ -89,8 +91,8 @@ class Device {
   bool launchesBrowser_ = false;
 };
 
-// The current engine's device.
-Device& device();
+// The current engine's native dialogs and services.
+Native& native();
 
 // A query string (which may carry a token) cut from an address, for showing and logging it.
 std::string withoutQuery(const std::string& url);

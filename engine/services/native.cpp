@@ -1,11 +1,10 @@
-#include "engine/services/device.hpp"
+#include "engine/services/native.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 
-#include "engine/services/per_engine.hpp"
 
 extern char** environ;
 
@@ -32,7 +31,7 @@ void launchBrowser(const std::string& url) {
 
 }  // namespace
 
-AlertId Device::showAlert(std::string title, std::string message, std::vector<std::string> buttons,
+AlertId Native::showAlert(std::string title, std::string message, std::vector<std::string> buttons,
                           std::function<void(int)> onClick) {
   Alert a{++lastAlert_, std::move(title), std::move(message), std::move(buttons), std::move(onClick)};
   shown_.push_back({a.id, a.title, a.message, a.buttons, nullptr});
@@ -40,11 +39,11 @@ AlertId Device::showAlert(std::string title, std::string message, std::vector<st
   return lastAlert_;
 }
 
-void Device::dismissAlert(AlertId id) {
+void Native::dismissAlert(AlertId id) {
   std::erase_if(alerts_, [&](const Alert& a) { return a.id == id; });
 }
 
-bool Device::pressAlertButton(int index, AlertId id) {
+bool Native::pressAlertButton(int index, AlertId id) {
   auto it = id == 0 ? (alerts_.empty() ? alerts_.end() : std::prev(alerts_.end()))
                     : std::find_if(alerts_.begin(), alerts_.end(), [&](const Alert& a) { return a.id == id; });
   if (it == alerts_.end() || index < 1 || index > static_cast<int>(it->buttons.size())) return false;
@@ -54,14 +53,14 @@ bool Device::pressAlertButton(int index, AlertId id) {
   return true;
 }
 
-bool Device::openUrl(const std::string& url) {
+bool Native::openUrl(const std::string& url) {
   openedUrls_.push_back(url);
   const bool allowed = hasScheme(url, "http") || hasScheme(url, "https") || hasScheme(url, "mailto");
   if (allowed && launchesBrowser_) launchBrowser(url);
   return allowed;
 }
 
-Device& device() { return perEngine<Device>(); }
+Native& native() { return engine().service<Native>(); }
 
 std::string withoutQuery(const std::string& url) {
   return url.substr(0, url.find_first_of("?#"));
