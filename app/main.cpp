@@ -7,6 +7,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
 #include "engine/input/input.hpp"
+#include "engine/io/files.hpp"
+#include "engine/services/native.hpp"
 
 namespace {
 
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
   }
   eng::Engine engine(eng::EngineOptions{.virtualClock = opts.headless});
   eng::input().launchArgs().url = opts.url;
+  eng::io::setRoots(eng::io::desktopRoots());
+  eng::native().setLaunchesBrowser(!opts.headless);
   eng::stage();  // the empty stage, its origin at the centre of the content area
   engine.run(opts.frames > 0 ? static_cast<std::uint64_t>(opts.frames) : 0);
   return 0;

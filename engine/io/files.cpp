@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -100,6 +101,22 @@ std::optional<std::string> readReporting(const std::string& path, int& err) {
 }  // namespace
 
 void setRoots(Roots r) { engine().service<EngineRoots>().roots = std::move(r); }
+
+Roots desktopRoots() {
+  auto env = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v && *v ? v : "";
+  };
+  Roots r;
+  const std::string data = env("XDG_DATA_HOME");
+  const std::string home = env("HOME");
+  r.documents = (data.empty() ? (home.empty() ? std::string("/tmp") : home + "/.local/share") : data) + "/morvane";
+  const std::string tmp = env("TMPDIR");
+  r.temporary = (tmp.empty() ? std::string("/tmp") : tmp) + "/morvane-" + std::to_string(::getuid());
+  mkdirs(r.documents);
+  mkdirs(r.temporary);
+  return r;
+}
 
 const Roots& roots() { return engine().service<EngineRoots>().roots; }
 

@@ -22,6 +22,9 @@ struct Roots {
 // The current engine's roots. A root that was never set (documents, temporary) is a programming
 // error when used: std::logic_error.
 void setRoots(Roots roots);
+// The desktop app's roots, created when missing: documents in $XDG_DATA_HOME/morvane (else
+// ~/.local/share/morvane), temporary files in $TMPDIR/morvane-<uid>, the build's resources.
+Roots desktopRoots();
 const Roots& roots();
 std::string root(Dir dir);
 // The full path of a relative name in a directory ("" gives the root itself).

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "engine/io/files.hpp"
@@ -28,6 +31,19 @@ TEST(FileRoots, BelongToTheirEngineAndUnsetOnesAreAnError) {
   eng::Engine next;
   EXPECT_THROW(root(Dir::Documents), std::logic_error);
   EXPECT_EQ(root(Dir::Resources), MORVANE_RES_DIR);
+}
+
+TEST_F(Files, DesktopRootsFollowTheUsersDataAndTemporaryFolders) {
+  ::setenv("XDG_DATA_HOME", (roots.base() + "/data").c_str(), 1);
+  ::setenv("TMPDIR", (roots.base() + "/tmp").c_str(), 1);
+  const Roots r = desktopRoots();
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(r.documents, roots.base() + "/data/morvane");
+  EXPECT_EQ(r.temporary, roots.base() + "/tmp/morvane-" + std::to_string(::getuid()));
+  EXPECT_EQ(r.resources, MORVANE_RES_DIR);
+  EXPECT_EQ(attributes(r.documents)->mode, Kind::Directory);
+  EXPECT_EQ(attributes(r.temporary)->mode, Kind::Directory);
 }
 
 TEST_F(Files, DirectoriesListAndAttributes) {
