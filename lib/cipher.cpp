@@ -11,8 +11,8 @@ std::optional<CipherKey>& installedKey() {
   return key;
 }
 std::string fit(std::string_view bytes, std::size_t n) {
-  std::string out(bytes.substr(0, n));
-  out.resize(n, '\0');
+  std::string out(n, '\0');
+  bytes.substr(0, n).copy(out.data(), n);
   return out;
 }
 }  // namespace
