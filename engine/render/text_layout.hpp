@@ -16,7 +16,7 @@ namespace eng {
 enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {
-  std::string font;        // as the game names it; resolved through resolveFontFamily
+  std::string font{};      // as the game names it; resolved through resolveFontFamily
   double size = 15;        // font size in content units
   double wrapWidth = 0;    // 0: one line, no wrapping
   TextAlign align = TextAlign::Center;
@@ -33,6 +33,8 @@ class TextLayout {
 
   double width() const { return width_; }
   double height() const { return height_; }
+  // Characters that the resolved font cannot draw (they would show as boxes).
+  int missingGlyphs() const { return pango_layout_get_unknown_glyphs_count(layout_); }
   // Draws the text with its box's top-left at the current point's origin (0, 0) of `cr`, in the
   // current source colour.
   void draw(cairo_t* cr) const;
