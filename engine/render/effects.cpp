@@ -74,16 +74,22 @@ const EffectDef* EffectRegistry::find(const std::string& name) const {
 }
 
 EffectArgs EffectRegistry::args(const EffectDef& def,
-                                const std::map<std::string, EffectValue>& values) const {
+                                const EffectValues& values) const {
   EffectArgs a;
+  static const char* const kComponents[] = {".r", ".g", ".b", ".a"};
   for (std::size_t i = 0; i < def.params.size(); ++i) {
-    auto it = values.find(def.params[i].name);
-    a.slot[i] = it == values.end() ? def.params[i].defaultValue : it->second;
+    const EffectParam& p = def.params[i];
+    a.slot[i] = p.defaultValue;
+    for (std::size_t k = 0; k < 4; ++k) {
+      auto it = values.find(p.name + kComponents[k]);
+      if (it != values.end()) a.slot[i][k] = static_cast<float>(it->second);
+    }
+    if (auto it = values.find(p.name); it != values.end()) a.slot[i][0] = static_cast<float>(it->second);
   }
   return a;
 }
 
-bool EffectRegistry::apply(const std::string& name, const std::map<std::string, EffectValue>& values,
+bool EffectRegistry::apply(const std::string& name, const EffectValues& values,
                            cairo_surface_t* s) const {
   const EffectDef* def = find(name);
   if (!def) return false;

@@ -1,7 +1,8 @@
 // Fill effects: named software kernels over premultiplied RGBA, each with up to four parameters.
 // An effect is defined once by name; a paint names the effect and carries the values of its
-// parameters. Built in: "filter.grayscale", "filter.duotone" (`darkColor`, `lightColor`) and
-// "filter.brightness" (`intensity`).
+// parameters by name. A parameter is four floats: a number fills the first, and a colour parameter
+// `c` reads the values "c.r", "c.g", "c.b" and "c.a". Built in: "filter.grayscale",
+// "filter.duotone" (colours `darkColor`, `lightColor`) and "filter.brightness" (`intensity`).
 #pragma once
 
 #include <array>
@@ -15,8 +16,11 @@
 
 namespace eng {
 
-// One parameter value: four floats. A number uses the first; a colour uses all four (r, g, b, a).
+// One parameter value: four floats.
 using EffectValue = std::array<float, 4>;
+
+// Parameter values of one use, by name (as a paint's effect carries them).
+using EffectValues = std::map<std::string, double>;
 
 struct EffectParam {
   std::string name;
@@ -49,10 +53,10 @@ class EffectRegistry {
   bool has(const std::string& name) const { return find(name) != nullptr; }
 
   // Parameter values by name resolved to slots; names the effect does not have are ignored.
-  EffectArgs args(const EffectDef& def, const std::map<std::string, EffectValue>& values) const;
+  EffectArgs args(const EffectDef& def, const EffectValues& values) const;
 
   // Runs the named effect over `s` in place; false (and `s` unchanged) for an unknown name.
-  bool apply(const std::string& name, const std::map<std::string, EffectValue>& values,
+  bool apply(const std::string& name, const EffectValues& values,
              cairo_surface_t* s) const;
 
  private:

@@ -19,12 +19,14 @@ TEST(RenderEffects, BuiltInFiltersKeepCoverage) {
   eng::EffectRegistry fx;
   struct Case {
     const char* name;
-    std::map<std::string, eng::EffectValue> params;
+    eng::EffectValues params;
     double r, g, b;
   } cases[] = {
       {"filter.grayscale", {}, 0.587, 0.587, 0.587},  // pure green at half alpha
-      {"filter.duotone", {{"darkColor", {0, 0, 0.5, 1}}, {"lightColor", {1, 1, 0, 1}}}, 0.587, 0.587, 0.5 - 0.5 * 0.587},
-      {"filter.brightness", {{"intensity", {0.25f, 0, 0, 0}}}, 0.25, 1, 0.25},
+      {"filter.duotone",
+       {{"darkColor.b", 0.5}, {"lightColor.r", 1}, {"lightColor.g", 1}, {"lightColor.b", 0}},
+       0.587, 0.587, 0.5 - 0.5 * 0.587},
+      {"filter.brightness", {{"intensity", 0.25}}, 0.25, 1, 0.25},
   };
   for (const auto& c : cases) {
     eng::Surface s = solid(0, 1, 0, 0.5);
@@ -52,9 +54,10 @@ TEST(RenderEffects, CustomKernelsGetTheirParametersBySlotWithDefaults) {
                  }
              }});
   eng::Surface s = solid(0, 0, 0, 0.25);
-  ASSERT_TRUE(fx.apply("test.probe", {{"size", {20, 0, 0, 0}}, {"width", {80, 0, 0, 0}}, {"other", {9, 0, 0, 0}}}, s.get()));
+  ASSERT_TRUE(fx.apply("test.probe", {{"size", 20}, {"width", 80}, {"other", 9}, {"height.g", 3}}, s.get()));
   EXPECT_EQ(seen[0], 80);
   EXPECT_EQ(seen[1], 7);
+  EXPECT_EQ(seen.slot[1][1], 3);
   EXPECT_EQ(seen[2], 20);
   EXPECT_EQ(seen[3], 1);
   EXPECT_NEAR(eng::PixelView(s.get()).straight(2, 2).a, 0.5, 0.01);
