@@ -26,8 +26,7 @@ Surface drawPlaceholder(TextLayoutCache& text, const std::string& label, int wid
   cairo_stroke(cr.get());
 
   // The label, shrunk to fit the panel's width, on a band that keeps it readable over the cross.
-  TextStyle style{.font = "", .size = std::clamp(h / 6.0, 6.0, 28.0)};
-  auto layout = text.get(label, style);
+  auto layout = text.get({.text = label, .size = std::clamp(h / 6.0, 6.0, 28.0)});
   const double fit = std::min(1.0, (w - 4 * line) / std::max(1.0, layout->width()));
   const double lw = layout->width() * fit, lh = layout->height() * fit;
   cairo_set_source_rgba(cr.get(), 0.96, 0.96, 0.97, 0.9);

@@ -31,19 +31,19 @@ PangoContext* makeContext() {
   return ctx;
 }
 
-std::string cacheKey(const std::string& text, const TextStyle& s) {
+std::string cacheKey(const TextStyle& s) {
   char head[96];
   std::snprintf(head, sizeof head, "%.3f|%.3f|%d|", s.size, s.wrapWidth, static_cast<int>(s.align));
   std::string key = head;
   key += s.font;
   key += '\x1f';
-  key += text;
+  key += s.text;
   return key;
 }
 
 }  // namespace
 
-TextLayout::TextLayout(PangoContext* ctx, const std::string& text, const TextStyle& style)
+TextLayout::TextLayout(PangoContext* ctx, const TextStyle& style)
     : layout_(pango_layout_new(ctx)) {
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, resolveFontFamily(style.font).c_str());
@@ -56,7 +56,7 @@ TextLayout::TextLayout(PangoContext* ctx, const std::string& text, const TextSty
     pango_layout_set_width(layout_, static_cast<int>(style.wrapWidth * PANGO_SCALE));
     pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
   }
-  pango_layout_set_text(layout_, text.c_str(), static_cast<int>(text.size()));
+  pango_layout_set_text(layout_, style.text.c_str(), static_cast<int>(style.text.size()));
   PangoRectangle logical;
   pango_layout_get_extents(layout_, nullptr, &logical);
   // A wrapped text's box is its wrap width, so that its alignment is kept inside that box.
@@ -79,15 +79,14 @@ TextLayoutCache::~TextLayoutCache() {
   g_object_unref(ctx_);
 }
 
-std::shared_ptr<const TextLayout> TextLayoutCache::get(const std::string& text,
-                                                       const TextStyle& style) {
-  std::string key = cacheKey(text, style);
+std::shared_ptr<const TextLayout> TextLayoutCache::get(const TextStyle& style) {
+  std::string key = cacheKey(style);
   if (auto it = index_.find(key); it != index_.end()) {
     entries_.splice(entries_.begin(), entries_, it->second);
     return it->second->layout;
   }
   ++misses_;
-  auto layout = std::make_shared<const TextLayout>(ctx_, text, style);
+  auto layout = std::make_shared<const TextLayout>(ctx_, style);
   entries_.push_front({key, layout});
   index_[std::move(key)] = entries_.begin();
   if (entries_.size() > capacity_) {

@@ -11,22 +11,15 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/display/context.hpp"
+
 namespace eng {
 
-enum class TextAlign { Left, Center, Right };
-
-struct TextStyle {
-  std::string font{};      // as the game names it; resolved through resolveFontFamily
-  double size = 15;        // font size in content units
-  double wrapWidth = 0;    // 0: one line, no wrapping
-  TextAlign align = TextAlign::Center;
-  bool operator==(const TextStyle&) const = default;
-};
-
-// A laid-out text. Its box is `width` x `height` content units, top-left at (0, 0).
+// A laid-out text (the style's font as the game names it, resolved through resolveFontFamily; its
+// size in content units; wrap width 0 for lines broken only at "\n"). Its box is `width` x `height` content units, top-left at (0, 0).
 class TextLayout {
  public:
-  TextLayout(PangoContext* ctx, const std::string& text, const TextStyle& style);
+  TextLayout(PangoContext* ctx, const TextStyle& style);
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
@@ -53,7 +46,7 @@ class TextLayoutCache {
   TextLayoutCache(const TextLayoutCache&) = delete;
   TextLayoutCache& operator=(const TextLayoutCache&) = delete;
 
-  std::shared_ptr<const TextLayout> get(const std::string& text, const TextStyle& style);
+  std::shared_ptr<const TextLayout> get(const TextStyle& style);
   std::size_t size() const { return entries_.size(); }
   std::size_t misses() const { return misses_; }
 

@@ -9,8 +9,13 @@ namespace {
 using eng::TextLayoutCache;
 using eng::TextStyle;
 
+std::shared_ptr<const eng::TextLayout> get(TextLayoutCache& cache, const std::string& text, TextStyle style) {
+  style.text = text;
+  return cache.get(style);
+}
+
 eng::Surface drawText(TextLayoutCache& cache, const std::string& text, double size, double scale) {
-  auto layout = cache.get(text, TextStyle{.font = "Droid Sans Fallback", .size = size});
+  auto layout = get(cache, text, TextStyle{.font = "Droid Sans Fallback", .size = size});
   eng::Surface s = eng::makeSurface(static_cast<int>(layout->width() * scale) + 2,
                                     static_cast<int>(layout->height() * scale) + 2);
   eng::Cairo cr(cairo_create(s.get()));
@@ -32,26 +37,26 @@ TEST(RenderText, PlatformFontNamesResolveToOneInstalledCjkFamily) {
 
 TEST(RenderText, ChineseWidthGrowsWithTheTextAndFollowsTheFontSize) {
   TextLayoutCache cache;
-  TextStyle style{.font = "Droid Sans Fallback", .size = 20};
-  const double two = cache.get("歡迎", style)->width();
-  const double four = cache.get("歡迎來到", style)->width();
-  const double more = cache.get("歡迎來到 Morvane", style)->width();
+  TextStyle style{.text = {}, .font = "Droid Sans Fallback", .size = 20};
+  const double two = get(cache, "歡迎", style)->width();
+  const double four = get(cache, "歡迎來到", style)->width();
+  const double more = get(cache, "歡迎來到 Morvane", style)->width();
   EXPECT_NEAR(four, 80, 8);  // CJK glyphs are one em wide
-  EXPECT_EQ(cache.get("歡迎來到 Morvane", style)->missingGlyphs(), 0);
+  EXPECT_EQ(get(cache, "歡迎來到 Morvane", style)->missingGlyphs(), 0);
   EXPECT_GT(four, two + 30);
   EXPECT_GT(more, four + 40);
-  EXPECT_NEAR(cache.get("歡迎", style)->height(), 29, 6);
+  EXPECT_NEAR(get(cache, "歡迎", style)->height(), 29, 6);
   style.size = 40;
-  EXPECT_NEAR(cache.get("歡迎", style)->width(), 2 * two, 2);
+  EXPECT_NEAR(get(cache, "歡迎", style)->width(), 2 * two, 2);
 }
 
 TEST(RenderText, WrappedTextTakesTheWrapWidthAndGrowsInLines) {
   TextLayoutCache cache;
-  const TextStyle one{.size = 16};
-  const TextStyle wrapped{.size = 16, .wrapWidth = 50, .align = eng::TextAlign::Left};
+  const TextStyle one{.text = {}, .font = {}, .size = 16};
+  const TextStyle wrapped{.text = {}, .font = {}, .size = 16, .wrapWidth = 50, .align = eng::TextAlign::Left};
   const std::string text = "歡迎來到問答遊戲";  // 8 glyphs: 3 lines in 50 units
-  EXPECT_EQ(cache.get(text, wrapped)->width(), 50);
-  EXPECT_GT(cache.get(text, wrapped)->height(), 2.5 * cache.get(text, one)->height());
+  EXPECT_EQ(get(cache, text, wrapped)->width(), 50);
+  EXPECT_GT(get(cache, text, wrapped)->height(), 2.5 * get(cache, text, one)->height());
 }
 
 TEST(RenderText, GlyphsCoverPixelsAndDistinctGlyphsDiffer) {
@@ -79,18 +84,18 @@ TEST(RenderText, DrawingAtTwiceTheScaleInksTwiceTheWidth) {
 
 TEST(RenderText, CacheReusesLayoutsAndDropsTheLeastRecentlyUsed) {
   TextLayoutCache cache(2);
-  const TextStyle s{.size = 12};
-  auto first = cache.get("一", s);
-  EXPECT_EQ(cache.get("一", s), first);
-  cache.get("二", s);
-  cache.get("一", s);  // "二" is now the least recently used
-  cache.get("三", s);
+  const TextStyle s{.text = {}, .font = {}, .size = 12};
+  auto first = get(cache, "一", s);
+  EXPECT_EQ(get(cache, "一", s), first);
+  get(cache, "二", s);
+  get(cache, "一", s);  // "二" is now the least recently used
+  get(cache, "三", s);
   EXPECT_EQ(cache.size(), 2u);
   EXPECT_EQ(cache.misses(), 3u);
-  EXPECT_EQ(cache.get("一", s), first);
-  cache.get("二", s);
+  EXPECT_EQ(get(cache, "一", s), first);
+  get(cache, "二", s);
   EXPECT_EQ(cache.misses(), 4u);
-  EXPECT_NE(cache.get("一", TextStyle{.size = 13}), first);  // the style is part of the key
+  EXPECT_NE(get(cache, "一", TextStyle{.text = {}, .font = {}, .size = 13}), first);  // the style is part of the key
 }
 
 }  // namespace
