@@ -95,11 +95,11 @@ bool EffectRegistry::apply(const std::string& name, const EffectValues& values,
   if (!def) return false;
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   Surface copy = makeSurface(w, h);
-  {
-    Cairo cr(cairo_create(copy.get()));
-    cairo_set_source_surface(cr.get(), s, 0, 0);
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr.get());
+  {  // byte copy: painting would move the pixels by the surface's device offset
+    const PixelView from(s);
+    PixelView to(copy.get());
+    for (int y = 0; y < from.height(); ++y)
+      std::copy(from.row(y), from.row(y) + from.width(), to.row(y));
   }
   const PixelView src(copy.get());
   PixelView dst(s);

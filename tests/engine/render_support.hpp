@@ -15,12 +15,14 @@ struct Ink {
   int height() const { return maxY < minY ? 0 : maxY - minY + 1; }
 };
 
-inline Ink inkOf(cairo_surface_t* s, float threshold = 0.25f) {
+// Ink of a drawing on a transparent surface (by coverage) or of a light drawing on a dark frame
+// (by brightness, `light`).
+inline Ink inkOf(cairo_surface_t* s, float threshold = 0.25f, bool light = false) {
   eng::PixelView px(s);
   Ink ink;
   for (int y = 0; y < px.height(); ++y)
     for (int x = 0; x < px.width(); ++x)
-      if (px.premultiplied(x, y)[3] > threshold) {
+      if (const auto c = px.premultiplied(x, y); (light ? (c[0] + c[1] + c[2]) / 3 : c[3]) > threshold) {
         ++ink.count;
         ink.minX = std::min(ink.minX, x);
         ink.maxX = std::max(ink.maxX, x);
