@@ -418,7 +418,11 @@ bool Renderer::render(const DisplayObject& root, bool force) {
 bool Renderer::screenshot(const std::string& path) const { return frame_ && writePng(frame_.get(), path); }
 
 Point Renderer::frameToContent(Point px) const {
-  return {(px.x - offsetX_) / scale_, (px.y - offsetY_) / scale_};
+  const Device& dev = device();
+  const ContentArea& area = dev.content();
+  const double offX = (dev.pixelWidth() - area.width * area.scale) / 2;
+  const double offY = (dev.pixelHeight() - area.height * area.scale) / 2;
+  return {(px.x - offX) / area.scale, (px.y - offY) / area.scale};
 }
 
 void Renderer::attach(Engine& e, Stage& stage, std::function<void(cairo_surface_t*, bool)> show) {

@@ -43,7 +43,7 @@ class Renderer {
   bool screenshot(const std::string& path) const;
   std::uint64_t framesDrawn() const { return framesDrawn_; }
 
-  // A point of the frame (pixels, top left 0, 0) in content-area units (top left 0, 0).
+  // A point of the device's frame (pixels, top left 0, 0) in content-area units (top left 0, 0).
   Point frameToContent(Point px) const;
 
   // Renders the stage after every frame of `engine` and calls `show` with the frame and whether

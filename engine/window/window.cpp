@@ -6,7 +6,24 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/display/group.hpp"
+#include "engine/render/renderer.hpp"
+
 namespace eng {
+
+WindowHandlers engineHandlers(const Renderer& renderer) {
+  WindowHandlers h;
+  h.touch = [&renderer](TouchPhase phase, double x, double y) {
+    const Point p = stage().contentToStage(renderer.frameToContent({x, y}));
+    input().touch(phase, p.x, p.y);
+  };
+  h.key = [](const std::string& name, bool down) { input().key(name, down ? "down" : "up"); };
+  h.system = [](const std::string& name) {
+    input().system({.type = name, .url = {}});
+    if (name == "exit") engine().requestExit();
+  };
+  return h;
+}
 
 std::string keyNameOf(int sdlKeycode) {
   if (sdlKeycode == SDLK_ESCAPE) return "back";

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/input/input.hpp"
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -18,7 +20,7 @@ union SDL_Event;
 
 namespace eng {
 
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
+class Renderer;
 
 struct WindowOptions {
   std::string title = "Morvane";
@@ -71,6 +73,11 @@ class Window {
   bool pressed_ = false;
   bool suspended_ = false;
 };
+
+// Handlers that feed the current engine: touches go to its input in stage units (through the
+// renderer's scaling and the stage's transform), keys to its key listeners, focus to its system
+// events, and closing the window sends "exit" and ends the loop.
+WindowHandlers engineHandlers(const Renderer& renderer);
 
 // The game's name of an SDL key: "back" for Escape, letters and digits as themselves, others as
 // SDL's name in lower case ("space", "return", "f1").

@@ -70,8 +70,9 @@ TEST_F(RenderDraw, LinearGradientRectangleWithStopsAndDirection) {
   EXPECT_TRUE(rendertest::near(at(48, 0), 0, 0, 1, 1, 0.08));
   EXPECT_TRUE(rendertest::near(at(0, 25), 0, 0, 0));  // outside: background
   // Explicit stops, top to bottom: green holds until the middle, then turns white.
-  r->setFill(eng::Paint::linear({.p1 = {0, 0}, .p2 = {0, 1},
-                                 .stops = {{0, {0, 1, 0, 1}}, {0.5, {0, 1, 0, 1}}, {1, {1, 1, 1, 1}}}}));
+  eng::LinearGradient stops;
+  stops.stops = {{0, {0, 1, 0, 1}}, {0.5, {0, 1, 0, 1}}, {1, {1, 1, 1, 1}}};
+  r->setFill(eng::Paint::linear(stops));
   EXPECT_TRUE(rendertest::near(at(0, -15), 0, 1, 0));
   EXPECT_TRUE(rendertest::near(at(0, 19), 1, 1, 1, 1, 0.08));
 }

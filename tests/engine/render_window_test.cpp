@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/device.hpp"
+#include "engine/display/group.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/window/window.hpp"
 
 namespace {
@@ -103,6 +107,60 @@ TEST_F(RenderWindow, KeysFocusAndCloseBecomeTheGamesEvents) {
   ASSERT_EQ(touches.size(), 2u);
   EXPECT_EQ(touches[1].phase, eng::TouchPhase::Cancelled);
   EXPECT_EQ(eng::keyNameOf(SDLK_SPACE), "space");
+}
+
+}  // namespace
+
+namespace {
+
+// Through the engine's input: a click on the window lands on the object drawn under the mouse.
+TEST(RenderWindowInput, ClickBecomesATouchOnTheObjectUnderTheMouse) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  eng::Engine engine;
+  eng::device().setPixelSize(64, 96);  // content 320 x 480 at 0.2 pixels per unit
+  eng::Renderer renderer;
+  std::vector<std::string> seen;
+  auto button = [&seen](const std::string& id, double x) {
+    auto r = std::make_shared<eng::Rect>(100, 100);
+    r->setId(id);
+    r->setX(x);
+    r->addListener("touch", [&seen, id](eng::Event& e) {
+      seen.push_back(id + " " + eng::touchPhaseName(e.as<eng::TouchEvent>()->phase));
+      return true;
+    });
+    eng::stage().insert(r);
+  };
+  button("left", -80);
+  button("right", 80);
+  eng::Window window;
+  if (!window.open({.title = "test", .frameWidth = 64, .frameHeight = 96, .windowScale = 1.0},
+                   eng::engineHandlers(renderer)))
+    GTEST_SKIP() << "no video driver can open a window here: " << SDL_GetError();
+  renderer.attach(engine, eng::stage(), [&window](cairo_surface_t* f, bool changed) { window.present(f, changed); });
+  engine.addPump([&window] { window.pollEvents(); });
+
+  auto mouse = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, 16, 48);  // content (80, 240): stage (-80, 0)
+  mouse(SDL_MOUSEBUTTONUP, 17, 48);
+  engine.step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"left began", "left ended"}));
+  mouse(SDL_MOUSEBUTTONDOWN, 48, 40);
+  engine.step();
+  EXPECT_EQ(seen.back(), "right began");
+  EXPECT_EQ(renderer.frameWidth(), 64);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  engine.step();
+  EXPECT_TRUE(engine.exitRequested());
 }
 
 }  // namespace
