@@ -235,7 +235,7 @@ class Renderer::Painter {
         break;
     }
     const auto& effect = o.fill().effect;
-    if (effect && r_.effects_.has(effect->name))
+    if (effect && effects().has(effect->name))
       drawWithEffect(o, alpha, blend, *effect);
     else
       drawLeaf(o, alpha, blend);
@@ -291,16 +291,22 @@ class Renderer::Painter {
     const int tw = static_cast<int>(std::lround(from.width * std::hypot(m.xx, m.yx)));
     const int th = static_cast<int>(std::lround(from.height * std::hypot(m.xy, m.yy)));
     const bool straight = std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
-    cairo_surface_t* pic = nullptr;
+    const bool whole = from.x == 0 && from.y == 0 && from.width == cairo_image_surface_get_width(src) &&
+                       from.height == cairo_image_surface_get_height(src);
+    cairo_surface_t* pic = src;
     Surface part;
-    if (!key.empty() && tw >= 1 && th >= 1 && tw <= 4096 && th <= 4096) {
+    bool exact = false;  // the picture has its size on the frame
+    if (whole && tw == from.width && th == from.height) {
+      exact = true;
+    } else if (!key.empty() && tw >= 1 && th >= 1 && tw <= 4096 && th <= 4096) {
       pic = r_.scaledPicture(key, src, from, tw, th);
       cairo_scale(cr_, from.width / tw, from.height / th);
-    } else {
+      exact = true;
+    } else if (!whole) {
       part = Surface(cairo_surface_create_for_rectangle(src, from.x, from.y, from.width, from.height));
       pic = part.get();
     }
-    if (straight && pic != part.get()) {  // whole device pixels: a plain copy
+    if (straight && exact) {  // whole device pixels: a plain copy
       cairo_identity_matrix(cr_);
       cairo_set_source_surface(cr_, pic, std::round(m.x0), std::round(m.y0));
     } else {
@@ -370,7 +376,7 @@ class Renderer::Painter {
     cairo_surface_t* s = nullptr;
     if (cairo_pattern_get_surface(pat, &s) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
-      r_.effects_.apply(fx.name, fx.params, s);
+      effects().apply(fx.name, fx.params, s);
     cairo_set_source(cr_, pat);
     cairo_set_operator(cr_, operatorOf(blend));
     cairo_paint_with_alpha(cr_, alpha);
@@ -602,7 +608,7 @@ Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double s
     pic.shown.reset();
   }
   const auto& fx = s.fill().effect;
-  const bool useEffect = fx && effects_.has(fx->name);
+  const bool useEffect = fx && effects().has(fx->name);
   if (!pic.shown || pic.effect != (useEffect ? fx : std::nullopt)) {
     pic.effect = useEffect ? fx : std::nullopt;
     pic.shown = makeSurface(cairo_image_surface_get_width(pic.raw.get()),
@@ -612,7 +618,7 @@ Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double s
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr.get());
     cr.reset();
-    if (useEffect) effects_.apply(fx->name, fx->params, pic.shown.get());
+    if (useEffect) effects().apply(fx->name, fx->params, pic.shown.get());
   }
   return pic;
 }

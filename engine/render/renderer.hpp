@@ -53,7 +53,6 @@ class Renderer {
   void attach(Engine& engine, Stage& stage,
               std::function<void(cairo_surface_t*, bool changed)> show = {});
 
-  EffectRegistry& effects() { return effects_; }
   ImageCache& images() { return caches_->images; }
   TextLayoutCache& texts() { return caches_->text; }
 
@@ -73,7 +72,6 @@ class Renderer {
   SnapshotPicture& snapshotPicture(const Snapshot& s, double scale);
 
   std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
-  EffectRegistry effects_;
   Surface frame_;
   double scale_ = 1;
   double offsetX_ = 0, offsetY_ = 0;

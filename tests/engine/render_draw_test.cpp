@@ -69,6 +69,19 @@ TEST_F(RenderDraw, LinearGradientRectangleWithStopsAndDirection) {
   EXPECT_TRUE(rendertest::near(at(0, 0), 0.5, 0, 0.5, 1, 0.08));
   EXPECT_TRUE(rendertest::near(at(48, 0), 0, 0, 1, 1, 0.08));
   EXPECT_TRUE(rendertest::near(at(0, 25), 0, 0, 0));  // outside: background
+  // Turned a quarter and squeezed: the gradient turns and squeezes with the rectangle.
+  r->setRotation(90);
+  r->setXScale(0.5);
+  EXPECT_TRUE(rendertest::near(at(0, -23), 1, 0, 0, 1, 0.1));
+  EXPECT_TRUE(rendertest::near(at(0, 0), 0.5, 0, 0.5, 1, 0.08));
+  EXPECT_TRUE(rendertest::near(at(0, 23), 0, 0, 1, 1, 0.1));
+  EXPECT_TRUE(rendertest::near(at(0, 27), 0, 0, 0));
+  EXPECT_TRUE(rendertest::near(at(18, 0), 0.5, 0, 0.5, 1, 0.08));  // 40 wide across
+  // A diagonal gradient stays perpendicular to its direction in the object's own space.
+  r->setRotation(0);
+  r->setFill(eng::Paint::linear({.color1 = {1, 0, 0, 1}, .color2 = {0, 0, 1, 1}, .p1 = {0, 0}, .p2 = {1, 1}}));
+  EXPECT_TRUE(rendertest::near(at(23, -18), 0.166, 0, 0.834, 1, 0.05));  // local (46, -18): t = 0.834
+  r->setXScale(1);
   // Explicit stops, top to bottom: green holds until the middle, then turns white.
   eng::LinearGradient stops;
   stops.stops = {{0, {0, 1, 0, 1}}, {0.5, {0, 1, 0, 1}}, {1, {1, 1, 1, 1}}};
@@ -202,6 +215,26 @@ TEST_F(RenderDraw, SnapshotDrawsItsGroupAndRunsItsFillEffect) {
   EXPECT_TRUE(rendertest::near(at(0, -10), 0.114, 0.114, 0.114, 1, 0.03));
   snap->setFillEffect(std::nullopt);
   EXPECT_TRUE(rendertest::near(at(0, -10), 0, 0, 1));
+  // A kernel the game defines (here: a black copy of the picture, `shift` of its width away,
+  // sampled between pixels as the text kernels do) draws through the same path.
+  eng::effects().define({"test.shadow", {{"shift", {0, 0, 0, 0}}},
+                         [](const eng::PixelView& src, eng::PixelView& dst, const eng::EffectArgs& a) {
+                           for (int y = 0; y < src.height(); ++y)
+                             for (int x = 0; x < src.width(); ++x) {
+                               auto c = src.premultiplied(x, y);
+                               const auto o = eng::sampleBilinear(src, x + 0.5 + a[0] * src.width(), y + 0.5);
+                               c[3] = std::min(1.0f, c[3] + o[3]);
+                               dst.setPremultiplied(x, y, c);
+                             }
+                         }});
+  red->setXScale(0.5);  // the (blue) rectangle now covers the left half only
+  red->setX(-10);
+  snap->invalidate();
+  snap->setFillEffect(eng::FillEffect{.name = "test.shadow", .params = {{"shift", -0.25}}});
+  EXPECT_TRUE(rendertest::near(at(-15, -10), 0, 0, 1));
+  EXPECT_TRUE(rendertest::near(at(5, -10), 0, 0, 0));  // the black copy, 10 units to the right
+  EXPECT_NEAR(at(5, -10).a, 1, 0.05);
+  snap->setFillEffect(std::nullopt);
   // An effect on a plain shape works the same way.
   auto green = add(std::make_shared<eng::Rect>(20, 20), 100, 0);
   green->setFillColor({0, 1, 0, 1});
