@@ -192,8 +192,11 @@ class Renderer::Painter {
  public:
   Painter(Renderer& r, cairo_t* cr) : r_(r), cr_(cr) {}
 
-  void draw(const DisplayObject& o, double parentAlpha) {
+  // Alpha multiplies down the tree; a group's blend mode is the mode of those inside it that have
+  // none of their own.
+  void draw(const DisplayObject& o, double parentAlpha, BlendMode parentBlend = BlendMode::Normal) {
     const double alpha = parentAlpha * o.alpha();
+    const BlendMode blend = o.blendMode() != BlendMode::Normal ? o.blendMode() : parentBlend;
     if (!o.isVisible() || alpha <= 0) return;
     const Affine local = o.localTransform();
     if (!invertible(local)) return;  // a zero scale shows nothing
@@ -201,31 +204,31 @@ class Renderer::Painter {
     cairo_matrix_t m = toCairo(local);
     cairo_transform(cr_, &m);
     if (o.mask() && !o.mask()->file.empty())
-      drawMasked(o, alpha);
+      drawMasked(o, alpha, blend);
     else
-      drawContent(o, alpha, o.blendMode());
+      drawContent(o, alpha, blend);
     cairo_restore(cr_);
   }
 
  private:
-  void drawChildren(const Group& g, double alpha) {
+  void drawChildren(const Group& g, double alpha, BlendMode blend) {
     cairo_matrix_t m = toCairo(g.childTransform());
     cairo_transform(cr_, &m);
-    for (const DisplayPtr& child : g.children()) draw(*child, alpha);
+    for (const DisplayPtr& child : g.children()) draw(*child, alpha, blend);
   }
 
   void drawContent(const DisplayObject& o, double alpha, BlendMode blend) {
     switch (o.kind()) {
       case DisplayKind::Group:
       case DisplayKind::Stage:
-        drawChildren(static_cast<const Group&>(o), alpha);
+        drawChildren(static_cast<const Group&>(o), alpha, blend);
         return;
       case DisplayKind::Container: {
         const auto& c = static_cast<const Container&>(o);
         const Bounds clip = c.clipBox();
         cairo_rectangle(cr_, clip.xMin, clip.yMin, clip.width(), clip.height());
         cairo_clip(cr_);
-        drawChildren(c, alpha);
+        drawChildren(c, alpha, blend);
         return;
       }
       case DisplayKind::Snapshot:
@@ -385,9 +388,9 @@ class Renderer::Painter {
   }
 
   void drawSnapshot(const Snapshot& s, double alpha, BlendMode blend) {
-    double sx = 1, sy = 1;
-    cairo_user_to_device_distance(cr_, &sx, &sy);  // not exact under rotation; ample for a picture
-    const double scale = std::clamp(std::max(std::hypot(sx, 0.0), std::abs(sy)), 0.25, 8.0);
+    cairo_matrix_t m;  // the picture is drawn at the mean scale of the frame here
+    cairo_get_matrix(cr_, &m);
+    const double scale = std::clamp(std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)), 0.25, 8.0);
     SnapshotPicture& pic = r_.snapshotPicture(s, scale);
     if (!pic.shown) return;
     cairo_set_operator(cr_, operatorOf(blend));
@@ -398,7 +401,7 @@ class Renderer::Painter {
   // The object through its mask image: its luminance is the coverage, and outside the mask
   // picture nothing shows. The mask sits on the object's origin, moved by its offset and turned
   // and scaled about its centre.
-  void drawMasked(const DisplayObject& o, double alpha) {
+  void drawMasked(const DisplayObject& o, double alpha, BlendMode blend) {
     const Mask& m = *o.mask();
     cairo_surface_t* mask = r_.maskSurface(m);
     const Affine place = Affine::compose(m.offsetX, m.offsetY, m.rotation, m.scaleX, m.scaleY);
@@ -413,7 +416,7 @@ class Renderer::Painter {
     cairo_push_group(cr_);
     drawContent(o, alpha, BlendMode::Normal);
     cairo_pop_group_to_source(cr_);
-    cairo_set_operator(cr_, operatorOf(o.blendMode()));
+    cairo_set_operator(cr_, operatorOf(blend));
     cairo_transform(cr_, &pm);
     cairo_mask_surface(cr_, mask, -mw / 2, -mh / 2);
   }

@@ -189,6 +189,12 @@ TEST_F(RenderDraw, AlphaAdditiveAndScreenBlending) {
     EXPECT_TRUE(rendertest::near(at(30, 0), c.r, c.g, c.b)) << eng::blendModeName(c.mode);
     EXPECT_TRUE(rendertest::near(at(-30, 0), 0.6, 0, 0));
   }
+  // A group's mode reaches the children that have none of their own.
+  auto adding = add(std::make_shared<eng::Group>());
+  over->setBlendMode(eng::BlendMode::Normal);
+  adding->insert(over);
+  adding->setBlendMode(eng::BlendMode::Add);
+  EXPECT_TRUE(rendertest::near(at(30, 0), 0.8, 0.5, 0.0));
   // Alpha multiplies down the tree: 0.5 of a group times 0.5 of the child.
   auto g = add(std::make_shared<eng::Group>(), 0, 150);
   auto w = std::make_shared<eng::Rect>(20, 20);
