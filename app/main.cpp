@@ -50,6 +50,8 @@ Options parse(int argc, char** argv) {
       o.url = argv[++i];
     } else if (a == "--screenshot" && i + 1 < argc) {
       o.screenshot = argv[++i];
+    } else if (a == "--frames" || a == "--url" || a == "--screenshot") {
+      o.error = std::string(a) + " needs a value";
     } else {
       o.error = "unknown option: " + std::string(a);
     }
