@@ -100,3 +100,29 @@ TEST_F(RenderImage, CacheDecodesOnceAndGivesLabelledPlaceholdersForMissingFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// The build writes the placeholder art of tools/placeholders.json into the resource directory.
+TEST(RenderPlaceholderArt, BuildWritesTheListedFilesAtTheirSizes) {
+  const std::string res = MORVANE_RES_DIR;
+  struct Case {
+    const char* path;
+    int w, h;
+  } cases[] = {{"img/launch.jpg", 640, 1136}, {"img/icon/coin.png", 64, 64},
+               {"img/mask/generic_mask_circle.png", 200, 200}};
+  for (const auto& c : cases) {
+    eng::Surface s = eng::decodeImageFile(res + "/" + c.path);
+    ASSERT_TRUE(s) << c.path;
+    EXPECT_EQ(cairo_image_surface_get_width(s.get()), c.w) << c.path;
+    EXPECT_EQ(cairo_image_surface_get_height(s.get()), c.h) << c.path;
+  }
+  // A mask is white inside its shape and black at its edges.
+  eng::Surface mask = eng::decodeImageFile(res + "/img/mask/generic_mask_circle.png");
+  eng::PixelView px(mask.get());
+  EXPECT_TRUE(rendertest::near(px.straight(100, 100), 1, 1, 1));
+  EXPECT_TRUE(rendertest::near(px.straight(2, 2), 0, 0, 0));
+  EXPECT_TRUE(rendertest::near(px.straight(100, 1), 0, 0, 0));
+}
+
+}  // namespace
