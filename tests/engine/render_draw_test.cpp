@@ -126,6 +126,13 @@ TEST_F(RenderDraw, RotatedScaledImageAndSheetFrames) {
   EXPECT_TRUE(rendertest::near(at(60 - 13, 13), 0, 1, 0));
   sprite->setFrame(1);
   EXPECT_TRUE(rendertest::near(at(60, 0), 1, 0, 0));
+  // A negative scale mirrors.
+  img->setRotation(0);
+  img->setScale(-2, 2);
+  EXPECT_TRUE(rendertest::near(at(-60 + 12, 0), 1, 0, 0));
+  EXPECT_TRUE(rendertest::near(at(-60 - 12, 0), 0, 1, 0));
+  img->setScale(2, 2);
+  img->setRotation(90);
   // Tint multiplies.
   img->setFillColor({1, 1, 1, 0.5});
   EXPECT_TRUE(rendertest::near(at(-60, -12), 0.5, 0, 0));
@@ -272,6 +279,26 @@ TEST_F(RenderDraw, ChineseLabelIsMeasuredByItsFontAndInksItsGlyphs) {
   EXPECT_GT(ink.count, 300);   // strokes, not an outline box
   EXPECT_LT(ink.count, 1400);  // of 2 x 30 x 30
   EXPECT_GT(rendertest::differingShare(first.get(), second.get()), 0.08);
+}
+
+TEST_F(RenderDraw, TextTakesAGradientAcrossItsBox) {
+  auto label = add(std::make_shared<eng::Text>(eng::TextStyle{.text = "一一一一一一", .font = "", .size = 30}), 0, 100);
+  label->setFill(eng::Paint::linear({.color1 = {1, 0, 0, 1}, .color2 = {0, 0, 1, 1}, .p1 = {0, 0}, .p2 = {1, 0}}));
+  renderer.render(eng::stage());
+  eng::PixelView px(renderer.frame());
+  // The brightest pixels of the first and the last glyph: red on the left, blue on the right.
+  auto brightest = [&px](int x0, int x1) {
+    eng::Rgba best;
+    for (int y = 320; y < 380; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (const auto c = px.straight(x, y); c.r + c.b > best.r + best.b) best = c;
+    return best;
+  };
+  const auto left = brightest(160 - 90, 160 - 65), right = brightest(160 + 65, 160 + 90);
+  EXPECT_GT(left.r, 0.7);
+  EXPECT_LT(left.b, 0.3);
+  EXPECT_GT(right.b, 0.7);
+  EXPECT_LT(right.r, 0.3);
 }
 
 TEST_F(RenderDraw, DrawsOnlyWhenSomethingChanged) {
