@@ -479,10 +479,7 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   ensureFrame(dev.pixelWidth(), dev.pixelHeight());
   const std::uint64_t version = displayVersion();
   if (!force && drawnOnce_ && version == drawnVersion_) return false;
-  const ContentArea& area = dev.content();
-  scale_ = area.scale;
-  offsetX_ = (frameWidth() - area.width * scale_) / 2;
-  offsetY_ = (frameHeight() - area.height * scale_) / 2;
+  const Point origin = contentOrigin();
 
   Cairo cr(cairo_create(frame_.get()));
   const auto& bg = dev.backgroundColor();
@@ -490,8 +487,8 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr.get());
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-  cairo_translate(cr.get(), offsetX_, offsetY_);
-  cairo_scale(cr.get(), scale_, scale_);
+  cairo_translate(cr.get(), origin.x, origin.y);
+  cairo_scale(cr.get(), dev.content().scale, dev.content().scale);
   Painter(*this, cr.get()).draw(root, 1.0);
   cr.reset();
   cairo_surface_flush(frame_.get());
@@ -505,12 +502,16 @@ bool Renderer::render(const DisplayObject& root, bool force) {
 
 bool Renderer::screenshot(const std::string& path) const { return frame_ && writePng(frame_.get(), path); }
 
-Point Renderer::frameToContent(Point px) const {
+Point Renderer::contentOrigin() {
   const Device& dev = device();
   const ContentArea& area = dev.content();
-  const double offX = (dev.pixelWidth() - area.width * area.scale) / 2;
-  const double offY = (dev.pixelHeight() - area.height * area.scale) / 2;
-  return {(px.x - offX) / area.scale, (px.y - offY) / area.scale};
+  return {(dev.pixelWidth() - area.width * area.scale) / 2, (dev.pixelHeight() - area.height * area.scale) / 2};
+}
+
+Point Renderer::frameToContent(Point px) const {
+  const Point origin = contentOrigin();
+  const double scale = device().content().scale;
+  return {(px.x - origin.x) / scale, (px.y - origin.y) / scale};
 }
 
 void Renderer::attach(Engine& e, Stage& stage, std::function<void(cairo_surface_t*, bool)> show) {

@@ -65,6 +65,8 @@ class Renderer {
   class Painter;
 
   void ensureFrame(int w, int h);
+  // Where the content area's top left lies on the frame: centred, so that overflow is cropped evenly.
+  static Point contentOrigin();
   cairo_surface_t* tinted(const std::string& path, const DecodedImage& img, const Color& tint);
   cairo_surface_t* maskSurface(const Mask& m);
   cairo_surface_t* scaledPicture(const std::string& key, cairo_surface_t* src, const SheetFrame& from,
@@ -73,8 +75,6 @@ class Renderer {
 
   std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
   Surface frame_;
-  double scale_ = 1;
-  double offsetX_ = 0, offsetY_ = 0;
   std::uint64_t drawnVersion_ = 0;
   bool drawnOnce_ = false;
   std::uint64_t framesDrawn_ = 0;
