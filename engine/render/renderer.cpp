@@ -244,7 +244,17 @@ class Renderer::Painter {
       drawLeaf(o, alpha, blend);
   }
 
+  // True when the object's box (grown by its stroke) misses what can still be drawn here.
+  bool outsideClip(const DisplayObject& o) {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    const Bounds b = o.localBox();
+    const double grow = o.stroke().width;
+    return b.xMax + grow < x1 || b.xMin - grow > x2 || b.yMax + grow < y1 || b.yMin - grow > y2;
+  }
+
   void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
+    if (outsideClip(o)) return;  // off the frame, or outside its container
     cairo_set_operator(cr_, operatorOf(blend));
     switch (o.kind()) {
       case DisplayKind::Image: drawImage(static_cast<const Image&>(o), alpha); break;
@@ -301,8 +311,8 @@ class Renderer::Painter {
     bool exact = false;  // the picture has its size on the frame
     if (whole && tw == from.width && th == from.height) {
       exact = true;
-    } else if (!key.empty() && tw >= 1 && th >= 1 && tw <= 4096 && th <= 4096) {
-      pic = r_.scaledPicture(key, src, from, tw, th);
+    } else if (cairo_surface_t* scaled = key.empty() ? nullptr : r_.scaledPicture(key, src, from, tw, th)) {
+      pic = scaled;
       cairo_scale(cr_, from.width / tw, from.height / th);
       exact = true;
     } else if (!whole) {
@@ -543,12 +553,22 @@ cairo_surface_t* Renderer::tinted(const std::string& path, const DecodedImage& i
 
 cairo_surface_t* Renderer::scaledPicture(const std::string& key, cairo_surface_t* src,
                                          const SheetFrame& from, int w, int h) {
-  char size[96];
-  std::snprintf(size, sizeof size, "@%g,%g,%g,%g>%dx%d", from.x, from.y, from.width, from.height, w, h);
-  const std::string k = key + size;
+  if (w < 1 || h < 1 || w > 4096 || h > 4096) return nullptr;
+  char part[64];
+  std::snprintf(part, sizeof part, "@%g,%g,%g,%g", from.x, from.y, from.width, from.height);
+  // Only a size that holds from one frame to the next is worth a copy: a picture whose scale is
+  // moving (a zoom, a particle) is drawn straight from its source.
+  auto& last = lastScaledSize_[key + part];
+  const bool steady = last.first == w && last.second == h;
+  last = {w, h};
+  if (!steady) return nullptr;
+  char size[32];
+  std::snprintf(size, sizeof size, ">%dx%d", w, h);
+  const std::string k = key + part + size;
   if (auto it = scaled_.find(k); it != scaled_.end()) return it->second.get();
   if (scaledBytes_ > kScaledBudget) {  // a full cache starts again rather than growing
     scaled_.clear();
+    lastScaledSize_.clear();
     scaledBytes_ = 0;
   }
   Surface out = makeSurface(w, h);

@@ -69,6 +69,7 @@ class Renderer {
   static Point contentOrigin();
   cairo_surface_t* tinted(const std::string& path, const DecodedImage& img, const Color& tint);
   cairo_surface_t* maskSurface(const Mask& m);
+  // The picture scaled to w x h, kept; null while its size on the frame is still changing.
   cairo_surface_t* scaledPicture(const std::string& key, cairo_surface_t* src, const SheetFrame& from,
                                  int w, int h);
   SnapshotPicture& snapshotPicture(const Snapshot& s, double scale);
@@ -83,6 +84,7 @@ class Renderer {
   static constexpr std::size_t kScaledBudget = 96u << 20;  // bytes of scaled pictures kept
   std::unordered_map<std::string, Surface> scaled_;
   std::size_t scaledBytes_ = 0;
+  std::unordered_map<std::string, std::pair<int, int>> lastScaledSize_;  // per picture, last size drawn
   std::map<const Snapshot*, std::unique_ptr<SnapshotPicture>> snapshots_;
   Engine* attachedEngine_ = nullptr;
   ListenerId presenter_ = 0;
