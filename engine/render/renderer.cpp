@@ -167,6 +167,19 @@ SheetFrame wholeOf(cairo_surface_t* s) {
 
 bool isWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
 
+// dst = src times the tint, component by component (premultiplied, so alpha scales colour too).
+void multiply(cairo_surface_t* from, cairo_surface_t* to, const Color& tint) {
+  const PixelView src(from);
+  PixelView dst(to);
+  const float k[4] = {float(tint.r), float(tint.g), float(tint.b), float(tint.a)};
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x) {
+      auto c = src.premultiplied(x, y);
+      for (int i = 0; i < 4; ++i) c[i] *= k[i];
+      dst.setPremultiplied(x, y, c);
+    }
+}
+
 std::string tintKey(const std::string& path, const Color& tint) {
   char key[64];
   std::snprintf(key, sizeof key, "|%.3f,%.3f,%.3f,%.3f", tint.r, tint.g, tint.b, tint.a);
@@ -184,6 +197,7 @@ struct Renderer::SnapshotPicture {
   Surface raw;                          // the group as drawn
   Surface shown;                        // after the fill effect
   std::optional<FillEffect> effect;     // the effect `shown` was made with
+  Color tint;                           // and its tint
 };
 
 // ---------------------------------------------------------------- the painter
@@ -538,15 +552,7 @@ cairo_surface_t* Renderer::tinted(const std::string& path, const DecodedImage& i
   if (!slot) {
     const int w = img.width, h = img.height;
     slot = makeSurface(w, h);
-    const PixelView src(img.surface.get());
-    PixelView dst(slot.get());
-    const float k[4] = {float(tint.r), float(tint.g), float(tint.b), float(tint.a)};
-    for (int y = 0; y < src.height(); ++y)
-      for (int x = 0; x < src.width(); ++x) {
-        auto c = src.premultiplied(x, y);
-        for (int i = 0; i < 4; ++i) c[i] *= k[i];
-        dst.setPremultiplied(x, y, c);
-      }
+    multiply(img.surface.get(), slot.get(), tint);
   }
   return slot.get();
 }
@@ -631,10 +637,13 @@ Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double s
     cairo_surface_flush(pic.raw.get());
     pic.shown.reset();
   }
+  // The effect's result passes through the snapshot's tint, as any picture does.
   const auto& fx = s.fill().effect;
   const bool useEffect = fx && effects().has(fx->name);
-  if (!pic.shown || pic.effect != (useEffect ? fx : std::nullopt)) {
+  const Color tint = s.fill().kind == Paint::Kind::Solid ? s.fill().color : Color{};
+  if (!pic.shown || pic.effect != (useEffect ? fx : std::nullopt) || pic.tint != tint) {
     pic.effect = useEffect ? fx : std::nullopt;
+    pic.tint = tint;
     pic.shown = makeSurface(cairo_image_surface_get_width(pic.raw.get()),
                             cairo_image_surface_get_height(pic.raw.get()));
     Cairo cr(cairo_create(pic.shown.get()));
@@ -643,6 +652,7 @@ Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double s
     cairo_paint(cr.get());
     cr.reset();
     if (useEffect) effects().apply(fx->name, fx->params, pic.shown.get());
+    if (!isWhite(tint)) multiply(pic.shown.get(), pic.shown.get(), tint);
   }
   return pic;
 }

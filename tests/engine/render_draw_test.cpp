@@ -228,6 +228,9 @@ TEST_F(RenderDraw, SnapshotDrawsItsGroupAndRunsItsFillEffect) {
   EXPECT_TRUE(rendertest::near(at(0, -10), 0.114, 0.114, 0.114, 1, 0.03));
   snap->setFillEffect(std::nullopt);
   EXPECT_TRUE(rendertest::near(at(0, -10), 0, 0, 1));
+  snap->setFillColor({1, 1, 0.5, 1});  // the tint multiplies the picture
+  EXPECT_TRUE(rendertest::near(at(0, -10), 0, 0, 0.5));
+  snap->setFillColor({1, 1, 1, 1});
   // A kernel the game defines (here: a black copy of the picture, `shift` of its width away,
   // sampled between pixels as the text kernels do) draws through the same path.
   eng::effects().define({"test.shadow", {{"shift", {0, 0, 0, 0}}},
