@@ -167,11 +167,12 @@ SheetFrame wholeOf(cairo_surface_t* s) {
 
 bool isWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
 
-// dst = src times the tint, component by component (premultiplied, so alpha scales colour too).
+// dst = src times the tint, component by component.
 void multiply(cairo_surface_t* from, cairo_surface_t* to, const Color& tint) {
   const PixelView src(from);
   PixelView dst(to);
-  const float k[4] = {float(tint.r), float(tint.g), float(tint.b), float(tint.a)};
+  const float a = float(tint.a);  // premultiplied: the tint's alpha scales the colour as well
+  const float k[4] = {float(tint.r) * a, float(tint.g) * a, float(tint.b) * a, a};
   for (int y = 0; y < src.height(); ++y)
     for (int x = 0; x < src.width(); ++x) {
       auto c = src.premultiplied(x, y);
