@@ -87,8 +87,13 @@ TEST_F(RenderImage, CacheDecodesOnceAndGivesLabelledPlaceholdersForMissingFiles)
   EXPECT_EQ(missing.width, 120);
   EXPECT_EQ(cairo_image_surface_get_height(missing.surface.get()), 60);
   int w = 0, h = 0;
-  EXPECT_FALSE(cache.size(file("other.png"), w, h));
+  EXPECT_FALSE(cache.size(file("img/none.png"), w, h));
   EXPECT_EQ(w, eng::ImageCache::kPlaceholderSize);
+  EXPECT_EQ(cache.get(file("img/none.png"), 120, 60).surface, missing.surface);  // kept by size
+  EXPECT_EQ(cache.get(file("img/none.png")).width, eng::ImageCache::kPlaceholderSize);
+  EXPECT_TRUE(cache.size(file("a.png"), w, h));
+  EXPECT_EQ(h, 20);
+  EXPECT_EQ(cache.size(), 1u);  // placeholders are not decoded files
   // The placeholder is opaque and carries its label's dark ink in the middle.
   eng::PixelView px(missing.surface.get());
   EXPECT_NEAR(px.straight(2, 30).a, 1.0, 1e-6);
