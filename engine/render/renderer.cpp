@@ -386,7 +386,7 @@ class Renderer::Painter {
     cairo_restore(cr_);
   }
 
-  // The device-space rectangle that `o`'s own box (grown by its stroke) covers, as the clip.
+  // Clips drawing to `o`'s own box, grown by its stroke.
   void clipToBox(const DisplayObject& o) {
     const Bounds b = o.localBox();
     const double grow = o.stroke().width;
