@@ -1,0 +1,661 @@
+#include "engine/render/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/device.hpp"
+#include "engine/display/group.hpp"
+#include "engine/display/image.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/snapshot.hpp"
+#include "engine/display/text.hpp"
+#include "engine/render/image_io.hpp"
+
+namespace eng {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+cairo_matrix_t toCairo(const Affine& m) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m.a, m.b, m.c, m.d, m.tx, m.ty);
+  return c;
+}
+
+bool invertible(const Affine& m) { return std::abs(m.a * m.d - m.b * m.c) > 1e-12; }
+
+cairo_operator_t operatorOf(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Add: return CAIRO_OPERATOR_ADD;
+    case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::Normal: break;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+// Sets the paint as the source for a shape whose box is `box` (local units); false for no paint.
+bool setPaint(cairo_t* cr, const Paint& paint, const Bounds& box, double alpha) {
+  switch (paint.kind) {
+    case Paint::Kind::None: return false;
+    case Paint::Kind::Solid: {
+      const Color& c = paint.color;
+      cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+      return c.a * alpha > 0;
+    }
+    case Paint::Kind::Gradient: break;
+  }
+  // The gradient is given to cairo in device space: a gradient pattern under a turned or scaled
+  // user space makes pixman transform every pixel, which is several times slower.
+  const LinearGradient& g = paint.gradient;
+  auto at = [&box](Point p) {
+    return Point{box.xMin + p.x * box.width(), box.yMin + p.y * box.height()};
+  };
+  const Point a = at(g.p1), b = at(g.p2);
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double det = m.xx * m.yy - m.xy * m.yx;
+  if (len2 <= 0 || std::abs(det) < 1e-12) {
+    const Color& c = g.stops.empty() ? g.color1 : g.stops.front().color;
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+    return true;
+  }
+  // t(x) = dot(x - P1, v) in device space, with v = A^-T d / |d|^2 (A the linear part of the CTM).
+  double p1x = a.x, p1y = a.y;
+  cairo_user_to_device(cr, &p1x, &p1y);
+  const double vx = (m.yy * dx - m.yx * dy) / det / len2;
+  const double vy = (-m.xy * dx + m.xx * dy) / det / len2;
+  const double v2 = vx * vx + vy * vy;
+  cairo_pattern_t* pat = cairo_pattern_create_linear(p1x, p1y, p1x + vx / v2, p1y + vy / v2);
+  auto stop = [pat, alpha](double pos, const Color& c) {
+    cairo_pattern_add_color_stop_rgba(pat, std::clamp(pos, 0.0, 1.0), c.r, c.g, c.b, c.a * alpha);
+  };
+  if (g.stops.empty()) {
+    stop(0, g.color1);
+    stop(1, g.color2);
+  } else {
+    for (const GradientStop& st : g.stops) stop(st.position, st.color);
+  }
+  cairo_identity_matrix(cr);
+  cairo_set_source(cr, pat);  // locked to device space
+  cairo_set_matrix(cr, &m);
+  cairo_pattern_destroy(pat);
+  return true;
+}
+
+void roundedRectPath(cairo_t* cr, const Bounds& b, double r) {
+  r = std::clamp(r, 0.0, std::min(b.width(), b.height()) / 2);
+  if (r <= 0) {
+    cairo_rectangle(cr, b.xMin, b.yMin, b.width(), b.height());
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, b.xMax - r, b.yMin + r, r, -kPi / 2, 0);
+  cairo_arc(cr, b.xMax - r, b.yMax - r, r, 0, kPi / 2);
+  cairo_arc(cr, b.xMin + r, b.yMax - r, r, kPi / 2, kPi);
+  cairo_arc(cr, b.xMin + r, b.yMin + r, r, kPi, 1.5 * kPi);
+  cairo_close_path(cr);
+}
+
+// For rectangles, rounded rectangles and circles: the band `half` wide on each side of the edge as
+// two closed paths (filled even-odd it is the stroke, and much cheaper to draw than a stroke).
+bool ringPath(cairo_t* cr, const DisplayObject& o, double half) {
+  const Bounds b = o.localBox();
+  const Bounds out{b.xMin - half, b.yMin - half, b.xMax + half, b.yMax + half};
+  const Bounds in{b.xMin + half, b.yMin + half, std::max(b.xMin + half, b.xMax - half),
+                  std::max(b.yMin + half, b.yMax - half)};
+  switch (o.kind()) {
+    case DisplayKind::Rect:
+      cairo_rectangle(cr, out.xMin, out.yMin, out.width(), out.height());
+      cairo_rectangle(cr, in.xMin, in.yMin, in.width(), in.height());
+      return true;
+    case DisplayKind::RoundedRect: {
+      const double r = std::clamp(static_cast<const RoundedRect&>(o).radius(), 0.0,
+                                  std::min(b.width(), b.height()) / 2);
+      roundedRectPath(cr, out, r + half);
+      roundedRectPath(cr, in, std::max(0.0, r - half));
+      return true;
+    }
+    case DisplayKind::Circle: {
+      const Point c = b.centre();
+      const double r = static_cast<const Circle&>(o).radius();
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, c.x, c.y, r + half, 0, 2 * kPi);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, c.x, c.y, std::max(0.0, r - half), 0, 2 * kPi);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The shape's outline as the current path; false for kinds that are not shapes.
+bool shapePath(cairo_t* cr, const DisplayObject& o) {
+  const Bounds box = o.localBox();
+  switch (o.kind()) {
+    case DisplayKind::Rect:
+      cairo_rectangle(cr, box.xMin, box.yMin, box.width(), box.height());
+      return true;
+    case DisplayKind::RoundedRect:
+      roundedRectPath(cr, box, static_cast<const RoundedRect&>(o).radius());
+      return true;
+    case DisplayKind::Circle: {
+      const Point c = box.centre();
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, c.x, c.y, static_cast<const Circle&>(o).radius(), 0, 2 * kPi);
+      return true;
+    }
+    case DisplayKind::Line:
+    case DisplayKind::Polygon: {
+      const auto& pts = static_cast<const PointShape&>(o).points();
+      for (std::size_t i = 0; i < pts.size(); ++i)
+        (i ? cairo_line_to : cairo_move_to)(cr, pts[i].x, pts[i].y);
+      if (o.kind() == DisplayKind::Polygon && pts.size() > 2) cairo_close_path(cr);
+      return !pts.empty();
+    }
+    default:
+      return false;
+  }
+}
+
+SheetFrame wholeOf(cairo_surface_t* s) {
+  return {0, 0, double(cairo_image_surface_get_width(s)), double(cairo_image_surface_get_height(s))};
+}
+
+bool isWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
+
+// dst = src times the tint, component by component.
+void multiply(cairo_surface_t* from, cairo_surface_t* to, const Color& tint) {
+  const PixelView src(from);
+  PixelView dst(to);
+  const float a = float(tint.a);  // premultiplied: the tint's alpha scales the colour as well
+  const float k[4] = {float(tint.r) * a, float(tint.g) * a, float(tint.b) * a, a};
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x) {
+      auto c = src.premultiplied(x, y);
+      for (int i = 0; i < 4; ++i) c[i] *= k[i];
+      dst.setPremultiplied(x, y, c);
+    }
+}
+
+std::string tintKey(const std::string& path, const Color& tint) {
+  char key[64];
+  std::snprintf(key, sizeof key, "|%.3f,%.3f,%.3f,%.3f", tint.r, tint.g, tint.b, tint.a);
+  return path + key;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- snapshot pictures
+
+struct Renderer::SnapshotPicture {
+  std::weak_ptr<const DisplayObject> owner;
+  std::uint64_t invalidations = ~0ull;
+  double width = -1, height = -1, scale = 0;
+  Surface raw;                          // the group as drawn
+  Surface shown;                        // after the fill effect
+  std::optional<FillEffect> effect;     // the effect `shown` was made with
+  Color tint;                           // and its tint
+};
+
+// ---------------------------------------------------------------- the painter
+
+class Renderer::Painter {
+ public:
+  Painter(Renderer& r, cairo_t* cr) : r_(r), cr_(cr) {}
+
+  // Alpha multiplies down the tree; a group's blend mode is the mode of those inside it that have
+  // none of their own.
+  void draw(const DisplayObject& o, double parentAlpha, BlendMode parentBlend = BlendMode::Normal) {
+    const double alpha = parentAlpha * o.alpha();
+    const BlendMode blend = o.blendMode() != BlendMode::Normal ? o.blendMode() : parentBlend;
+    if (!o.isVisible() || alpha <= 0) return;
+    const Affine local = o.localTransform();
+    if (!invertible(local)) return;  // a zero scale shows nothing
+    cairo_save(cr_);
+    cairo_matrix_t m = toCairo(local);
+    cairo_transform(cr_, &m);
+    if (o.mask() && !o.mask()->file.empty())
+      drawMasked(o, alpha, blend);
+    else
+      drawContent(o, alpha, blend);
+    cairo_restore(cr_);
+  }
+
+ private:
+  void drawChildren(const Group& g, double alpha, BlendMode blend) {
+    cairo_matrix_t m = toCairo(g.childTransform());
+    cairo_transform(cr_, &m);
+    for (const DisplayPtr& child : g.children()) draw(*child, alpha, blend);
+  }
+
+  void drawContent(const DisplayObject& o, double alpha, BlendMode blend) {
+    switch (o.kind()) {
+      case DisplayKind::Group:
+      case DisplayKind::Stage:
+        drawChildren(static_cast<const Group&>(o), alpha, blend);
+        return;
+      case DisplayKind::Container: {
+        const auto& c = static_cast<const Container&>(o);
+        const Bounds clip = c.clipBox();
+        cairo_rectangle(cr_, clip.xMin, clip.yMin, clip.width(), clip.height());
+        cairo_clip(cr_);
+        drawChildren(c, alpha, blend);
+        return;
+      }
+      case DisplayKind::Snapshot:
+        drawSnapshot(static_cast<const Snapshot&>(o), alpha, blend);
+        return;
+      default:
+        break;
+    }
+    const auto& effect = o.fill().effect;
+    if (effect && effects().has(effect->name))
+      drawWithEffect(o, alpha, blend, *effect);
+    else
+      drawLeaf(o, alpha, blend);
+  }
+
+  // True when the object's box (grown by its stroke) misses what can still be drawn here.
+  bool outsideClip(const DisplayObject& o) {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    const Bounds b = o.localBox();
+    const double grow = o.stroke().width;
+    return b.xMax + grow < x1 || b.xMin - grow > x2 || b.yMax + grow < y1 || b.yMin - grow > y2;
+  }
+
+  void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
+    if (outsideClip(o)) return;  // off the frame, or outside its container
+    cairo_set_operator(cr_, operatorOf(blend));
+    switch (o.kind()) {
+      case DisplayKind::Image: drawImage(static_cast<const Image&>(o), alpha); break;
+      case DisplayKind::Sprite: drawSprite(static_cast<const Sprite&>(o), alpha); break;
+      case DisplayKind::Text: drawText(static_cast<const Text&>(o), alpha); break;
+      default: drawShape(o, alpha); break;
+    }
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  }
+
+  void drawShape(const DisplayObject& o, double alpha) {
+    const bool isLine = o.kind() == DisplayKind::Line;
+    if (!isLine && shapePath(cr_, o)) {
+      if (setPaint(cr_, o.fill(), o.localBox(), alpha))
+        cairo_fill(cr_);
+      else
+        cairo_new_path(cr_);
+    }
+    const Stroke& s = o.stroke();
+    if (s.width <= 0 || s.color.a <= 0) return;
+    if (ringPath(cr_, o, s.width / 2)) {  // closed shapes: the band around the edge, filled
+      cairo_set_source_rgba(cr_, s.color.r, s.color.g, s.color.b, s.color.a * alpha);
+      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_fill(cr_);
+      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    } else if (shapePath(cr_, o)) {
+      cairo_set_source_rgba(cr_, s.color.r, s.color.g, s.color.b, s.color.a * alpha);
+      cairo_set_line_width(cr_, s.width);
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_line_cap(cr_, isLine ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+      cairo_stroke(cr_);
+    }
+    cairo_new_path(cr_);
+  }
+
+  // Draws `src` (its pixel rectangle `from`) stretched over `box`. A picture named by `key` is
+  // scaled once to the size it has on the frame and kept, so that later frames only copy it: a
+  // straight picture is copied to whole pixels, a turned one is painted through one bilinear pass.
+  void drawPicture(cairo_surface_t* src, const std::string& key, const SheetFrame& from, const Bounds& box,
+                   double alpha) {
+    if (from.width <= 0 || from.height <= 0 || box.width() == 0 || box.height() == 0) return;
+    cairo_save(cr_);
+    cairo_translate(cr_, box.xMin, box.yMin);
+    cairo_scale(cr_, box.width() / from.width, box.height() / from.height);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const int tw = static_cast<int>(std::lround(from.width * std::hypot(m.xx, m.yx)));
+    const int th = static_cast<int>(std::lround(from.height * std::hypot(m.xy, m.yy)));
+    const bool straight = std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
+    const bool whole = from.x == 0 && from.y == 0 && from.width == cairo_image_surface_get_width(src) &&
+                       from.height == cairo_image_surface_get_height(src);
+    cairo_surface_t* pic = src;
+    Surface part;
+    bool exact = false;  // the picture has its size on the frame
+    if (whole && tw == from.width && th == from.height) {
+      exact = true;
+    } else if (cairo_surface_t* scaled = key.empty() ? nullptr : r_.scaledPicture(key, src, from, tw, th)) {
+      pic = scaled;
+      cairo_scale(cr_, from.width / tw, from.height / th);
+      exact = true;
+    } else if (!whole) {
+      part = Surface(cairo_surface_create_for_rectangle(src, from.x, from.y, from.width, from.height));
+      pic = part.get();
+    }
+    if (straight && exact) {  // whole device pixels: a plain copy
+      cairo_identity_matrix(cr_);
+      cairo_set_source_surface(cr_, pic, std::round(m.x0), std::round(m.y0));
+    } else {
+      cairo_set_source_surface(cr_, pic, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+    }
+    // Outside the picture the pattern is empty: the paint is bounded by the picture, and a turned
+    // picture's edges are smoothed by the filter.
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_NONE);
+    cairo_paint_with_alpha(cr_, alpha);
+    cairo_restore(cr_);
+  }
+
+  void drawImage(const Image& img, double alpha) {
+    const Size natural = img.naturalSize();
+    const DecodedImage& d = r_.images().get(img.path(), static_cast<int>(std::lround(natural.width)),
+                                            static_cast<int>(std::lround(natural.height)));
+    cairo_surface_t* src = d.surface.get();
+    std::string key = img.path();
+    if (img.fill().kind == Paint::Kind::Solid && !isWhite(img.fill().color)) {
+      src = r_.tinted(img.path(), d, img.fill().color);
+      key = tintKey(img.path(), img.fill().color);
+    }
+    drawPicture(src, key, wholeOf(src), img.localBox(), alpha);
+  }
+
+  void drawSprite(const Sprite& sp, double alpha) {
+    if (!sp.sheet()) return;
+    const DecodedImage& d = r_.images().get(sp.sheet()->path());
+    SheetFrame f = sp.sheet()->frame(sp.sheetFrame());
+    if (d.placeholder) f = wholeOf(d.surface.get());  // no frames to cut from a placeholder
+    cairo_surface_t* src = d.surface.get();
+    std::string key = sp.sheet()->path();
+    if (sp.fill().kind == Paint::Kind::Solid && !isWhite(sp.fill().color)) {
+      src = r_.tinted(sp.sheet()->path(), d, sp.fill().color);
+      key = tintKey(sp.sheet()->path(), sp.fill().color);
+    }
+    drawPicture(src, key, f, sp.localBox(), alpha);
+  }
+
+  void drawText(const Text& t, double alpha) {
+    if (t.text().empty()) return;
+    auto layout = r_.texts().get(t.style());
+    const Bounds box = t.localBox();
+    if (!setPaint(cr_, t.fill(), box, alpha)) return;
+    cairo_save(cr_);
+    cairo_translate(cr_, box.xMin, box.yMin);  // the paint stays where it was set
+    layout->draw(cr_);
+    cairo_restore(cr_);
+  }
+
+  // Clips drawing to `o`'s own box, grown by its stroke.
+  void clipToBox(const DisplayObject& o) {
+    const Bounds b = o.localBox();
+    const double grow = o.stroke().width;
+    cairo_rectangle(cr_, b.xMin - grow, b.yMin - grow, b.width() + 2 * grow, b.height() + 2 * grow);
+    cairo_clip(cr_);
+  }
+
+  // Draws the object off-screen (just its box), runs the effect over those pixels, composites.
+  void drawWithEffect(const DisplayObject& o, double alpha, BlendMode blend, const FillEffect& fx) {
+    cairo_save(cr_);
+    clipToBox(o);
+    cairo_push_group(cr_);
+    drawLeaf(o, 1.0, BlendMode::Normal);
+    cairo_pattern_t* pat = cairo_pop_group(cr_);
+    cairo_surface_t* s = nullptr;
+    if (cairo_pattern_get_surface(pat, &s) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
+      effects().apply(fx.name, fx.params, s);
+    cairo_set_source(cr_, pat);
+    cairo_set_operator(cr_, operatorOf(blend));
+    cairo_paint_with_alpha(cr_, alpha);
+    cairo_pattern_destroy(pat);
+    cairo_restore(cr_);
+  }
+
+  void drawSnapshot(const Snapshot& s, double alpha, BlendMode blend) {
+    cairo_matrix_t m;  // the picture is drawn at the mean scale of the frame here
+    cairo_get_matrix(cr_, &m);
+    const double scale = std::clamp(std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)), 0.25, 8.0);
+    SnapshotPicture& pic = r_.snapshotPicture(s, scale);
+    if (!pic.shown) return;
+    cairo_set_operator(cr_, operatorOf(blend));
+    drawPicture(pic.shown.get(), {}, wholeOf(pic.shown.get()), s.localBox(), alpha);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  }
+
+  // The object through its mask image: its luminance is the coverage, and outside the mask
+  // picture nothing shows. The mask sits on the object's origin, moved by its offset and turned
+  // and scaled about its centre.
+  void drawMasked(const DisplayObject& o, double alpha, BlendMode blend) {
+    const Mask& m = *o.mask();
+    cairo_surface_t* mask = r_.maskSurface(m);
+    const Affine place = Affine::compose(m.offsetX, m.offsetY, m.rotation, m.scaleX, m.scaleY);
+    if (!invertible(place)) return;
+    const double mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+    cairo_save(cr_);
+    cairo_matrix_t pm = toCairo(place);
+    cairo_transform(cr_, &pm);
+    cairo_rectangle(cr_, -mw / 2, -mh / 2, mw, mh);
+    cairo_restore(cr_);
+    cairo_clip(cr_);  // only the mask's picture area is drawn at all
+    cairo_push_group(cr_);
+    drawContent(o, alpha, BlendMode::Normal);
+    cairo_pop_group_to_source(cr_);
+    cairo_set_operator(cr_, operatorOf(blend));
+    cairo_transform(cr_, &pm);
+    cairo_mask_surface(cr_, mask, -mw / 2, -mh / 2);
+  }
+
+  Renderer& r_;
+  cairo_t* cr_;
+};
+
+// ---------------------------------------------------------------- the renderer
+
+namespace {
+
+// Measures texts with the renderer's fonts; shares the layout cache so drawing reuses the layout.
+class PangoMeasurer : public TextMeasurer {
+ public:
+  explicit PangoMeasurer(std::shared_ptr<void> owner, TextLayoutCache& cache)
+      : owner_(std::move(owner)), cache_(cache) {}
+  Size measure(const TextStyle& style) const override {
+    auto layout = cache_.get(style);
+    return {layout->width(), layout->height()};
+  }
+
+ private:
+  std::shared_ptr<void> owner_;  // keeps the cache alive
+  TextLayoutCache& cache_;
+};
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+  if (attachedEngine_ && hasEngine() && &engine() == attachedEngine_)
+    attachedEngine_->removePresenter(presenter_);
+}
+
+void Renderer::installHooks() {
+  setTextMeasurer(std::make_shared<PangoMeasurer>(caches_, caches_->text));
+  std::weak_ptr<Caches> weak = caches_;
+  setImageSizeReader([weak](const std::string& path) -> std::optional<Size> {
+    auto caches = weak.lock();
+    if (!caches) return readImageHeaderSize(path);
+    int w = 0, h = 0;
+    if (!caches->images.size(path, w, h)) return std::nullopt;
+    return Size{double(w), double(h)};
+  });
+}
+
+int Renderer::frameWidth() const { return frame_ ? cairo_image_surface_get_width(frame_.get()) : 0; }
+int Renderer::frameHeight() const { return frame_ ? cairo_image_surface_get_height(frame_.get()) : 0; }
+
+void Renderer::ensureFrame(int w, int h) {
+  if (frame_ && frameWidth() == w && frameHeight() == h) return;
+  frame_ = Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h)));
+  drawnOnce_ = false;
+}
+
+bool Renderer::render(const DisplayObject& root, bool force) {
+  const Device& dev = device();
+  ensureFrame(dev.pixelWidth(), dev.pixelHeight());
+  const std::uint64_t version = displayVersion();
+  if (!force && drawnOnce_ && version == drawnVersion_) return false;
+  const Point origin = contentOrigin();
+
+  Cairo cr(cairo_create(frame_.get()));
+  const auto& bg = dev.backgroundColor();
+  cairo_set_source_rgb(cr.get(), bg.r, bg.g, bg.b);
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr.get());
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+  cairo_translate(cr.get(), origin.x, origin.y);
+  cairo_scale(cr.get(), dev.content().scale, dev.content().scale);
+  Painter(*this, cr.get()).draw(root, 1.0);
+  cr.reset();
+  cairo_surface_flush(frame_.get());
+
+  std::erase_if(snapshots_, [](const auto& kv) { return kv.second->owner.expired(); });
+  drawnVersion_ = displayVersion();  // drawing may measure texts, which does not count as a change
+  drawnOnce_ = true;
+  ++framesDrawn_;
+  return true;
+}
+
+bool Renderer::screenshot(const std::string& path) const { return frame_ && writePng(frame_.get(), path); }
+
+Point Renderer::contentOrigin() {
+  const Device& dev = device();
+  const ContentArea& area = dev.content();
+  return {(dev.pixelWidth() - area.width * area.scale) / 2, (dev.pixelHeight() - area.height * area.scale) / 2};
+}
+
+Point Renderer::frameToContent(Point px) const {
+  const Point origin = contentOrigin();
+  const double scale = device().content().scale;
+  return {(px.x - origin.x) / scale, (px.y - origin.y) / scale};
+}
+
+void Renderer::attach(Engine& e, Stage& stage, std::function<void(cairo_surface_t*, bool)> show) {
+  if (attachedEngine_ == &e) e.removePresenter(presenter_);
+  attachedEngine_ = &e;
+  presenter_ = e.addPresenter([this, &stage, show = std::move(show)] {
+    const bool changed = render(stage);
+    if (show) show(frame(), changed);
+  });
+}
+
+cairo_surface_t* Renderer::tinted(const std::string& path, const DecodedImage& img, const Color& tint) {
+  Surface& slot = tinted_[tintKey(path, tint)];
+  if (!slot) {
+    const int w = img.width, h = img.height;
+    slot = makeSurface(w, h);
+    multiply(img.surface.get(), slot.get(), tint);
+  }
+  return slot.get();
+}
+
+cairo_surface_t* Renderer::scaledPicture(const std::string& key, cairo_surface_t* src,
+                                         const SheetFrame& from, int w, int h) {
+  if (w < 1 || h < 1 || w > 4096 || h > 4096) return nullptr;
+  char part[64];
+  std::snprintf(part, sizeof part, "@%g,%g,%g,%g", from.x, from.y, from.width, from.height);
+  // Only a size that holds from one frame to the next is worth a copy: a picture whose scale is
+  // moving (a zoom, a particle) is drawn straight from its source.
+  auto& last = lastScaledSize_[key + part];
+  const bool steady = last.first == w && last.second == h;
+  last = {w, h};
+  if (!steady) return nullptr;
+  char size[32];
+  std::snprintf(size, sizeof size, ">%dx%d", w, h);
+  const std::string k = key + part + size;
+  if (auto it = scaled_.find(k); it != scaled_.end()) return it->second.get();
+  if (scaledBytes_ > kScaledBudget) {  // a full cache starts again rather than growing
+    scaled_.clear();
+    lastScaledSize_.clear();
+    scaledBytes_ = 0;
+  }
+  Surface out = makeSurface(w, h);
+  Cairo cr(cairo_create(out.get()));
+  cairo_scale(cr.get(), w / from.width, h / from.height);
+  cairo_set_source_surface(cr.get(), src, -from.x, -from.y);
+  cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr.get(), 0, 0, from.width, from.height);
+  cairo_fill(cr.get());
+  cr.reset();
+  scaledBytes_ += std::size_t(w) * h * 4;
+  return scaled_.emplace(k, std::move(out)).first->second.get();
+}
+
+cairo_surface_t* Renderer::maskSurface(const Mask& m) {
+  const std::string path = joinPath(m.baseDir, m.file);
+  Surface& slot = masks_[path];
+  if (!slot) {
+    // Luminance becomes coverage; a missing mask file hides nothing inside its placeholder box.
+    const DecodedImage& img = images().get(path);
+    const int w = img.width, h = img.height;
+    slot = Surface(cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(1, w), std::max(1, h)));
+    const PixelView src(img.surface.get());
+    cairo_surface_flush(slot.get());
+    unsigned char* data = cairo_image_surface_get_data(slot.get());
+    const int stride = cairo_image_surface_get_stride(slot.get());
+    for (int y = 0; y < src.height(); ++y)
+      for (int x = 0; x < src.width(); ++x) {
+        const auto c = src.premultiplied(x, y);  // over black: premultiplied colour is the colour
+        const float lum = img.placeholder ? 1.0f : 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+        data[y * stride + x] = static_cast<unsigned char>(std::clamp(lum, 0.0f, 1.0f) * 255 + 0.5f);
+      }
+    cairo_surface_mark_dirty(slot.get());
+  }
+  return slot.get();
+}
+
+Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double scale) {
+  auto& entry = snapshots_[&s];
+  if (!entry || entry->owner.expired()) {
+    entry = std::make_unique<SnapshotPicture>();
+    entry->owner = s.shared_from_this();
+  }
+  SnapshotPicture& pic = *entry;
+  const double w = s.width(), h = s.height();
+  const bool stale = pic.invalidations != s.invalidations() || pic.width != w || pic.height != h ||
+                     pic.scale != scale;
+  if (stale) {
+    pic.invalidations = s.invalidations();
+    pic.width = w;
+    pic.height = h;
+    pic.scale = scale;
+    pic.raw = makeSurface(static_cast<int>(std::ceil(w * scale)), static_cast<int>(std::ceil(h * scale)));
+    Cairo cr(cairo_create(pic.raw.get()));
+    cairo_scale(cr.get(), scale, scale);
+    cairo_translate(cr.get(), w / 2, h / 2);  // the group's origin is the picture's centre
+    Painter(*this, cr.get()).draw(*s.group(), 1.0);
+    cr.reset();
+    cairo_surface_flush(pic.raw.get());
+    pic.shown.reset();
+  }
+  // The effect's result passes through the snapshot's tint, as any picture does.
+  const auto& fx = s.fill().effect;
+  const bool useEffect = fx && effects().has(fx->name);
+  const Color tint = s.fill().kind == Paint::Kind::Solid ? s.fill().color : Color{};
+  if (!pic.shown || pic.effect != (useEffect ? fx : std::nullopt) || pic.tint != tint) {
+    pic.effect = useEffect ? fx : std::nullopt;
+    pic.tint = tint;
+    pic.shown = makeSurface(cairo_image_surface_get_width(pic.raw.get()),
+                            cairo_image_surface_get_height(pic.raw.get()));
+    Cairo cr(cairo_create(pic.shown.get()));
+    cairo_set_source_surface(cr.get(), pic.raw.get(), 0, 0);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cr.reset();
+    if (useEffect) effects().apply(fx->name, fx->params, pic.shown.get());
+    if (!isWhite(tint)) multiply(pic.shown.get(), pic.shown.get(), tint);
+  }
+  return pic;
+}
+
+}  // namespace eng
