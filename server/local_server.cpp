@@ -1,0 +1,49 @@
+#include "server/local_server.hpp"
+
+#include "server/game_server.hpp"
+
+#include <httplib.h>
+
+#include <stdexcept>
+
+namespace morvane::server {
+
+LocalServer::LocalServer(ServerOptions options) : options_(std::move(options)) {}
+
+LocalServer::~LocalServer() { stop(); }
+
+int LocalServer::start(int port) {
+  if (running()) return port_;
+  game_ = std::make_unique<GameServer>(options_, switches_);
+  http_ = std::make_unique<httplib::Server>();
+  const int threads = std::max(2, options_.threads);
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  http_->set_payload_max_length(2 * 1024 * 1024);
+  http_->set_keep_alive_max_count(1000);
+  game_->install(*http_);
+  const int bound = port == 0 ? http_->bind_to_any_port("127.0.0.1")
+                              : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) {
+    http_.reset();
+    game_.reset();
+    throw std::runtime_error("[server] cannot bind 127.0.0.1:" + std::to_string(port));
+  }
+  port_ = bound;
+  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  return port_;
+}
+
+void LocalServer::stop() {
+  if (!running()) return;
+  http_->stop();
+  if (thread_.joinable()) thread_.join();
+  http_.reset();
+  game_.reset();
+  port_ = 0;
+}
+
+std::string LocalServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string LocalServer::apiBase() const { return origin() + kApiBase; }
+
+}  // namespace morvane::server
