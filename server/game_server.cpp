@@ -213,17 +213,30 @@ Rng GameServer::rngFor(std::string_view salt) {
 }
 
 void GameServer::install(httplib::Server& http) {
-  const auto serve = [this](const char* method) {
-    return [this, method](const httplib::Request& req, httplib::Response& res) {
-      const Reply r = dispatch(req, method);
-      res.status = r.status;
-      for (const auto& [name, value] : r.headers) res.set_header(name, value);
-      res.set_content(r.body, r.type);
-    };
+  const auto answer = [](const Reply& r, httplib::Response& res) {
+    res.status = r.status;
+    for (const auto& [name, value] : r.headers) res.set_header(name, value);
+    res.set_content(r.body, r.type);
   };
-  http.Get(".*", serve("GET"));
-  http.Post(".*", serve("POST"));
-  http.Delete(".*", serve("DELETE"));
+  http.Get(".*", [this, answer](const httplib::Request& req, httplib::Response& res) {
+    answer(dispatch(req, "GET", ""), res);
+  });
+  http.Delete(".*", [this, answer](const httplib::Request& req, httplib::Response& res) {
+    answer(dispatch(req, "DELETE", ""), res);
+  });
+  // POST bodies are read here, whatever their content type: the library's own form reading would
+  // refuse a packed player record above 8 KiB.
+  http.Post(".*", [this, answer](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& read) {
+    std::string body;
+    bool tooLong = false;
+    read([&](const char* data, std::size_t size) {
+      body.append(data, size);
+      tooLong = body.size() > kMaxBody;
+      return !tooLong;
+    });
+    answer(tooLong ? plain(413, "Payload Too Large") : dispatch(req, "POST", body), res);
+  });
 }
 
 Reply GameServer::applyFault(const Fault& fault) {
@@ -250,7 +263,7 @@ Reply GameServer::applyFault(const Fault& fault) {
   return Reply{};
 }
 
-Reply GameServer::dispatch(const httplib::Request& req, const std::string& method) {
+Reply GameServer::dispatch(const httplib::Request& req, const std::string& method, const std::string& body) {
   for (const Route& route : routes()) {
     if (route.method != method && !(route.method == "*" && method != "DELETE")) continue;
     std::vector<std::string> captures;
@@ -271,7 +284,7 @@ Reply GameServer::dispatch(const httplib::Request& req, const std::string& metho
     const std::string_view query =
         q == std::string::npos ? std::string_view() : std::string_view(req.target).substr(q + 1);
     try {
-      Call call{req, Fields::fromRequest(query, method == "POST" ? req.body : "", key_), std::move(captures)};
+      Call call{req, Fields::fromRequest(query, body, key_), std::move(captures)};
       return (this->*route.handler)(call);
     } catch (const Refusal& r) {
       const Json data{{"error", r.error}, {"errorMsg", r.errorMsg}, {"errorTitle", r.errorTitle}};

@@ -24,6 +24,7 @@ namespace morvane::server {
 // The URL bases as the client configuration builds them; every path below hangs off one of them.
 inline constexpr const char* kApiBase = "/morvane-server/v1.0/";
 inline constexpr const char* kGraphBase = "/v2.8/";
+inline constexpr std::size_t kMaxBody = 2 * 1024 * 1024;  // a larger request body is refused (413)
 
 struct Call {
   const httplib::Request& http;
@@ -67,7 +68,7 @@ class GameServer {
  private:
   struct Route;
   static const std::vector<Route>& routes();
-  Reply dispatch(const httplib::Request& req, const std::string& method);
+  Reply dispatch(const httplib::Request& req, const std::string& method, const std::string& body);
   Reply applyFault(const Fault& fault);
 
   std::int64_t now() const;

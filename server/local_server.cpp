@@ -18,8 +18,9 @@ int LocalServer::start(int port) {
   http_ = std::make_unique<httplib::Server>();
   const int threads = std::max(2, options_.threads);
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http_->set_payload_max_length(2 * 1024 * 1024);
+  http_->set_payload_max_length(kMaxBody);
   http_->set_keep_alive_max_count(1000);
+  http_->set_tcp_nodelay(true);  // replies go out whole, without waiting for the delayed ack
   game_->install(*http_);
   const int bound = port == 0 ? http_->bind_to_any_port("127.0.0.1")
                               : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
