@@ -71,10 +71,12 @@ const std::vector<GameServer::Route>& GameServer::routes() {
   return table;
 }
 
+std::string jsonText(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 Reply envelope(int code, const Json* data) {
   Json j{{"code", code}};
   if (data) j["data"] = *data;
-  return plain(200, j.dump(), "application/json; charset=utf-8");
+  return plain(200, jsonText(j), "application/json; charset=utf-8");
 }
 
 Reply ok(Json data) { return envelope(1, &data); }
@@ -87,7 +89,7 @@ Reply plain(int status, std::string body, std::string type) {
   return r;
 }
 
-Reply rawJson(const Json& j, int status) { return plain(status, j.dump(), "application/json; charset=utf-8"); }
+Reply rawJson(const Json& j, int status) { return plain(status, jsonText(j), "application/json; charset=utf-8"); }
 
 Refusal refusal(const std::string& error) {
   static const std::map<std::string, std::pair<const char*, const char*>> texts = {

@@ -39,6 +39,8 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// JSON text of data that may hold outside bytes: invalid UTF-8 is replaced, never thrown.
+std::string jsonText(const Json& j);
 Reply envelope(int code, const Json* data);
 // A reply that is not an envelope: any status, body and content type.
 Reply plain(int status, std::string body = "", std::string type = "text/plain");

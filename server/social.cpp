@@ -59,7 +59,7 @@ Reply GameServer::profile(const Call& c) {
       if (record.contains(k) && record[k].is_string()) card[k] = record[k];
   }
   card["c1"] = c1;
-  return ok(card.dump());
+  return ok(jsonText(card));
 }
 
 Reply GameServer::setInvite(const Call& c) {
@@ -79,7 +79,7 @@ Reply GameServer::setInvite(const Call& c) {
         db_->exec("UPDATE invites SET rid = ? WHERE iid = ?", {rid, iid});
       }
       if (f.has("status"))
-        db_->exec("UPDATE invites SET status = ?, extra = ? WHERE iid = ?", {f.get("status", 16), f.json().dump(), iid});
+        db_->exec("UPDATE invites SET status = ?, extra = ? WHERE iid = ?", {f.get("status", 16), jsonText(f.json()), iid});
       return ok(Json{{"iid", iid}});
     }
     const long long mode = f.number("mode", 2, 3, f.has("status") ? 2 : 0);
@@ -90,7 +90,7 @@ Reply GameServer::setInvite(const Call& c) {
       code = std::to_string(rng.dice(100000, 999999));
     } while (db_->one("SELECT 1 FROM invites WHERE iid = ?", {code}));
     db_->exec("INSERT INTO invites(iid, rid, mode, pwd, status, extra, created) VALUES(?, '0', ?, ?, ?, ?, ?)",
-              {code, static_cast<std::int64_t>(mode), pwd, f.get("status", 16), f.json().dump(), now()});
+              {code, static_cast<std::int64_t>(mode), pwd, f.get("status", 16), jsonText(f.json()), now()});
     return ok(Json{{"iid", code}});
   });
 }
