@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include <sys/socket.h>
+
 namespace morvane::server {
 
 LocalServer::LocalServer(ServerOptions options) : options_(std::move(options)) {}
@@ -22,6 +24,14 @@ int LocalServer::start(int port) {
   http_->set_keep_alive_max_count(1000);
   http_->set_tcp_nodelay(true);  // replies go out whole, without waiting for the delayed ack
   game_->install(*http_);
+  // The library listens with a backlog of 5; many clients connecting at once would wait for SYN
+  // retries. The listening socket is kept here and given a real backlog once bound.
+  listenFd_ = -1;
+  http_->set_socket_options([this](int fd) {
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    listenFd_ = fd;
+  });
   const int bound = port == 0 ? http_->bind_to_any_port("127.0.0.1")
                               : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0) {
@@ -29,6 +39,7 @@ int LocalServer::start(int port) {
     game_.reset();
     throw std::runtime_error("[server] cannot bind 127.0.0.1:" + std::to_string(port));
   }
+  if (listenFd_ >= 0) ::listen(listenFd_, SOMAXCONN);
   port_ = bound;
   thread_ = std::thread([this] { http_->listen_after_bind(); });
   return port_;

@@ -42,6 +42,7 @@ class LocalServer {
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;
+  int listenFd_ = -1;
 };
 
 }  // namespace morvane::server
