@@ -1,6 +1,7 @@
 #include "server/form.hpp"
 
 #include <cctype>
+#include <cmath>
 
 namespace morvane::server {
 
@@ -103,20 +104,45 @@ std::string Fields::need(const std::string& name, std::size_t maxBytes) const {
   return value;
 }
 
+namespace {
+
+// A decimal number as JSON writes one: -?digits(.digits)?([eE][+-]?digits)?
+bool isNumberText(std::string_view s) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < s.size() && s[i] == '-') ++i;
+  if (!digits()) return false;
+  if (i < s.size() && s[i] == '.' && (++i, !digits())) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
 long long Fields::number(const std::string& name, long long lo, long long hi, long long fallback) const {
   const std::string value = get(name, 24);
   if (value.empty()) return fallback;
+  if (!isNumberText(value)) refuseField(name);
   std::size_t used = 0;
-  long long n = 0;
+  double d = 0;
   try {
-    const double d = std::stod(value, &used);
-    if (used != value.size() || d != static_cast<double>(static_cast<long long>(d))) refuseField(name);
-    n = static_cast<long long>(d);
+    d = std::stod(value, &used);
   } catch (const std::logic_error&) {
     refuseField(name);
   }
-  if (n < lo || n > hi) refuseField(name);
-  return n;
+  // Whole numbers within the bounds only; NaN, infinities and fractions are refused before any cast.
+  if (used != value.size() || !std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(lo) ||
+      d > static_cast<double>(hi))
+    refuseField(name);
+  return static_cast<long long>(d);
 }
 
 std::vector<std::string> Fields::list(const std::string& name, std::size_t maxItems,

@@ -108,6 +108,12 @@ TEST_F(Services, ADelayedReplyOutlastsAShortTimeOut) {
   const auto r = impatient.raw().Get((selfTest + "?delay=20").c_str());
   EXPECT_FALSE(r);
   EXPECT_EQ(http.get(selfTest, {{"delay", 1}, {"a", 1}}).data()["a"], "1");
+
+  // Any endpoint can be slowed the same way.
+  server.switches().setFault("version/", {server::Fault::Kind::None, "", 100});
+  EXPECT_FALSE(impatient.raw().Get(api("version/").c_str()));
+  server.switches().clearFaults();
+  EXPECT_EQ(impatient.get(api("version/")).code(), 1);
 }
 
 TEST_F(Services, ForcedFailuresAnswerPerEndpoint) {
@@ -154,6 +160,8 @@ TEST_F(Services, LogsVersionAndRatingsAreStoredOrRefused) {
   for (const Json& bad : {Json{{"star", 6}}, Json{{"star", "x"}}, Json{{"recommand", "no star"}},
                           Json{{"star", 2}, {"recommand", longest + "!"}}})
     EXPECT_EQ(http.post(api("rating/index.php"), bad).error(), "invalid_field") << bad.dump();
+  for (const char* odd : {"NaN", "inf", "-inf", "1e400", "2.5", "0x3", " 3"})
+    EXPECT_EQ(http.post(api("rating/index.php"), {{"star", odd}}).error(), "invalid_field") << odd;
   EXPECT_EQ(count("SELECT COUNT(*) FROM ratings"), 2);
 }
 
