@@ -40,14 +40,20 @@ std::string formDecode(std::string_view text) {
   return lf;
 }
 
-void parseForm(std::string_view text, Json& into) {
+std::vector<std::string_view> splitText(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
   std::size_t pos = 0;
   while (pos <= text.size()) {
-    std::size_t amp = text.find('&', pos);
-    if (amp == std::string_view::npos) amp = text.size();
-    const std::string_view pair = text.substr(pos, amp - pos);
-    pos = amp + 1;
-    if (pair.empty()) continue;
+    std::size_t end = text.find(separator, pos);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > pos) parts.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return parts;
+}
+
+void parseForm(std::string_view text, Json& into) {
+  for (const std::string_view pair : splitText(text, '&')) {
     const std::size_t eq = pair.find('=');
     std::string name = formDecode(pair.substr(0, eq));
     std::string value = eq == std::string_view::npos ? "" : formDecode(pair.substr(eq + 1));

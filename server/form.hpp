@@ -24,6 +24,9 @@ struct BadRequest {
   std::string error;
 };
 
+// The non-empty pieces of a text between separators ("a,,b" gives "a" and "b").
+std::vector<std::string_view> splitText(std::string_view text, char separator);
+
 // Percent-decoding of one form value: "+" is a space, "%XX" a byte, CRLF a line feed.
 std::string formDecode(std::string_view text);
 

@@ -24,11 +24,9 @@ Json GameServer::graphPerson(const Call& c) {
 Reply GameServer::graphMe(const Call& c) {
   const Json p = graphPerson(c);
   if (p.empty()) return graphError(400, "Invalid OAuth access token.", 190);
-  std::string fields = c.fields.get("fields", 512, "id,name");
   Json me{{"id", p["id"]}};
-  fields += ",";
-  for (std::size_t pos = 0, comma; (comma = fields.find(',', pos)) != std::string::npos; pos = comma + 1) {
-    const std::string name = fields.substr(pos, comma - pos);
+  for (const std::string_view field : splitText(c.fields.get("fields", 512, "id,name"), ',')) {
+    const std::string name(field);
     if (name != "token" && name != "permissions" && name != "friends" && p.contains(name)) me[name] = p[name];
   }
   return rawJson(me);

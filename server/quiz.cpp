@@ -12,15 +12,9 @@ constexpr int kMaxRounds = 30;
 
 std::vector<int> idList(const std::string& text) {
   std::vector<int> ids;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t comma = text.find(',', pos);
-    if (comma == std::string::npos) comma = text.size();
-    const std::string token = text.substr(pos, comma - pos);
-    pos = comma + 1;
-    if (token.empty()) continue;
+  for (const std::string_view token : splitText(text, ',')) {
     if (!isDigits(token) || token.size() > 9) refuseField("qid");
-    ids.push_back(std::stoi(token));
+    ids.push_back(std::stoi(std::string(token)));
   }
   return ids;
 }
