@@ -25,7 +25,8 @@ Reply GameServer::graphMe(const Call& c) {
   const Json p = graphPerson(c);
   if (p.empty()) return graphError(400, "Invalid OAuth access token.", 190);
   Json me{{"id", p["id"]}};
-  for (const std::string_view field : splitText(c.fields.get("fields", 512, "id,name"), ',')) {
+  const std::string fields = c.fields.get("fields", 512, "id,name");
+  for (const std::string_view field : splitText(fields, ',')) {
     const std::string name(field);
     if (name != "token" && name != "permissions" && name != "friends" && p.contains(name)) me[name] = p[name];
   }
