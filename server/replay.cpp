@@ -55,7 +55,10 @@ std::vector<RuleRow> readRows(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const Json j = Json::parse(in, nullptr, false);
   std::vector<Json> list;
-  if (j.is_array()) {
+  if (j.is_object() && (j.contains("init") || j.contains("data"))) {
+    const Json& rows = j.contains("init") ? j["init"] : j["data"];  // a data set's file form
+    if (rows.is_array()) list.assign(rows.begin(), rows.end());
+  } else if (j.is_array()) {
     list.assign(j.begin(), j.end());
   } else if (j.is_object()) {
     for (long long level = 1; j.contains(std::to_string(level)); ++level) list.push_back(j[std::to_string(level)]);

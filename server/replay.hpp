@@ -43,8 +43,8 @@ struct RuleRow {
 
 class RuleTable {
  public:
-  // Rows from the client's rule file when it can be read (a list by level, or a record keyed by
-  // level), else from the built-in rows of the content folder.
+  // Rows from the client's rule file when it can be read (a list by level, a record keyed by level,
+  // or a data set's {"init": list}), else from the built-in rows of the content folder.
   RuleTable(const std::string& clientPath, const std::string& builtInPath);
   const RuleRow& row(long long level) const;  // levels outside the table take the nearest row
   std::size_t size() const { return rows_.size(); }
