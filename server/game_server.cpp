@@ -60,6 +60,7 @@ const std::vector<GameServer::Route>& GameServer::routes() {
       {"*", api + "iap/", "iap/", &GameServer::iap},
       {"GET", api + "update/update_data(\\.[a-z]{1,8})", "update/update_data", &GameServer::updatePackage},
       {"*", api + "_test/test_http.php", "_test/test_http.php", &GameServer::selfTest},
+      {"GET", api + "help/([a-z_]{2,8})/", "help/", &GameServer::help},
       {"GET", graph + "me", "graph/me", &GameServer::graphMe},
       {"GET", graph + "me/permissions", "graph/me/permissions", &GameServer::graphPermissions},
       {"DELETE", graph + "me/permissions", "graph/me/permissions", &GameServer::graphRevoke},

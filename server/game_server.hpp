@@ -124,6 +124,7 @@ class GameServer {
   Reply iap(const Call& c);
   Reply updatePackage(const Call& c);
   Reply selfTest(const Call& c);
+  Reply help(const Call& c);
 
   // Social network fixture and room lookup (graph.cpp).
   Json graphPerson(const Call& c);

@@ -18,6 +18,8 @@ std::string text(const Json& j, const char* key, const std::string& fallback = "
 void GameServer::seedDatabase() {
   const QuestionBank* main = bank("zh_tw_2");
   if (!main) throw std::runtime_error("[server] the question bank zh_tw_2 is missing");
+  for (const auto& [stage, words] : seed_["weather"].items())
+    if (!words.is_array() || words.empty()) throw std::runtime_error("[server] no weather for " + stage);
   db_->transaction([&] {
     for (const Json& a : seed_["accounts"]) {
       const std::string uid = text(a, "uid"), did = text(a, "did");

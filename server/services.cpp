@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace morvane::server {
@@ -178,6 +180,19 @@ Reply GameServer::selfTest(const Call& c) {
   if (error == "server_failed") return coded(2, Json{{"error", "server_failed"}});
   if (error == "success_json") return coded(1, Json{{"a", 1}, {"b", 2}});
   return ok(f.json());
+}
+
+}  // namespace morvane::server
+
+namespace morvane::server {
+
+// The help page that the settings screen opens in the web view, one per language.
+Reply GameServer::help(const Call& c) {
+  std::ifstream in(options_.contentDir + "/help/" + c.captures[0] + ".html", std::ios::binary);
+  if (!in) return plain(404, "Not Found");
+  std::ostringstream page;
+  page << in.rdbuf();
+  return plain(200, page.str(), "text/html; charset=utf-8");
 }
 
 }  // namespace morvane::server

@@ -156,21 +156,20 @@ Reply GameServer::signinFacebook(const Call& c) {
   const std::string btoken = f.get("btoken", 256);
   std::string did = deviceField(f);
   return db_->transaction([&] {
-    if (did.empty()) did = freshDeviceId();
     const auto row = db_->one("SELECT uid, btoken FROM accounts WHERE fbid = ?", {fbid});
-    std::string uid;
-    bool existing = false;
+    // The business token proves the same social sign-in that created the link.
+    if (row && !row->at(1).value_or("").empty() && row->at(1).value_or("") != btoken)
+      throw refusal("facebook_not_verified");
+    std::string uid = row ? row->at(0).value_or("") : "";
+    // A device that belongs to another account keeps it; this sign-in gets a device id of its own.
+    if (did.empty() || (!boundUid(did).empty() && boundUid(did) != uid)) did = freshDeviceId();
     if (row) {
-      // The business token proves the same social sign-in that created the link.
-      if (!row->at(1).value_or("").empty() && row->at(1).value_or("") != btoken) throw refusal("facebook_not_verified");
-      uid = row->at(0).value_or("");
-      const std::optional<Account> a = account(uid);
-      if (lockedByOther(*a, did)) throw refusal("user_is_locked");
+      if (lockedByOther(*account(uid), did)) throw refusal("user_is_locked");
       bindDevice(did, uid);
-      existing = true;
     } else {
-      uid = boundUid(did).empty() ? createAccount(did) : createAccount(did = freshDeviceId());
+      uid = createAccount(did);
     }
+    const bool existing = row.has_value();
     db_->exec("UPDATE accounts SET fbid = ?, name = ?, btoken = ?, gender = ?, locale = ?, timezone = ?, "
               "login_did = ? WHERE uid = ?",
               {fbid, f.get("name", 128), btoken, f.get("gender", 16), f.get("locale", 16), f.get("timezone", 16), did,

@@ -150,6 +150,11 @@ TEST_F(Services, LogsVersionAndRatingsAreStoredOrRefused) {
   EXPECT_EQ(http.post(api("log/event_2.php"), {{"content", std::string(70 * 1024, 'x')}}).error(), "invalid_field");
   EXPECT_EQ(count("SELECT COUNT(*) FROM logs"), 2);
 
+  const Answer page = http.get(api("help/zh_tw/"));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("遊戲說明"), std::string::npos);
+  EXPECT_EQ(http.get(api("help/xx/")).status, 404);
+
   const Answer v = http.get(api("version/"), {{"lang", "zh_tw"}});
   EXPECT_EQ(v.data(), (Json{{"a", "0.938"}, {"i", "0.938"}}));
 
@@ -338,6 +343,11 @@ TEST_F(Services, TheSocialNetworkFixtureAnswersByAccessToken) {
   EXPECT_TRUE(granted());
   EXPECT_EQ(http.del(graph + "me/permissions/user_friends", token).status, 200);
   EXPECT_FALSE(granted());
+  const Json other{{"access_token", "dev-token-100002"}};
+  EXPECT_EQ(http.del(graph + "me/permissions", other).status, 200);  // every permission at once
+  const Answer after = http.get(graph + "me/permissions", other);
+  ASSERT_EQ(after.json["data"].size(), 2u);
+  for (const Json& p : after.json["data"]) EXPECT_EQ(p["status"], "declined");
 
   const Answer picture = http.get("/100002/picture", {{"width", 100}, {"height", 100}});
   EXPECT_EQ(picture.status, 200);

@@ -143,6 +143,12 @@ TEST_F(Session, SocialSignInIsCheckedAndLinksGiveTheRecordOnlyToItsOwner) {
   EXPECT_FALSE(call("check_facebook.php", {{"fbid", "1"}}).data().contains("user"));
   EXPECT_TRUE(call("check_facebook.php", {{"fbid", "100001"}}).data().contains("user"));
 
+  const Device guest = signInGuest(http, "shared-phone");  // a device of another account
+  const Device social = facebook("555002", "shared-phone", "token-a");
+  EXPECT_EQ(social.uid, a.uid);
+  EXPECT_NE(social.did, "shared-phone");
+  EXPECT_EQ(login(guest).code(), 1);  // the guest keeps its device
+
   const Device again = facebook("555002", "phone-b", "token-a");
   EXPECT_EQ(again.uid, a.uid);
   EXPECT_EQ(call("signin_facebook.php", {{"fbid", "555002"}, {"btoken", "token-a"}, {"did", "phone-c"}})
