@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include <sys/socket.h>
@@ -42,6 +43,8 @@ int LocalServer::start(int port) {
   if (listenFd_ >= 0) ::listen(listenFd_, SOMAXCONN);
   port_ = bound;
   thread_ = std::thread([this] { http_->listen_after_bind(); });
+  // stop() only ends a server that already runs, so start() returns once it does.
+  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port_;
 }
 

@@ -98,8 +98,9 @@ Account GameServer::signedInAccount(const Call& c) {
   std::optional<Account> a = account(c.fields.get("uid", 32));
   if (!a) throw refusal("user_not_found");
   const std::string did = deviceField(c.fields);
-  if (did.empty() || a->loginDid != did) throw refusal("device_is_not_login");
+  // While a match runs on one device, every other device hears that the account is playing.
   if (lockedByOther(*a, did)) throw refusal("user_is_locked");
+  if (did.empty() || a->loginDid != did) throw refusal("device_is_not_login");
   return *a;
 }
 

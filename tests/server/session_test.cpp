@@ -94,6 +94,8 @@ TEST_F(Session, ALockRefusesOtherDevicesUntilUnlockedOrExpired) {
   refused(login(b), "user_is_locked");
   refused(call("signin_device.php", {{"did", b.did}}), "user_is_locked");
   EXPECT_EQ(upload(a, record(2)).code(), 1);  // the locking device goes on uploading
+  refused(upload(b, record(3)), "user_is_locked");
+  refused(lock(b), "user_is_locked");
 
   ASSERT_EQ(unlock(a).code(), 1);
   EXPECT_EQ(login(b).code(), 1);  // b is now the signed-in device
