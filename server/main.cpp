@@ -1,4 +1,5 @@
-// morvane-server --port N --data DIR [--settings FILE] [--content DIR]: the local game server alone.
+// morvane-server --port N --data DIR [--settings FILE] [--content DIR]: the local game server alone
+// (port 0 takes any free port; the line printed at start names it).
 #include "server/local_server.hpp"
 
 #include <csignal>
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     const std::string value = argv[i + 1];
-    if (flag == "--port") port = std::atoi(value.c_str());
+    if (flag == "--port") port = value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 5 ? std::atoi(value.c_str()) : -1;
     else if (flag == "--data") options.dataDir = value;
     else if (flag == "--settings") options.settingsPath = value;
     else if (flag == "--content") options.contentDir = value;
