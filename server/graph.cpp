@@ -16,7 +16,7 @@ Reply graphError(int status, const std::string& message, int code) {
 Json GameServer::graphPerson(const Call& c) {
   const std::string token = c.fields.get("access_token", 512);
   if (token.empty()) return Json::object();
-  for (const Json& p : seed_["graph"]["persons"])
+  for (const Json& p : seed_.at("graph").at("persons"))
     if (p.value("token", "") == token) return p;
   return Json::object();
 }
@@ -63,7 +63,7 @@ Reply GameServer::graphFriends(const Call& c) {
   if (granted) {
     for (const auto& r : db_->query("SELECT friend FROM friends WHERE fbid = ? ORDER BY rowid LIMIT ?", {id, limit})) {
       Json row{{"id", r[0].value_or("")}};
-      for (const Json& other : seed_["graph"]["persons"])
+      for (const Json& other : seed_.at("graph").at("persons"))
         if (other["id"] == row["id"]) row["name"] = other["name"];
       data.push_back(std::move(row));
     }

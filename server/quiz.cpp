@@ -116,7 +116,7 @@ Reply GameServer::quiz(const Call& c) {
     Json data{{"quiz", quizList(picker, nullptr)}, {"p2", stageOpponent(c, static_cast<int>(picker.size()), time)},
               {"rtid", rtid + 1}};
     const std::string stage = f.get("weather", 32);
-    const Json& table = seed_["weather"];
+    const Json& table = seed_.at("weather");
     const Json cities = table.contains(stage) ? table[stage] : Json::array({"clear"});
     data["weather"] = cities[static_cast<std::size_t>((now() / 86400) % static_cast<std::int64_t>(cities.size()))];
     return ok(data);
@@ -170,20 +170,20 @@ Json GameServer::stageOpponent(const Call& c, int rounds, int time) {
     return Json{{"uid", "boss_" + avatar}, {"name", f.get("rname", 64)}, {"fbid", ""}, {"avatar", avatar},
                 {"replay", {{"room", room}}}};
   }
-  const Json& opponents = seed_["opponents"];
+  const Json& opponents = seed_.at("opponents");
   Json p2 = opponents[static_cast<std::size_t>(rng.dice(0, static_cast<int>(opponents.size()) - 1))];
   Json skill = Json::object();
   const int top = 1 + static_cast<int>(std::min<long long>(in.rlv, 97) / 20);
   for (int k = 0; k < 3; ++k) skill[std::to_string(rng.dice(1, 36))] = rng.dice(1, top);
   p2["skill"] = skill;
-  const Json& lines = seed_["finLines"];
+  const Json& lines = seed_.at("finLines");
   const Json line = lines[static_cast<std::size_t>(rng.dice(0, static_cast<int>(lines.size()) - 1))];
   Json replay{{"room", room}, {"fin", Json::array({Json::array({Json::array({1, line})})})}};
   // Now and then a line during a round, at the tick the opponent answers.
   if (!room.empty() && rng.dice(1, 100) <= 50) {
     const std::size_t r = static_cast<std::size_t>(rng.dice(0, static_cast<int>(room.size()) - 1));
     const int tick = std::min(room[r][1].get<int>(), time);
-    const Json& chat = seed_["roundLines"];
+    const Json& chat = seed_.at("roundLines");
     room[r].push_back(Json{{std::to_string(tick),
                             Json::array({tick, chat[static_cast<std::size_t>(rng.dice(0, static_cast<int>(chat.size()) - 1))]})}});
     replay["room"] = room;
@@ -202,7 +202,7 @@ Json GameServer::tutorOpponent(const Call& c, int rounds) {
   const Json room = scenario.empty() ? ruleRoom(rules_.row(1), in, rng)
                                      : scenarioRoom(scenario, in, rng).value_or(Json::array());
   // The coach's replay is replaced whole, so it brings its closing line.
-  const Json fin = Json::array({Json::array({Json::array({0, seed_["tutorLine"]})})});
+  const Json fin = Json::array({Json::array({Json::array({0, seed_.at("tutorLine")})})});
   return Json{{"uid", "tutor"}, {"name", c.fields.get("rname", 64, "教練")}, {"fbid", ""}, {"avatar", "tutor"},
               {"replay", {{"room", room}, {"fin", fin}}}};
 }

@@ -18,6 +18,13 @@ std::string text(const Json& j, const char* key, const std::string& fallback = "
 void GameServer::seedDatabase() {
   const QuestionBank* main = bank("zh_tw_2");
   if (!main) throw std::runtime_error("[server] the question bank zh_tw_2 is missing");
+  // Handlers read these while serving many requests at once: they must be there from the start.
+  for (const char* key : {"accounts", "invites", "quizsets", "redeem", "graph", "opponents", "finLines", "roundLines",
+                          "tutorLine", "weather"})
+    if (!seed_.contains(key)) throw std::runtime_error(std::string("[server] seed.json lacks ") + key);
+  for (const char* key : {"opponents", "finLines", "roundLines"})
+    if (!seed_[key].is_array() || seed_[key].empty()) throw std::runtime_error(std::string("[server] seed.json: empty ") + key);
+  if (!seed_["graph"].contains("persons")) throw std::runtime_error("[server] seed.json lacks graph.persons");
   for (const auto& [stage, words] : seed_["weather"].items())
     if (!words.is_array() || words.empty()) throw std::runtime_error("[server] no weather for " + stage);
   db_->transaction([&] {
