@@ -1,0 +1,50 @@
+#include "server/options.hpp"
+
+#include <cstdlib>
+
+namespace morvane::server {
+
+void Switches::setFault(const std::string& endpoint, Fault fault) {
+  std::lock_guard lock(mutex_);
+  faults_[endpoint] = std::move(fault);
+}
+
+void Switches::clearFaults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
+Fault Switches::fault(const std::string& endpoint) const {
+  std::lock_guard lock(mutex_);
+  const auto it = faults_.find(endpoint);
+  return it == faults_.end() ? Fault{} : it->second;
+}
+
+void Switches::setPurchaseMode(PurchaseMode mode) {
+  std::lock_guard lock(mutex_);
+  purchase_ = mode;
+}
+
+PurchaseMode Switches::purchaseMode() const {
+  std::lock_guard lock(mutex_);
+  return purchase_;
+}
+
+void Switches::setReplayScenario(std::string scenario) {
+  std::lock_guard lock(mutex_);
+  scenario_ = std::move(scenario);
+}
+
+std::string Switches::replayScenario() const {
+  std::lock_guard lock(mutex_);
+  return scenario_;
+}
+
+std::string defaultContentDir() { return MORVANE_SERVER_DATA_DIR; }
+
+std::string defaultSettingsPath() {
+  if (const char* env = std::getenv("MORVANE_SETTINGS"); env && *env) return env;
+  return std::string(MORVANE_RES_DIR) + "/settings.json";
+}
+
+}  // namespace morvane::server

@@ -1,0 +1,72 @@
+// Settings of the local game server and the switches that tests flip while it runs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace morvane::server {
+
+// A forced answer for one endpoint, so that every failure path of the client can be driven.
+struct Fault {
+  enum class Kind {
+    None,
+    Code0,       // envelope code 0 with `data.error` (when `error` is set)
+    Code2,       // handled refusal: code 2 with `data.error` = `error` and the refusal's texts
+    Code3,       // maintenance, code 3
+    NoData,      // code 1 without `data`
+    Status500,   // HTTP 500
+    NotJson,     // status 200 with a body that is not JSON
+  };
+  Kind kind = Kind::None;
+  std::string error;   // Code0 / Code2: the machine code sent in `data.error`
+  int delayMs = 0;     // wait this long before answering (any kind, also None)
+};
+
+enum class PurchaseMode { Verified, Refused, Unreachable };
+
+// Everything a test may switch while the server runs; safe to use from any thread.
+class Switches {
+ public:
+  void setFault(const std::string& endpoint, Fault fault);
+  void clearFaults();
+  Fault fault(const std::string& endpoint) const;
+
+  void setPurchaseMode(PurchaseMode mode);
+  PurchaseMode purchaseMode() const;
+
+  // "" builds replays from the rule level; a scenario name ("random", "all_timeout", "all_correct",
+  // "all_min", "all_wrong", "1_correct" .. "4_correct") forces that scenario for every opponent.
+  void setReplayScenario(std::string scenario);
+  std::string replayScenario() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, Fault> faults_;
+  PurchaseMode purchase_ = PurchaseMode::Verified;
+  std::string scenario_;
+};
+
+struct ServerOptions {
+  std::string dataDir;          // folder of the SQLite file (created when missing)
+  std::string contentDir;       // seeded content: question banks, seed records, images, update package
+  std::string settingsPath;     // the settings file holding the cipher key; "" = the default lookup
+  std::string rulePath;         // the client's rule table file; "" = the default lookup, else built-in rows
+  std::string appVersion = "0.938";  // answered by the version check
+  std::string roomAddress = "127.0.0.1";  // answered by the room-service lookup
+  int lockExpirySeconds = 300;  // a lock older than this no longer holds the account
+  int deviceLimit = 5;          // devices one account may be bound to
+  int delaySecondMs = 1000;     // length of one second of the self-check endpoint's `delay`
+  int threads = 64;             // worker threads (each keep-alive client holds one while connected)
+  std::uint64_t seed = 20180324;  // seeds invite codes, question picks and replays
+  std::function<std::int64_t()> clock;  // Unix seconds; empty = the system clock
+};
+
+// Default places of the content folder and the settings file of this build.
+std::string defaultContentDir();
+std::string defaultSettingsPath();  // MORVANE_SETTINGS, else the resource directory's settings.json
+
+}  // namespace morvane::server

@@ -1,0 +1,198 @@
+// Logs, the version check, ratings, redeem codes, purchase verification, the update package and the
+// self-check endpoint.
+#include "server/game_server.hpp"
+
+#include "engine/crypto/crypto.hpp"
+#include "server/signing.hpp"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace morvane::server {
+
+namespace {
+
+constexpr std::size_t kLogBytes = 64 * 1024;
+
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+Reply refusedCommit() {
+  // Code 0: a refused commit is an error for every reading of the reply.
+  const Json data{{"error", "redeem_commit_refused"}, {"errorMsg", "已超過有效期限，請問題回報客服人員"}};
+  return envelope(0, &data);
+}
+
+Reply status(int code) { return plain(code); }
+
+}  // namespace
+
+Reply GameServer::logEvent(const Call& c) {
+  db_->exec("INSERT INTO logs(kind, uid, tag, content, time) VALUES('event', ?, ?, ?, ?)",
+            {c.fields.get("uid", 32), c.fields.get("tag", 64), c.fields.get("content", kLogBytes), now()});
+  return ok();
+}
+
+Reply GameServer::logError(const Call& c) {
+  db_->exec("INSERT INTO logs(kind, uid, tag, content, time) VALUES('error', ?, ?, ?, ?)",
+            {c.fields.get("uid", 32), c.fields.get("tag", 64), c.fields.get("content", kLogBytes), now()});
+  return ok();
+}
+
+Reply GameServer::version(const Call&) { return ok(Json{{"a", options_.appVersion}, {"i", options_.appVersion}}); }
+
+Reply GameServer::rating(const Call& c) {
+  if (!c.fields.has("star")) refuseField("star");
+  const long long star = c.fields.number("star", 0, 5, 0);
+  const std::string text = c.fields.get("recommand", 1024);
+  if (utf8Length(text) > 127) refuseField("recommand");
+  db_->exec("INSERT INTO ratings(star, recommand, time) VALUES(?, ?, ?)", {static_cast<std::int64_t>(star), text, now()});
+  return ok();
+}
+
+Reply GameServer::redeem(const Call& c) {
+  const std::string action = c.fields.need("action", 16);
+  const std::string receiver = c.fields.get("receiver", 32);
+  const std::string typed = trimmed(c.fields.get("code", 2048));
+  if (action != "prepare" && action != "commit") throw refusal("unknown_action");
+  if (!account(receiver)) throw refusal("user_not_found");
+  const std::string code = upper(action == "prepare" ? utf8Prefix(typed, 127) : typed);
+  return db_->transaction([&] {
+    const auto row = db_->one("SELECT content, receiver, claimed FROM redeem_codes WHERE code = ?", {code});
+    const bool visible = row && (row->at(1).value_or("").empty() || row->at(1).value_or("") == receiver);
+    if (action == "prepare") {
+      if (!visible) return ok(Json{{"error", 11}});
+      if (row->at(2).value_or("0") != "0") return ok(Json{{"error", 12}});
+      Json content = Json::parse(row->at(0).value_or("{}"));
+      // A restore bound to another player never hands out its record.
+      const std::string service = content.value("service_code", "");
+      const std::string boundUid = service.find('-') == std::string::npos ? "" : service.substr(service.find('-') + 1);
+      if (content.value("type", "") == "recovery" && content.value("lock_uid", "") == "1" && !boundUid.empty() &&
+          boundUid.substr(0, boundUid.find('-')) != receiver) {
+        content.erase("userdata");
+        content["errorMsg"] = "非常抱歉，資料還原失敗。\n原因：使用者不符合。";
+      }
+      return ok(Json{{"error", 0}, {"content", content.dump()}});
+    }
+    if (!visible || row->at(2).value_or("0") != "0") return refusedCommit();
+    const Json content = Json::parse(row->at(0).value_or("{}"));
+    if (c.fields.get("type", 16) != content.value("type", "redeem")) return refusedCommit();
+    db_->exec("UPDATE redeem_codes SET claimed = 1, claimed_by = ? WHERE code = ?", {receiver, code});
+    return ok(Json{{"code", code}});
+  });
+}
+
+Reply GameServer::redeemList(const Call& c) {
+  if (c.fields.get("action", 16) != "list") throw refusal("unknown_action");
+  const std::string receiver = c.fields.get("receiver", 32);
+  Json rows = Json::array();
+  if (account(receiver)) {
+    for (const auto& r : db_->query("SELECT code, title, content, time_create FROM redeem_codes "
+                                    "WHERE receiver = ? AND claimed = 0 ORDER BY time_create DESC",
+                                    {receiver})) {
+      Json row{{"code", r[0].value_or("")}, {"content", r[2].value_or("")}, {"time_create", r[3].value_or("")}};
+      if (!r[1].value_or("").empty()) row["title"] = r[1].value_or("");
+      rows.push_back(std::move(row));
+    }
+  }
+  return ok(Json{{"data", rows}});
+}
+
+Reply GameServer::iap(const Call& c) {
+  const std::string action = c.fields.need("action", 64);
+  const PurchaseMode mode = switches_.purchaseMode();
+  if (mode == PurchaseMode::Unreachable) return status(503);
+  if (action == "check_iap_server_alive") return ok();
+  if (action == "notify_iap_receive_success") {
+    db_->exec("UPDATE purchases SET user_after = ? WHERE order_id = ?",
+              {c.fields.get("userAfter", 512 * 1024), c.fields.need("orderId", 128)});
+    return ok();
+  }
+  if (action != "verify_iap") throw refusal("unknown_action");
+  const Fields& f = c.fields;
+  const std::string os = f.need("os", 16);
+  if (os != "android" && os != "ios") refuseField("os");
+  const std::string orderId = f.need("orderId", 128);
+  const std::string productId = f.need("productId", 128);
+  const std::string receipt = f.need("receipt", 256 * 1024);
+  f.get("user", 512 * 1024);
+  const std::optional<Account> a = account(f.get("uid", 32));
+  if (!a) throw refusal("user_not_found");
+  const auto rejected = [](int code) {
+    const Json data{{"code", code}, {"error", "verify_failed"}, {"errorMsg", "訂單重複或驗證失敗"},
+                    {"errorTitle", "請通知客服人員為您處理"}};
+    return envelope(2, &data);
+  };
+  if (mode == PurchaseMode::Refused || !eng::crypto::base64Decode(receipt)) return rejected(21002);
+  return db_->transaction([&] {
+    if (db_->one("SELECT 1 FROM purchases WHERE order_id = ?", {orderId})) return rejected(21007);
+    db_->exec("INSERT INTO purchases(order_id, uid, did, os, product_id, time) VALUES(?, ?, ?, ?, ?, ?)",
+              {orderId, a->uid, f.get("did", 128), os, productId, now()});
+    return ok(Json{{"orderId", orderId}, {"productId", productId}});
+  });
+}
+
+Reply GameServer::updatePackage(const Call& c) {
+  if (c.captures[0] != ".lua") return status(404);
+  if (c.http.get_header_value("If-None-Match") == updateEtag_) return status(304);
+  Reply r = plain(200, updateBody_, "text/plain; charset=utf-8");
+  r.headers = {{"ETag", updateEtag_}, {kSignatureHeader, updateSignature_}};
+  return r;
+}
+
+Reply GameServer::selfTest(const Call& c) {
+  if (c.http.remote_addr != "127.0.0.1" && c.http.remote_addr != "::1") return status(403);
+  const Fields& f = c.fields;
+  const long long delay = f.number("delay", 0, 60, 0);
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay * options_.delaySecondMs));
+  const std::string error = f.get("test_error", 64);
+  const auto body = [](int statusCode, std::string text, std::string type = "application/json; charset=utf-8") {
+    return plain(statusCode, std::move(text), std::move(type));
+  };
+  if (error == "server_error_404") return status(404);
+  if (error == "server_error_500") return status(500);
+  if (c.http.get_param_value("download") == "1")
+    return fileReply(options_.contentDir + "/images/coin.png", "image/png");
+  if (error == "json_is_nil") return body(200, "this is not json", "text/plain");
+  if (error == "json_is_not_table") return body(200, "123");
+  if (error == "php_error") return body(200, "<br />\n<b>Fatal error</b>: Uncaught Error in test_http.php on line 1<br />", "text/html");
+  if (error == "success_not_json") return body(200, "ok", "text/plain");
+  if (error == "server_data_is_nil") return envelope(1, nullptr);
+  const auto coded = [](int code, Json data) { return envelope(code, &data); };
+  if (error == "json_code_0") return coded(0, Json::object());
+  if (error == "server_custom_error") return coded(0, Json{{"error", "server_custom_error"}});
+  if (error == "server_maintenance") return coded(3, Json::object());
+  if (error == "server_maintenance_custom_error")
+    return coded(3, Json{{"errorMsg", "17:30~19:30進行停機維護\n造成不便，敬請見諒"}});
+  if (error == "server_failed") return coded(2, Json{{"error", "server_failed"}});
+  if (error == "success_json") return coded(1, Json{{"a", 1}, {"b", 2}});
+  return ok(f.json());
+}
+
+}  // namespace morvane::server
+
+namespace morvane::server {
+
+// The help page that the settings screen opens in the web view, one per language.
+Reply GameServer::help(const Call& c) {
+  std::ifstream in(options_.contentDir + "/help/" + c.captures[0] + ".html", std::ios::binary);
+  if (!in) return plain(404, "Not Found");
+  std::ostringstream page;
+  page << in.rdbuf();
+  return plain(200, page.str(), "text/html; charset=utf-8");
+}
+
+}  // namespace morvane::server
