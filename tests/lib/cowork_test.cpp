@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/cowork.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 

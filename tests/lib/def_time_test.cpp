@@ -5,7 +5,7 @@
 #include "lib/i18n.hpp"
 #include "lib/proxy.hpp"
 #include "lib/time.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 

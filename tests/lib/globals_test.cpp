@@ -7,7 +7,7 @@
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
 #include "lib/vantleEx.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 

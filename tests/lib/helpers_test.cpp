@@ -7,7 +7,7 @@
 
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 
