@@ -157,8 +157,12 @@ class Scheduler {
   }
 
   CoworkInfo info() const {
-    CoworkInfo out{static_cast<int>(tasks_.size()), lastId_, {}};
-    for (const auto& t : tasks_) out.tags.push_back(t->tag.empty() ? "?" : t->tag);
+    CoworkInfo out{0, lastId_, {}};
+    for (const auto& t : tasks_) {
+      if (!t->run) continue;  // dropped, not yet compacted
+      ++out.total;
+      out.tags.push_back(t->tag.empty() ? "?" : t->tag);
+    }
     return out;
   }
 
@@ -176,9 +180,10 @@ class Scheduler {
       return;
     }
     const std::size_t n = tasks_.size();  // tasks started during this step first run in the next
-    bool dropped = false;
-    for (std::size_t i = 0; i < n; ++i) {
+    ++depth_;  // a task may step the engine itself: the table is compacted by the outermost step only
+    for (std::size_t i = 0; i < n && i < tasks_.size(); ++i) {
       SyncTask& task = *tasks_[i];
+      if (!task.run) continue;  // dropped by a nested step
       SyncTask::Run& r = *task.run;
       using State = SyncTask::Run::State;
       if (r.state == State::Running) continue;  // the task that runs this step (a nested step)
@@ -186,13 +191,16 @@ class Scheduler {
         if (r.state == State::Suspended) unwind(r);
         if (r.state == State::Running) continue;
         drop(task);
-        dropped = true;
+        dropped_ = true;
         continue;
       }
       if (r.state == State::Suspended && !r.wait.over(t)) continue;
       resume(task, t);
     }
-    if (dropped) std::erase_if(tasks_, [](const TaskRef& task) { return !task->run; });
+    if (--depth_ == 0 && dropped_) {
+      std::erase_if(tasks_, [](const TaskRef& task) { return !task->run; });
+      dropped_ = false;
+    }
   }
 
   void drop(SyncTask& task) {
@@ -270,6 +278,8 @@ class Scheduler {
   std::vector<TaskRef> tasks_;  // the task table, in start order
   std::unordered_set<int> liveIds_;
   int lastId_ = 0;
+  int depth_ = 0;
+  bool dropped_ = false;
   eng::Engine& engine_;
   eng::ListenerId listener_ = 0;
   SyncTask::Run* current_ = nullptr;

@@ -274,6 +274,22 @@ TEST(Cowork, TheEngineGoingUnwindsSuspendedTasks) {
   EXPECT_TRUE(released);
 }
 
+TEST(Cowork, ATaskThatStepsTheEngineItselfLeavesTheTableSound) {
+  Runtime rt;
+  int others = 0;
+  bool stepped = false;
+  SYNC([&] {
+    WAIT();
+    rt.engine.step();  // the later tasks, already ended, are dropped inside this nested step
+    stepped = true;
+  });
+  for (int i = 0; i < 3; ++i) SYNC([&] { ++others; });  // end in their first run
+  rt.engine.advance(100);
+  EXPECT_TRUE(stepped);
+  EXPECT_EQ(others, 3);
+  EXPECT_EQ(morvane::info().total, 0);
+}
+
 TEST(Cowork, InfoListsTagsAndTheLastId) {
   Runtime rt;
   SYNC([] { WAIT(); }, "gotoScene");
