@@ -260,9 +260,14 @@ TEST(Cowork, TheEngineGoingUnwindsSuspendedTasks) {
   bool released = false;
   {
     Runtime rt;
+    // Clean-up code of a task may itself cancel, wait or start tasks while the engine goes.
     struct Guard {
       bool& flag;
-      ~Guard() { flag = true; }
+      ~Guard() {
+        CANCEL(nullptr);
+        WAIT(10);
+        flag = SYNC([] {}) == nullptr;
+      }
     };
     SYNC([&] {
       Guard g{released};
