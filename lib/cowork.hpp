@@ -37,7 +37,8 @@ class SyncTask {
 TaskRef SYNC(std::function<void(double nowMs)> fn, std::string tag = {});
 TaskRef SYNC(std::function<void()> fn, std::string tag = {});
 
-// Waits inside a task (a ProgrammingError outside one).
+// Waits inside a task (a ProgrammingError outside one). What a wait reads (a record, a flag, a
+// service) must outlive the wait.
 void WAIT();                 // one frame
 void WAIT(double ms);        // until a frame at least ms / speed + 1 after now; at least one frame
 template <std::integral I>
