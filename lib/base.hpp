@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.hpp"
+
 #include <stdexcept>
 #include <string>
 
@@ -34,7 +36,7 @@ class ProgrammingError : public std::runtime_error {
 
 // Thrown through the stack of a cancelled task to unwind it (RAII runs). It is not a std::exception,
 // and every catch-all block must let it pass: call rethrowIfUnwind() first thing in `catch (...)`.
-struct TaskUnwind {};
+struct TaskUnwind : eng::ForcedUnwind {};
 
 // Inside a catch block only: rethrows a task's unwind, returns for any other exception.
 inline void rethrowIfUnwind() {

@@ -213,6 +213,8 @@ bool Engine::guard(const std::function<void()>& fn, const char* where) {
   try {
     fn();
     return true;
+  } catch (const ForcedUnwind&) {
+    throw;
   } catch (...) {
     reportException(std::current_exception(), where ? where : "");
     return false;

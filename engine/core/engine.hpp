@@ -78,6 +78,12 @@ struct ErrorInfo {
 
 using ListenerId = std::uint64_t;
 
+// Thrown through a stack that must unwind to its root, such as a cancelled task's: the engine's
+// guards let it pass instead of reporting it, so a listener run inside a task cannot stop the unwind.
+struct ForcedUnwind {
+  virtual ~ForcedUnwind() = default;
+};
+
 // An ordered list of callbacks that tolerates adding and removing during its own dispatch:
 // callbacks added during a dispatch first run at the next one; removed ones never run again.
 template <class... Args>

@@ -150,6 +150,20 @@ TEST(Cowork, SelfCancelDeepInsideCallsUnwindsTheStack) {
   EXPECT_EQ(trace, std::vector<std::string>(4, "guard released"));
 }
 
+TEST(Cowork, ACancelInsideAnEngineGuardedCallbackStillUnwindsTheTask) {
+  Runtime rt;
+  bool resumedAfterCancel = false;
+  TaskRef self;
+  self = SYNC([&] {
+    // A listener dispatched from inside the task runs under the engine's guard.
+    rt.engine.guard([&] { CANCEL(self); }, "listener");
+    resumedAfterCancel = true;
+  });
+  stepsUntil(rt.engine, [] { return morvane::info().total == 0; });
+  EXPECT_FALSE(resumedAfterCancel);
+  EXPECT_EQ(rt.engine.unhandledErrorCount(), 0u);
+}
+
 TEST(Cowork, CancellingParentAndChildStopsBoth) {
   Runtime rt;
   int parentSteps = 0, childSteps = 0;
