@@ -115,7 +115,10 @@ bool logEnabled() {
 }
 
 void logText(const std::string& text) {
-  if (!logEnabled()) return;
+  if (logEnabled()) printText(text);
+}
+
+void printText(const std::string& text) {
   auto& out = eng::engine().service<LogOutput>();
   if (out.write) {
     out.write(text);

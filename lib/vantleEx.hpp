@@ -156,6 +156,7 @@ void setLogOutput(std::function<void(const std::string&)> write);
 // True when `debug` of `_APP` is on now: every logging operation prints only then.
 bool logEnabled();
 void logText(const std::string& text);  // prints when logEnabled()
+void printText(const std::string& text);  // prints in every build (the few direct prints)
 
 // The text form of a value in log lines.
 std::string logValue(const std::string& v);

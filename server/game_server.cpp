@@ -261,6 +261,7 @@ Reply GameServer::applyFault(const Fault& fault) {
     case Fault::Kind::NoData: return envelope(1, nullptr);
     case Fault::Kind::Status500: return plain(500, "Internal Server Error");
     case Fault::Kind::NotJson: return plain(200, "<html><body>Fatal error</body></html>", "text/html");
+    case Fault::Kind::Body: return plain(200, fault.body, "application/json; charset=utf-8");
     case Fault::Kind::None: break;
   }
   return Reply{};

@@ -20,10 +20,12 @@ struct Fault {
     NoData,      // code 1 without `data`
     Status500,   // HTTP 500
     NotJson,     // status 200 with a body that is not JSON
+    Body,        // status 200 with `body` as it is (any envelope a test needs)
   };
   Kind kind = Kind::None;
-  std::string error;   // Code0 / Code2: the machine code sent in `data.error`
+  std::string error{}; // Code0 / Code2: the machine code sent in `data.error`
   int delayMs = 0;     // wait this long before answering (any kind, also None)
+  std::string body{};  // Body: the reply text
 };
 
 enum class PurchaseMode { Verified, Refused, Unreachable };

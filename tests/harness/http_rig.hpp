@@ -1,0 +1,47 @@
+// A client runtime wired to the local game server on loopback: a fresh engine with the
+// configuration (its url bases pointed at the server), fresh file roots, the `_HTTP` slot and
+// `_SERVER` loaded, and a bounded way to step frames until answers arrive.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "lib/_APP.hpp"
+#include "lib/_HTTP.hpp"
+#include "lib/_SERVER.hpp"
+#include "tests/harness/local_server.hpp"
+#include "tests/harness/runtime.hpp"
+#include "tests/harness/temp_roots.hpp"
+
+namespace morvane::testing {
+
+struct HttpRig {
+  // The server outlives the engine: the client's kept-alive connections close first, so the server
+  // stops at once instead of waiting for them.
+  test::LocalServerFixture server;
+  Runtime rt;
+  TempRoots roots;
+
+  explicit HttpRig(server::ServerOptions options = {}, bool debug = true, double speed = 1)
+      : server(std::move(options)), rt(debug, speed) {
+    AppUrls& url = APP().url;
+    url.api = server.apiBase();
+    url.test = url.api + "_test/";
+    url.log = url.api + "log/";
+    loadHttp();
+    loadServer();
+  }
+
+  // The self-check endpoint, with an optional query.
+  std::string selfTest(const std::string& query = "") const {
+    return APP().url.test + "test_http.php" + (query.empty() ? "" : "?" + query);
+  }
+
+  // Steps frames until `done` holds, at most `limit` of them; whether it came to hold.
+  bool stepUntil(const std::function<bool()>& done, int limit = 900) {
+    for (int i = 0; i < limit && !done(); ++i) rt.engine.step();
+    return done();
+  }
+};
+
+}  // namespace morvane::testing
