@@ -15,6 +15,13 @@
 
 namespace morvane::testing {
 
+// Server options where one second of the self-check endpoint's `delay` lasts `ms`.
+inline server::ServerOptions delaySecond(int ms) {
+  server::ServerOptions o;
+  o.delaySecondMs = ms;
+  return o;
+}
+
 struct HttpRig {
   // The server outlives the engine: the client's kept-alive connections close first, so the server
   // stops at once instead of waiting for them.

@@ -22,12 +22,6 @@ using Fault = morvane::server::Fault;
 constexpr const char* kRequestTwice = "http:request()不可同時呼叫多次, 請以 httpRequest() 取代";
 constexpr const char* kDownloadTwice = "http:download()不可同時呼叫多次, 請以 httpDownload() 取代";
 
-morvane::server::ServerOptions fastDelays() {
-  morvane::server::ServerOptions o;
-  o.delaySecondMs = 50;
-  return o;
-}
-
 void expectCancelRecord(const HttpSlot& slot) {
   EXPECT_FALSE(slot.isWaiting);
   EXPECT_EQ(slot.event.phase, "canceled");
@@ -40,7 +34,7 @@ void expectCancelRecord(const HttpSlot& slot) {
 
 class Slot : public ::testing::Test {
  protected:
-  HttpRig rig{fastDelays()};
+  HttpRig rig{morvane::testing::delaySecond(50)};
   HttpSlot& slot = morvane::HTTP();
 };
 
@@ -74,7 +68,7 @@ TEST_F(Slot, ATaskWaitsForTheReplyWhichIsInTheEventBeforeOnCompleteRuns) {
 
 TEST(SlotRules, ASecondCallWhileOneIsPendingIsRefusedInEveryBuild) {
   for (const bool debug : {true, false}) {
-    HttpRig rig{fastDelays(), debug};
+    HttpRig rig{morvane::testing::delaySecond(50), debug};
     HttpSlot& slot = morvane::HTTP();
     slot.request({.url = rig.selfTest(), .data = Json{{"delay", 2}}});
     EXPECT_EQ(morvane::testing::errorOf([&] { slot.request({.url = rig.selfTest()}); }), kRequestTwice) << debug;

@@ -18,15 +18,9 @@ using morvane::testing::CallRecord;
 using morvane::testing::HttpRig;
 using morvane::testing::recorded;
 
-morvane::server::ServerOptions fastDelays() {
-  morvane::server::ServerOptions o;
-  o.delaySecondMs = 50;
-  return o;
-}
-
 class Download : public ::testing::Test {
  protected:
-  HttpRig rig{fastDelays()};
+  HttpRig rig{morvane::testing::delaySecond(50)};
   morvane::FILE files;
 
   std::string coinUrl(const std::string& extra = "") const { return rig.selfTest("download=1" + extra); }
@@ -144,7 +138,7 @@ TEST_F(Download, BlankUrlOrPathReportsAndThenRaises) {
 }
 
 TEST(DownloadDelay, StartsAfterTheDelayDividedByTheSpeed) {
-  HttpRig rig{fastDelays(), true, 2};
+  HttpRig rig{morvane::testing::delaySecond(50), true, 2};
   std::vector<std::string> seen;
   double startedAt = -1;
   CallRecord rec;

@@ -79,11 +79,7 @@ TEST(HttpEncoding, QueryGoesIntoTheUrlForGetAndDeleteAndIntoTheBodyOtherwise) {
 
 class Http : public ::testing::Test {
  protected:
-  HttpRig rig{[] {
-    morvane::server::ServerOptions o;
-    o.delaySecondMs = 50;  // `delay` = 20 answers after one second
-    return o;
-  }()};
+  HttpRig rig{morvane::testing::delaySecond(50)};  // `delay` = 20 answers after one second
 
   void answerWith(Fault fault) { rig.server.switches().setFault("_test/test_http.php", std::move(fault)); }
   HttpEvent get(HttpOptions opt) {

@@ -31,11 +31,7 @@ class HttpSelfCheck : public ::testing::Test {
  protected:
   // One `delay` second of the endpoint lasts 250 ms, so the checks' delays and time-outs keep
   // their proportions: delay 5 outlasts a 1000 ms time-out, delay 1 fits in 5000 ms.
-  HttpRig rig{[] {
-    morvane::server::ServerOptions o;
-    o.delaySecondMs = 250;
-    return o;
-  }()};
+  HttpRig rig{morvane::testing::delaySecond(250)};
   HttpSlot& slot = morvane::HTTP();
   morvane::FILE files;
 
