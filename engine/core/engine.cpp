@@ -111,6 +111,7 @@ Engine::Engine(EngineOptions opts) : opts_(opts), rng_(opts.seed) {
 }
 
 Engine::~Engine() {
+  while (!services_.empty()) services_.pop_back();  // newest first: later services may use earlier ones
   if (g_current == this) g_current = previous_;
 }
 

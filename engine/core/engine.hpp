@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace eng {
@@ -196,7 +197,28 @@ class Engine {
   bool guard(const std::function<void()>& fn, const char* where = nullptr);
   std::size_t unhandledErrorCount() const { return errorCount_; }
 
+  // --- services that hang off this engine (stage, timers, tweens, input, device): made on first use
+  // as T(Engine&), destroyed with the engine in reverse order of creation, so a new Engine starts clean.
+  template <class T>
+  T& service() {
+    if (T* found = findService<T>()) return *found;
+    auto made = std::make_shared<T>(*this);  // may itself create other services first
+    services_.push_back({&typeid(T), made});
+    return *made;
+  }
+  template <class T>
+  T* findService() const {
+    for (auto& s : services_)
+      if (*s.type == typeid(T)) return static_cast<T*>(s.ptr.get());
+    return nullptr;
+  }
+
  private:
+  struct Service {
+    const std::type_info* type;
+    std::shared_ptr<void> ptr;
+  };
+  std::vector<Service> services_;
   EngineOptions opts_;
   double nowMs_ = 0;
   std::uint64_t frame_ = 0;

@@ -1,0 +1,209 @@
+#include "engine/display/display_object.hpp"
+
+#include <algorithm>
+
+#include "engine/display/group.hpp"
+
+namespace eng {
+
+BlendMode blendModeFromName(const std::string& name) {
+  if (name == "add") return BlendMode::Add;
+  if (name == "screen") return BlendMode::Screen;
+  return BlendMode::Normal;
+}
+
+const char* blendModeName(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Add: return "add";
+    case BlendMode::Screen: return "screen";
+    case BlendMode::Normal: break;
+  }
+  return "normal";
+}
+
+DisplayObject::DisplayObject() : ctx_(currentDisplayContext()) { markChanged(); }
+
+DisplayObject::~DisplayObject() = default;
+
+void DisplayObject::setId(std::string id) { id_ = std::move(id); }
+
+// Setters change the value and bump the display version.
+#define ENG_SET(member, value) \
+  do {                         \
+    member = (value);          \
+    markChanged();             \
+  } while (0)
+
+void DisplayObject::setX(double v) { ENG_SET(x_, v); }
+void DisplayObject::setY(double v) { ENG_SET(y_, v); }
+void DisplayObject::setPosition(double x, double y) {
+  x_ = x;
+  ENG_SET(y_, y);
+}
+void DisplayObject::setXScale(double v) { ENG_SET(xScale_, v); }
+void DisplayObject::setYScale(double v) { ENG_SET(yScale_, v); }
+void DisplayObject::setScale(double sx, double sy) {
+  xScale_ = sx;
+  ENG_SET(yScale_, sy);
+}
+void DisplayObject::setRotation(double degrees) { ENG_SET(rotation_, degrees); }
+void DisplayObject::setAnchorX(double v) { ENG_SET(anchorX_, v); }
+void DisplayObject::setAnchorY(double v) { ENG_SET(anchorY_, v); }
+void DisplayObject::setAnchor(double ax, double ay) {
+  anchorX_ = ax;
+  ENG_SET(anchorY_, ay);
+}
+void DisplayObject::setWidth(double v) { ENG_SET(width_, v); }
+void DisplayObject::setHeight(double v) { ENG_SET(height_, v); }
+void DisplayObject::setSize(double w, double h) {
+  setWidth(w);
+  setHeight(h);
+}
+void DisplayObject::setAlpha(double v) { ENG_SET(alpha_, std::clamp(v, 0.0, 1.0)); }
+void DisplayObject::setVisible(bool v) { ENG_SET(visible_, v); }
+void DisplayObject::setHitTestable(bool v) { ENG_SET(hitTestable_, v); }
+void DisplayObject::setBlendMode(BlendMode m) { ENG_SET(blendMode_, m); }
+void DisplayObject::setFill(Paint p) { ENG_SET(fill_, std::move(p)); }
+void DisplayObject::setFillColor(Color c) {
+  fill_.kind = Paint::Kind::Solid;
+  ENG_SET(fill_.color, c);
+}
+void DisplayObject::setFillEffect(std::optional<FillEffect> effect) { ENG_SET(fill_.effect, std::move(effect)); }
+void DisplayObject::setStroke(Color color, double width) { setStroke(Stroke{color, width}); }
+void DisplayObject::setStroke(Stroke s) { ENG_SET(stroke_, s); }
+void DisplayObject::setMask(std::optional<Mask> m) { ENG_SET(mask_, std::move(m)); }
+
+#define ENG_SET_MASK(field, value) \
+  do {                             \
+    if (mask_) ENG_SET(mask_->field, value); \
+  } while (0)
+
+void DisplayObject::setMaskX(double v) { ENG_SET_MASK(offsetX, v); }
+void DisplayObject::setMaskY(double v) { ENG_SET_MASK(offsetY, v); }
+void DisplayObject::setMaskScaleX(double v) { ENG_SET_MASK(scaleX, v); }
+void DisplayObject::setMaskScaleY(double v) { ENG_SET_MASK(scaleY, v); }
+void DisplayObject::setMaskRotation(double v) { ENG_SET_MASK(rotation, v); }
+
+#undef ENG_SET_MASK
+#undef ENG_SET
+
+// ---------------------------------------------------------------- tree
+
+Stage* DisplayObject::stage() const {
+  const DisplayObject* top = this;
+  while (top->parent_) top = top->parent_;
+  return top->kind() == DisplayKind::Stage ? const_cast<Stage*>(static_cast<const Stage*>(top)) : nullptr;
+}
+
+void DisplayObject::removeSelf() {
+  if (removed_) return;
+  const DisplayPtr keep = weak_from_this().lock();  // the parent may hold the last reference
+  if (parent_) parent_->detach(this);
+  markRemovedTree();
+  finalizeTree();
+}
+
+void DisplayObject::toFront() {
+  if (parent_) parent_->toFront(this);
+}
+
+void DisplayObject::toBack() {
+  if (parent_) parent_->toBack(this);
+}
+
+void DisplayObject::markRemovedTree() {
+  removed_ = true;
+  markChanged();
+  if (auto* g = dynamic_cast<Group*>(this))
+    for (auto& c : g->children_) c->markRemovedTree();
+}
+
+void DisplayObject::finalizeTree() {
+  const DisplayPtr keep = weak_from_this().lock();
+  auto guarded = [](const std::function<void()>& fn) {
+    if (hasEngine()) engine().guard(fn, "finalize");
+    else fn();
+  };
+  Event ev("finalize");
+  dispatch(ev);
+  guarded([&] { onFinalize(); });
+  listeners_.clear();  // listeners often capture their object: let it go
+  if (auto* g = dynamic_cast<Group*>(this)) {
+    const auto kids = g->children_;  // a finalize listener may not reorder what we walk
+    for (auto& c : kids) c->finalizeTree();
+  }
+}
+
+// ---------------------------------------------------------------- geometry
+
+Affine DisplayObject::localTransform() const { return Affine::compose(x_, y_, rotation_, xScale_, yScale_); }
+
+Affine DisplayObject::toStage() const {
+  if (kind() == DisplayKind::Stage) return {};
+  if (!parent_) return localTransform();
+  return parent_->childToStage() * localTransform();
+}
+
+Point DisplayObject::localToStage(Point p) const { return toStage().apply(p); }
+Point DisplayObject::stageToLocal(Point p) const { return toStage().inverse().apply(p); }
+
+Bounds DisplayObject::anchoredBox(double w, double h) const {
+  return {-anchorX_ * w, -anchorY_ * h, (1 - anchorX_) * w, (1 - anchorY_) * h};
+}
+
+Bounds DisplayObject::localBox() const { return anchoredBox(width(), height()); }
+
+Bounds DisplayObject::stageBoundsOf(const Bounds& b) const {
+  const Affine m = toStage();
+  const Point corners[4] = {m.apply({b.xMin, b.yMin}), m.apply({b.xMax, b.yMin}), m.apply({b.xMin, b.yMax}),
+                            m.apply({b.xMax, b.yMax})};
+  Bounds out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Point& p : corners) {
+    out.xMin = std::min(out.xMin, p.x);
+    out.yMin = std::min(out.yMin, p.y);
+    out.xMax = std::max(out.xMax, p.x);
+    out.yMax = std::max(out.yMax, p.y);
+  }
+  return out;
+}
+
+Bounds DisplayObject::contentBounds() const { return stageBoundsOf(localBox()); }
+
+// ---------------------------------------------------------------- events
+
+ListenerId DisplayObject::addListener(const std::string& name, Listener fn) {
+  listeners_.push_back({++lastListener_, name, std::make_shared<Listener>(std::move(fn))});
+  return lastListener_;
+}
+
+bool DisplayObject::removeListener(ListenerId id) {
+  auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const ListenerEntry& e) { return e.id == id; });
+  if (it == listeners_.end()) return false;
+  listeners_.erase(it);
+  return true;
+}
+
+bool DisplayObject::hasListener(const std::string& name) const {
+  return std::any_of(listeners_.begin(), listeners_.end(), [&](const ListenerEntry& e) { return e.name == name; });
+}
+
+bool DisplayObject::dispatch(Event& event) {
+  if (!event.target) event.target = this;
+  // Listeners added during this dispatch wait for the next; removed ones are skipped.
+  std::vector<std::pair<ListenerId, std::shared_ptr<Listener>>> due;
+  for (auto& e : listeners_)
+    if (e.name == event.name) due.emplace_back(e.id, e.fn);
+  if (due.empty()) return false;
+  const DisplayPtr keep = weak_from_this().lock();
+  for (auto& [id, fn] : due) {
+    const bool live = std::any_of(listeners_.begin(), listeners_.end(), [&](const ListenerEntry& e) { return e.id == id; });
+    if (!live) continue;
+    bool consumed = false;
+    if (hasEngine()) engine().guard([&] { consumed = (*fn)(event); }, event.name.c_str());
+    else consumed = (*fn)(event);
+    if (consumed) return true;
+  }
+  return false;
+}
+
+}  // namespace eng

@@ -1,0 +1,17 @@
+#include "engine/display/snapshot.hpp"
+
+namespace eng {
+
+Snapshot::Snapshot(double w, double h) : group_(std::make_shared<Group>()) {
+  width_ = w;
+  height_ = h;
+}
+
+void Snapshot::invalidate() {
+  ++invalidations_;
+  markChanged();
+}
+
+void Snapshot::onFinalize() { group_->removeSelf(); }
+
+}  // namespace eng
