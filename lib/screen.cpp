@@ -1,15 +1,8 @@
 #include "lib/screen.hpp"
 
-#include <cmath>
-
 #include "lib/base.hpp"
 
 namespace morvane {
-
-ContentSize contentSizeFor(double pixelWidth, double pixelHeight) {
-  if (pixelHeight >= 1.5 * pixelWidth) return {320, std::ceil(320 * pixelHeight / pixelWidth)};
-  return {std::ceil(480 * pixelWidth / pixelHeight), 480};
-}
 
 ScreenMetrics screenMetrics(const ScreenInput& in) {
   ScreenMetrics m;

@@ -15,10 +15,6 @@ struct ContentSize {
   double width = 0, height = 0;
 };
 
-// 320 wide and 320 x aspect high when the aspect (height / width) is 1.5 or more, else 480 high and
-// 480 / aspect wide; rounded up.
-ContentSize contentSizeFor(double pixelWidth, double pixelHeight);
-
 // What the device tells about its screen; the safe area in content units.
 struct ScreenInput {
   double pixelWidth = 640, pixelHeight = 960;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/device.hpp"
 #include "lib/screen.hpp"
 
 namespace {
@@ -7,7 +8,8 @@ namespace {
 using namespace morvane;
 
 ScreenMetrics metricsFor(double pw, double ph, double safeInset = 0, std::string os = "android") {
-  ContentSize c = contentSizeFor(pw, ph);
+  auto area = eng::ContentArea::forPixels(int(pw), int(ph));
+  ContentSize c{area.width, area.height};
   return screenMetrics({.pixelWidth = pw,
                         .pixelHeight = ph,
                         .content = c,

@@ -1,0 +1,475 @@
+#include "lib/display.hpp"
+
+#include <charconv>
+#include <utility>
+#include <unordered_map>
+
+#include "engine/core/engine.hpp"
+#include "engine/display/text.hpp"
+#include "lib/ui_core.hpp"
+
+namespace morvane {
+
+// ---------------------------------------------------------------- object data
+
+namespace {
+
+// Data by object address; an entry whose object is gone (its weak handle expired) is stale, so an
+// address reused by a new object never sees the old data.
+class ObjectTable {
+ public:
+  explicit ObjectTable(eng::Engine&) {}
+
+  ObjectData& get(eng::DisplayObject& object) {
+    if (ObjectData* d = find(object)) return *d;
+    eng::DisplayWeak weak = object.weak_from_this();
+    if (weak.expired()) throw ProgrammingError("display", "object data needs a shared object");
+    if (table_.size() >= 2 * sweptSize_ + 64) sweep();
+    Entry& e = table_[&object];
+    e.object = std::move(weak);
+    e.data = std::make_unique<ObjectData>();
+    return *e.data;
+  }
+
+  ObjectData* find(const eng::DisplayObject& object) {
+    auto it = table_.find(&object);
+    if (it == table_.end()) return nullptr;
+    if (it->second.object.expired()) {
+      table_.erase(it);
+      return nullptr;
+    }
+    return it->second.data.get();
+  }
+
+ private:
+  struct Entry {
+    eng::DisplayWeak object;
+    std::unique_ptr<ObjectData> data;
+  };
+  void sweep() {
+    std::erase_if(table_, [](const auto& kv) { return kv.second.object.expired(); });
+    sweptSize_ = table_.size();
+  }
+  std::unordered_map<const eng::DisplayObject*, Entry> table_;
+  std::size_t sweptSize_ = 0;
+};
+
+ObjectTable& objects() { return eng::engine().service<ObjectTable>(); }
+
+}  // namespace
+
+ObjectData& objectData(eng::DisplayObject& object) { return objects().get(object); }
+
+const ObjectData* findObjectData(const eng::DisplayObject& object) { return objects().find(object); }
+
+eng::DisplayPtr field(const eng::DisplayObject& parent, std::string_view id) {
+  const ObjectData* d = findObjectData(parent);
+  if (!d) return nullptr;
+  auto it = d->fields.find(id);
+  if (it == d->fields.end()) return nullptr;
+  eng::DisplayPtr p = it->second.lock();
+  return p && !p->isRemoved() ? p : nullptr;
+}
+
+// ---------------------------------------------------------------- gradients
+
+void fillGradient(eng::DisplayObject& object, std::string_view name, std::string_view dir) {
+  auto pair = uiCore().gradients.get(name);
+  if (!pair) throw ProgrammingError("fillGradient", "unknown gradient: " + std::string(name));
+  const GradientDir d = getGradientColorDir(dir);
+  auto c = [](const Color& k) { return eng::Color{k.r, k.g, k.b, k.a}; };
+  eng::Paint paint = eng::Paint::linear({.color1 = c(pair->start),
+                                         .color2 = c(pair->end),
+                                         .p1 = {d.start[0], d.start[1]},
+                                         .p2 = {d.end[0], d.end[1]}});
+  if (pair->effect) paint.effect = eng::FillEffect{.name = *pair->effect, .params = {}};
+  object.setFill(std::move(paint));
+}
+
+void fillGradient(eng::DisplayObject& object, const GradientSpec& gradient) {
+  fillGradient(object, gradient.name, gradient.dir.value_or("tb"));
+}
+
+// ---------------------------------------------------------------- set
+
+namespace {
+
+eng::Color engColor(const ColorSpec& spec, const char* what) {
+  auto c = COLOR(spec.value);
+  if (!c) throw ProgrammingError("set", std::string(what) + ": not a colour: " + spec.value.dump());
+  return {c->r, c->g, c->b, c->a};
+}
+
+template <class T>
+std::optional<T> firstOf(const std::optional<T>& a, const std::optional<T>& b, const std::optional<T>& c) {
+  return a ? a : b ? b : c;
+}
+
+void applySize(eng::DisplayObject& o, SetOptions& opt) {
+  opt.width = firstOf(opt.width, opt.wh, opt.w);
+  if (opt.width) o.setWidth(*opt.width);
+  opt.height = firstOf(opt.height, opt.wh, opt.h);
+  if (opt.height) o.setHeight(*opt.height);
+  if (opt.anchor) o.setAnchor(opt.anchor->x, opt.anchor->y);
+}
+
+void applyPosition(eng::DisplayObject& o, SetOptions& opt) {
+  if (!opt.x && opt.xy) opt.x = opt.xy->x;
+  if (!opt.y && opt.xy) opt.y = opt.xy->y;
+  if (opt.top) opt.y = *opt.top + o.height() / 2;
+  if (opt.left) opt.x = *opt.left + o.width() / 2;
+  if (opt.bottom) opt.y = *opt.bottom - o.height() / 2;
+  if (opt.right) opt.x = *opt.right - o.width() / 2;
+  if (opt.x && opt.y) o.setPosition(*opt.x, *opt.y);
+  else if (opt.x) o.setX(*opt.x);
+  else if (opt.y) o.setY(*opt.y);
+  if (opt.offset) o.setPosition(o.x() + opt.offset->x, o.y() + opt.offset->y);
+}
+
+void applyPaint(eng::DisplayObject& o, SetOptions& opt) {
+  if (opt.border) {
+    const eng::Color colour = opt.border->color.present() ? engColor(opt.border->color, "border")
+                                                          : eng::Color{1, 1, 1, 1};
+    o.setStroke(colour, opt.border->width.value_or(2));
+  }
+  if (opt.fill) o.setFill(*opt.fill);
+  if (opt.effect && o.fill().kind != eng::Paint::Kind::None) {
+    if (!opt.effect->name) o.setFillEffect(std::nullopt);
+    else o.setFillEffect(eng::FillEffect{.name = *opt.effect->name, .params = opt.effect->params});
+    opt.effect->name.reset();
+  }
+  if (opt.bg.present()) opt.tint = opt.bg;
+  if (opt.fillColor.present()) opt.tint = opt.fillColor;
+  if (opt.tint.present()) {
+    const Json& t = opt.tint.value;
+    o.setFillColor(t.is_number() && t.get<double>() == 0 ? eng::Color{1, 1, 1, 1} : engColor(opt.tint, "tint"));
+  }
+  if (opt.gradient) fillGradient(o, *opt.gradient);
+}
+
+void applyTransform(eng::DisplayObject& o, const SetOptions& opt) {
+  if (opt.scale && o.xScale() != 0 && o.yScale() != 0) o.setScale(opt.scale->x, opt.scale->y);
+  if (opt.xScale && o.xScale() != 0) o.setXScale(*opt.xScale);
+  if (opt.yScale && o.yScale() != 0) o.setYScale(*opt.yScale);
+  if (opt.rotation) o.setRotation(*opt.rotation);
+}
+
+void applyLook(eng::DisplayObject& o, const SetOptions& opt) {
+  if (opt.text) {
+    if (auto* w = dynamic_cast<HasText*>(&o)) w->setText(*opt.text);
+    else if (auto* t = dynamic_cast<eng::Text*>(&o)) t->setText(*opt.text);
+  }
+  if (opt.blendMode) o.setBlendMode(eng::blendModeFromName(*opt.blendMode));
+  if (opt.alpha) o.setAlpha(*opt.alpha);
+  if (opt.isHitTestable) o.setHitTestable(*opt.isHitTestable);
+  if (opt.isVisible) o.setVisible(*opt.isVisible);
+}
+
+void applyTouch(eng::DisplayObject& o, SetOptions& opt) {
+  if (opt.noTouch) {
+    o.setHitTestable(true);
+    auto swallow = [](eng::Event&) { return true; };
+    o.addListener("touch", swallow);
+    o.addListener("tap", swallow);
+    opt.onPress = opt.onRelease = opt.onCancel = {};
+  }
+  if (opt.onPress || opt.onRelease || opt.onCancel) installTouchProtocol(o, opt.onPress, opt.onRelease, opt.onCancel);
+}
+
+void applyFinalizer(eng::DisplayObject& o) {
+  if (!dynamic_cast<HasFinalize*>(&o)) return;
+  eng::DisplayWeak weak = o.weak_from_this();
+  o.addListener("finalize", [weak](eng::Event&) {
+    if (auto p = weak.lock()) dynamic_cast<HasFinalize&>(*p).finalize();
+    return false;
+  });
+}
+
+// Inserts into the parent; then the parent's field under the id names the object unless it already
+// names another of the parent's children; a field naming an object elsewhere is cleared.
+void applyParent(const eng::DisplayPtr& o, const SetOptions& opt) {
+  if (!opt.parent) return;
+  if (opt.zindex) opt.parent->insert(*opt.zindex, o);
+  else if (opt.index) opt.parent->insert(*opt.index, o);
+  else opt.parent->insert(o);
+  if (!opt.id) return;
+  auto& fields = objectData(*opt.parent).fields;
+  auto it = fields.find(*opt.id);
+  if (it == fields.end()) {
+    fields.emplace(*opt.id, o);
+    return;
+  }
+  eng::DisplayPtr held = it->second.lock();
+  if (!held || held->isRemoved() || held->parent() != opt.parent) fields.erase(it);
+}
+
+void applyData(eng::DisplayObject& o, const SetOptions& opt) {
+  if (!opt.value.is_null()) objectData(o).value = opt.value;
+  if (opt.attr.is_object())
+    for (const auto& [k, v] : opt.attr.items()) objectData(o).attr[k] = v;
+}
+
+}  // namespace
+
+eng::DisplayPtr set(const eng::DisplayPtr& object, SetOptions& opt) {
+  if (!object) return nullptr;
+  eng::DisplayObject& o = *object;
+  applySize(o, opt);
+  applyPosition(o, opt);
+  applyPaint(o, opt);
+  applyTransform(o, opt);
+  applyLook(o, opt);
+  applyTouch(o, opt);
+  applyFinalizer(o);
+  if (opt.id) o.setId(*opt.id);
+  applyParent(object, opt);
+  applyData(o, opt);
+  return object;
+}
+
+eng::DisplayPtr set(const eng::DisplayPtr& object, SetOptions&& opt) { return set(object, opt); }
+
+eng::DisplayPtr set(const eng::DisplayPtr& object, const Json& data) {
+  SetOptions opt = setOptionsFromJson(data);
+  return set(object, opt);
+}
+
+// ---------------------------------------------------------------- data form
+
+namespace {
+
+std::optional<double> number(const Json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (!v.is_string()) return std::nullopt;
+  const std::string& s = v.get_ref<const std::string&>();
+  double d = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return d;
+}
+
+std::optional<double> num(const Json& data, const char* key) {
+  auto it = data.find(key);
+  return it == data.end() ? std::nullopt : number(*it);
+}
+
+std::optional<eng::Point> point(const Json& data, const char* key) {
+  auto it = data.find(key);
+  if (it == data.end() || !it->is_array() || it->size() < 2) return std::nullopt;
+  auto x = number((*it)[0]), y = number((*it)[1]);
+  if (!x || !y) return std::nullopt;
+  return eng::Point{*x, *y};
+}
+
+std::optional<std::string> text(const Json& data, const char* key) {
+  auto it = data.find(key);
+  if (it == data.end()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return numberToText(it->get<double>());
+  return std::nullopt;
+}
+
+std::optional<bool> flag(const Json& data, const char* key) {
+  auto it = data.find(key);
+  if (it == data.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
+
+ColorSpec colour(const Json& data, const char* key) {
+  auto it = data.find(key);
+  return it == data.end() ? ColorSpec{} : ColorSpec(*it);
+}
+
+std::optional<EffectSpec> effect(const Json& data) {
+  auto it = data.find("effect");
+  if (it == data.end() || !it->is_object()) return std::nullopt;
+  EffectSpec e;
+  for (const auto& [k, v] : it->items()) {
+    if (k == "name") {
+      if (v.is_string()) e.name = v.get<std::string>();
+    } else if (auto n = number(v)) {
+      e.params[k] = *n;
+    }
+  }
+  return e;
+}
+
+std::optional<GradientSpec> gradient(const Json& data) {
+  auto it = data.find("gradient");
+  if (it == data.end()) return std::nullopt;
+  if (it->is_string()) return GradientSpec(it->get<std::string>());
+  if (it->is_array() && !it->empty() && (*it)[0].is_string()) {
+    std::optional<std::string> dir;
+    if (it->size() > 1 && (*it)[1].is_string()) dir = (*it)[1].get<std::string>();
+    return GradientSpec((*it)[0].get<std::string>(), dir);
+  }
+  return std::nullopt;
+}
+
+std::optional<ScaleSpec> scale(const Json& data) {
+  if (auto s = num(data, "scale")) return ScaleSpec(*s);
+  if (auto p = point(data, "scale")) return ScaleSpec(p->x, p->y);
+  return std::nullopt;
+}
+
+std::optional<BorderSpec> border(const Json& data) {
+  auto it = data.find("border");
+  if (it == data.end() || !it->is_array()) return std::nullopt;
+  BorderSpec b;
+  if (!it->empty()) b.width = number((*it)[0]);
+  if (it->size() > 1) b.color = ColorSpec((*it)[1]);
+  return b;
+}
+
+std::optional<int> whole(const Json& data, const char* key) {
+  auto n = num(data, key);
+  return n ? std::optional<int>(int(*n)) : std::nullopt;
+}
+
+}  // namespace
+
+SetOptions setOptionsFromJson(const Json& data) {
+  SetOptions o;
+  if (!data.is_object()) return o;
+  o.width = num(data, "width");
+  o.height = num(data, "height");
+  o.wh = num(data, "wh");
+  o.w = num(data, "w");
+  o.h = num(data, "h");
+  o.anchor = point(data, "anchor");
+  o.x = num(data, "x");
+  o.y = num(data, "y");
+  o.xy = point(data, "xy");
+  o.top = num(data, "top");
+  o.left = num(data, "left");
+  o.bottom = num(data, "bottom");
+  o.right = num(data, "right");
+  o.offset = point(data, "offset");
+  o.border = border(data);
+  o.effect = effect(data);
+  o.bg = colour(data, "bg");
+  o.fillColor = colour(data, "fillColor");
+  o.tint = colour(data, "tint");
+  o.gradient = gradient(data);
+  o.scale = scale(data);
+  o.xScale = num(data, "xScale");
+  o.yScale = num(data, "yScale");
+  o.rotation = num(data, "rotation");
+  o.text = text(data, "text");
+  o.blendMode = text(data, "blendMode");
+  o.alpha = num(data, "alpha");
+  o.isHitTestable = flag(data, "isHitTestable");
+  o.isVisible = flag(data, "isVisible");
+  o.noTouch = flag(data, "noTouch").value_or(false);
+  o.id = text(data, "id");
+  o.zindex = whole(data, "zindex");
+  o.index = whole(data, "index");
+  if (auto it = data.find("value"); it != data.end()) o.value = *it;
+  if (auto it = data.find("attr"); it != data.end() && it->is_object()) o.attr = *it;
+  return o;
+}
+
+// ---------------------------------------------------------------- removal and hit testing
+
+void removeAllChildren(eng::Group* group) {
+  if (!group || group->childCount() == 0) return;
+  ObjectData* data = objects().find(*group);
+  for (int i = group->childCount(); i >= 1; --i) {
+    eng::DisplayPtr child = group->child(i);
+    if (!child) continue;
+    if (auto* g = dynamic_cast<eng::Group*>(child.get())) removeAllChildren(g);
+    if (data && !child->id().empty()) data->fields.erase(child->id());
+    child->removeSelf();
+  }
+}
+
+bool hitTest(double x, double y, const eng::Bounds& b, Margin m) {
+  return b.xMin - m.x < x && x < b.xMax + m.x && b.yMin - m.y < y && y < b.yMax + m.y;
+}
+
+// ---------------------------------------------------------------- touch
+
+namespace {
+
+// An absent handler counts as one that consumed the event.
+bool run(TouchHandler handler, eng::TouchEvent& e) { return handler ? handler(e) : true; }
+
+eng::DisplayObject& targetOf(eng::TouchEvent& e, eng::DisplayObject& fallback) {
+  return e.target ? *e.target : fallback;
+}
+
+void takeFocus(eng::DisplayObject& target) {
+  eng::stage().setTouchFocus(target.shared_from_this());
+  objectData(target).isFocus = true;
+}
+
+void releaseFocus(eng::DisplayObject& object) {
+  objectData(object).isFocus = false;
+  eng::stage().setTouchFocus(nullptr);
+}
+
+bool touchStep(eng::DisplayObject& self, eng::TouchEvent& e) {
+  ObjectData& me = objectData(self);
+  eng::DisplayObject& target = targetOf(e, self);
+  switch (e.phase) {
+    case eng::TouchPhase::Began:
+      if (me.isFocus) return true;
+      if (e.tutor) uiCore().tutorRelease = e.tutor;
+      takeFocus(target);
+      return run(me.onPress, e);
+    case eng::TouchPhase::Moved:
+      if (!objectData(target).isFocus || hitTest(e.x, e.y, target.contentBounds())) return true;
+      if (!me.isFocus) return true;
+      releaseFocus(self);
+      return run(me.onCancel, e);
+    case eng::TouchPhase::Ended: {
+      if (!me.isFocus) return true;
+      releaseFocus(self);
+      const TouchHandler handler = me.onRelease;  // the handler may replace the object's handlers
+      if (!run(handler, e)) return false;
+      if (auto tutor = std::exchange(uiCore().tutorRelease, nullptr)) tutor(e);
+      return true;
+    }
+    case eng::TouchPhase::Cancelled:
+      if (!me.isFocus) return true;
+      releaseFocus(self);
+      return run(me.onCancel, e);
+  }
+  return true;
+}
+
+}  // namespace
+
+void installTouchProtocol(eng::DisplayObject& object, TouchHandler onPress, TouchHandler onRelease,
+                          TouchHandler onCancel) {
+  ObjectData& d = objectData(object);
+  d.onPress = std::move(onPress);
+  d.onRelease = std::move(onRelease);
+  d.onCancel = std::move(onCancel);
+  if (d.touchListener) return;
+  eng::DisplayObject* self = &object;  // the listener lives on the object and dies with it
+  d.touchListener = object.addListener("touch", [self](eng::Event& e) {
+    auto* touch = e.as<eng::TouchEvent>();
+    return touch ? touchStep(*self, *touch) : true;
+  });
+}
+
+void focus(eng::TouchEvent& e) {
+  if (!e.target) return;
+  eng::DisplayObject& target = *e.target;
+  takeFocus(target);
+  if (auto* look = dynamic_cast<HasFocusLook*>(&target)) look->focus();
+  const TouchHandler handler = objectData(target).onPress;
+  if (handler) handler(e);
+}
+
+void unfocus(eng::TouchEvent& e) {
+  if (!e.target) return;
+  eng::DisplayObject& target = *e.target;
+  releaseFocus(target);
+  if (auto* look = dynamic_cast<HasFocusLook*>(&target)) look->unfocus();
+  const TouchHandler handler = objectData(target).onCancel;
+  if (handler) handler(e);
+}
+
+}  // namespace morvane
