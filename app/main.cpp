@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "engine/core/engine.hpp"
+#include "engine/display/group.hpp"
+#include "engine/input/input.hpp"
 
 namespace {
 
@@ -12,6 +14,7 @@ struct Options {
   bool headless = false;
   long frames = 0;  // 0 = until the window closes
   bool help = false;
+  std::string url;  // deep link at launch
   std::string error;
 };
 
@@ -20,6 +23,7 @@ void printHelp() {
       "usage: morvane [options]\n"
       "  --headless     run without a window, on the virtual clock\n"
       "  --frames N     run N frames, then exit (default: until the window closes)\n"
+      "  --url URL      start as if opened by this link\n"
       "  --help         show this text");
 }
 
@@ -35,6 +39,8 @@ Options parse(int argc, char** argv) {
       char* end = nullptr;
       o.frames = std::strtol(argv[++i], &end, 10);
       if (!end || *end || o.frames < 0) o.error = "--frames takes a whole number";
+    } else if (a == "--url" && i + 1 < argc) {
+      o.url = argv[++i];
     } else {
       o.error = "unknown option: " + std::string(a);
     }
@@ -56,6 +62,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   eng::Engine engine(eng::EngineOptions{.virtualClock = opts.headless});
+  eng::input().launchArgs().url = opts.url;
+  eng::stage();  // the empty stage, its origin at the centre of the content area
   engine.run(opts.frames > 0 ? static_cast<std::uint64_t>(opts.frames) : 0);
   return 0;
 }
