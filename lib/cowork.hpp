@@ -1,0 +1,72 @@
+// The task scheduler: `SYNC` starts a task (a function on its own 64 KiB stackful fiber), `WAIT`
+// suspends the running task anywhere in its call chain, `CANCEL` marks a task so that the next
+// frame step drops it, unwinding its stack (TaskUnwind; RAII runs). One engine frame listener
+// resumes the tasks; it exists only while there are tasks. The state belongs to the current engine.
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/base.hpp"
+
+namespace morvane {
+
+// The record `SYNC` hands out; callers keep it to cancel the task.
+class SyncTask {
+ public:
+  bool cancel = false;
+  std::string tag;  // names the task in diagnostics; "" shows as "?"
+
+  // Scheduler-internal; declared here so the record can own its execution.
+  struct Run;
+  std::unique_ptr<Run> run;
+  SyncTask();
+  ~SyncTask();
+};
+using TaskRef = std::shared_ptr<SyncTask>;
+
+// Starts `fn` as a task: it first runs at the next frame step and receives that frame's time (ms).
+// An empty `fn` makes no task and gives nullptr.
+TaskRef SYNC(std::function<void(double nowMs)> fn, std::string tag = {});
+TaskRef SYNC(std::function<void()> fn, std::string tag = {});
+
+// Waits inside a task (a ProgrammingError outside one).
+void WAIT();                 // one frame
+void WAIT(double ms);        // until a frame at least ms / speed + 1 after now; at least one frame
+template <std::integral I>
+void WAIT(I ms) {  // WAIT(0) is one frame, not a null flag
+  WAIT(static_cast<double>(ms));
+}
+void WAIT(const Json& what, const std::string& key = "isWaiting");  // a record: while what[key] is exactly true; else one frame
+void WAIT(const bool* flag);  // while *flag is true; nullptr waits one frame
+void WAIT(std::function<bool()> busy);  // while busy() is true, asked now and once per frame
+// A service with a pending call: while its `isWaiting` is true.
+template <class Service>
+  requires requires(const Service& s) {
+    { s.isWaiting } -> std::convertible_to<bool>;
+  }
+void WAIT(const Service& service) {
+  WAIT(&service.isWaiting);
+}
+
+// Marks the task cancelled; inside a task the caller then waits one frame (so a task cancelling
+// itself stops here). Nullptr only waits, inside a task.
+void CANCEL(const TaskRef& task);
+
+// True while code runs inside a task.
+bool inTask();
+
+// `info` of the scheduler: the task count, the last id, and every task's tag ("?" without one).
+struct CoworkInfo {
+  int total = 0;
+  int counter = 0;
+  std::vector<std::string> tags;
+};
+CoworkInfo info();
+// The id the scheduler keeps a task under (0 once dropped); for diagnostics and tests.
+int taskId(const TaskRef& task);
+
+}  // namespace morvane
