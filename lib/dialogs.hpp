@@ -17,7 +17,7 @@ using TextFn = std::function<std::string(const std::string&)>;
 // default), the first on every other OS ({"取消", "確認"}). Every other button confirms. Default
 // labels pass through `text`.
 struct ConfirmButtons {
-  std::vector<std::string> labels;
+  std::vector<std::string> labels = {};
   std::size_t cancelIndex = 0;  // 0-based
 };
 ConfirmButtons confirmButtons(std::string_view os, std::optional<std::vector<std::string>> labels,
@@ -37,7 +37,7 @@ std::uint64_t confirm(const std::string& title, const std::string& message,
 
 // The app's store ids; absent ones come from the "_PACKAGE_NAME" text entry.
 struct StoreOptions {
-  std::optional<std::string> ios, android;
+  std::optional<std::string> ios = {}, android = {};
 };
 // In the simulator an alert shows the ids; on a device the store page opens.
 void gotoAppStore(StoreOptions options = {});

@@ -1,11 +1,11 @@
 #include "lib/display.hpp"
 
-#include <charconv>
 #include <utility>
 #include <unordered_map>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/text.hpp"
+#include "lib/helpers.hpp"
 #include "lib/ui_core.hpp"
 
 namespace morvane {
@@ -238,25 +238,15 @@ eng::DisplayPtr set(const eng::DisplayPtr& object, const Json& data) {
 
 namespace {
 
-std::optional<double> number(const Json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (!v.is_string()) return std::nullopt;
-  const std::string& s = v.get_ref<const std::string&>();
-  double d = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return d;
-}
-
 std::optional<double> num(const Json& data, const char* key) {
   auto it = data.find(key);
-  return it == data.end() ? std::nullopt : number(*it);
+  return it == data.end() ? std::nullopt : toNumber(*it);
 }
 
 std::optional<eng::Point> point(const Json& data, const char* key) {
   auto it = data.find(key);
   if (it == data.end() || !it->is_array() || it->size() < 2) return std::nullopt;
-  auto x = number((*it)[0]), y = number((*it)[1]);
+  auto x = toNumber((*it)[0]), y = toNumber((*it)[1]);
   if (!x || !y) return std::nullopt;
   return eng::Point{*x, *y};
 }
@@ -287,7 +277,7 @@ std::optional<EffectSpec> effect(const Json& data) {
   for (const auto& [k, v] : it->items()) {
     if (k == "name") {
       if (v.is_string()) e.name = v.get<std::string>();
-    } else if (auto n = number(v)) {
+    } else if (auto n = toNumber(v)) {
       e.params[k] = *n;
     }
   }
@@ -316,7 +306,7 @@ std::optional<BorderSpec> border(const Json& data) {
   auto it = data.find("border");
   if (it == data.end() || !it->is_array()) return std::nullopt;
   BorderSpec b;
-  if (!it->empty()) b.width = number((*it)[0]);
+  if (!it->empty()) b.width = toNumber((*it)[0]);
   if (it->size() > 1) b.color = ColorSpec((*it)[1]);
   return b;
 }

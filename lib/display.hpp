@@ -93,13 +93,13 @@ struct ColorSpec {
 };
 
 struct BorderSpec {
-  std::optional<double> width;  // 2 when missing
-  ColorSpec color;              // white when missing
+  std::optional<double> width = {};  // 2 when missing
+  ColorSpec color = {};              // white when missing
 };
 
 struct EffectSpec {
-  std::optional<std::string> name;  // no name removes the fill's effect
-  std::map<std::string, double> params;
+  std::optional<std::string> name = {};  // no name removes the fill's effect
+  std::map<std::string, double> params = {};
 };
 
 struct GradientSpec {
@@ -119,31 +119,32 @@ struct ScaleSpec {
 // `h` of height, `xy` of x and y, `bg` and `fillColor` of tint (fillColor wins). While applied, the
 // record receives the resolved width, height, x, y and tint, and the effect loses its name.
 struct SetOptions {
-  std::optional<double> width, height, wh, w, h;
-  std::optional<eng::Point> anchor;
-  std::optional<double> x, y;
-  std::optional<eng::Point> xy;
-  std::optional<double> top, left, bottom, right;  // placement by edge; bottom over top, right over left
-  std::optional<eng::Point> offset;
-  std::optional<BorderSpec> border;
-  std::optional<eng::Paint> fill;
-  std::optional<EffectSpec> effect;  // only on an object with a fill
-  ColorSpec bg, fillColor, tint;     // tint 0 is white
-  std::optional<GradientSpec> gradient;
-  std::optional<ScaleSpec> scale;  // absolute; not applied while a current scale is 0
-  std::optional<double> xScale, yScale;
-  std::optional<double> rotation;
-  std::optional<std::string> text;
-  std::optional<std::string> blendMode;
-  std::optional<double> alpha;
-  std::optional<bool> isHitTestable, isVisible;
+  std::optional<double> width = {}, height = {}, wh = {}, w = {}, h = {};
+  std::optional<eng::Point> anchor = {};
+  std::optional<double> x = {}, y = {};
+  std::optional<eng::Point> xy = {};
+  // placement by edge; bottom over top, right over left
+  std::optional<double> top = {}, left = {}, bottom = {}, right = {};
+  std::optional<eng::Point> offset = {};
+  std::optional<BorderSpec> border = {};
+  std::optional<eng::Paint> fill = {};
+  std::optional<EffectSpec> effect = {};  // only on an object with a fill
+  ColorSpec bg = {}, fillColor = {}, tint = {};  // tint 0 is white
+  std::optional<GradientSpec> gradient = {};
+  std::optional<ScaleSpec> scale = {};  // absolute; not applied while a current scale is 0
+  std::optional<double> xScale = {}, yScale = {};
+  std::optional<double> rotation = {};
+  std::optional<std::string> text = {};
+  std::optional<std::string> blendMode = {};
+  std::optional<double> alpha = {};
+  std::optional<bool> isHitTestable = {}, isVisible = {};
   bool noTouch = false;  // swallow every touch and tap, even while invisible
-  TouchHandler onPress, onRelease, onCancel;
-  std::optional<std::string> id;
+  TouchHandler onPress = {}, onRelease = {}, onCancel = {};
+  std::optional<std::string> id = {};
   eng::Group* parent = nullptr;
-  std::optional<int> zindex, index;  // 1-based from the bottom
-  Json value;
-  Json attr;
+  std::optional<int> zindex = {}, index = {};  // 1-based from the bottom
+  Json value = {};
+  Json attr = {};
 };
 
 // The data form of the options (UI descriptions): the same keys; numbers may be numeric texts.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lib/_APP.hpp"
+#include "lib/helpers.hpp"
 
 namespace morvane {
 
@@ -115,15 +116,7 @@ namespace {
 
 std::optional<double> num(const Json& data, const char* key) {
   auto it = data.find(key);
-  if (it == data.end()) return std::nullopt;
-  if (it->is_number()) return it->get<double>();
-  if (it->is_string()) {
-    const std::string& s = it->get_ref<const std::string&>();
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (!s.empty() && end == s.c_str() + s.size()) return v;
-  }
-  return std::nullopt;
+  return it == data.end() ? std::nullopt : toNumber(*it);
 }
 
 }  // namespace

@@ -35,18 +35,19 @@ void cancel(const eng::TimerHandle& timer);
 // A transition's parameters: target values, `time` and `delay` in ms (changed in place when
 // played: divided by the speed factor), an easing and onComplete.
 struct TransitionParams {
-  std::optional<double> x, y, alpha, xScale, yScale, rotation, width, height;
-  std::optional<double> maskX, maskY, maskScaleX, maskScaleY, maskRotation;
-  std::optional<double> time, delay;
+  std::optional<double> x = {}, y = {}, alpha = {}, xScale = {}, yScale = {}, rotation = {};
+  std::optional<double> width = {}, height = {};
+  std::optional<double> maskX = {}, maskY = {}, maskScaleX = {}, maskScaleY = {}, maskRotation = {};
+  std::optional<double> time = {}, delay = {};
   eng::Easing easing = eng::easing::linear;
-  std::function<void()> onComplete;
+  std::function<void()> onComplete = {};
 };
 
 // Steps played one after another on one object. The chain's onComplete, when given, replaces the
 // last step's; the other steps' own onComplete are replaced by the start of the next step.
 struct TransitionChain {
-  std::vector<TransitionParams> steps;
-  std::function<void()> onComplete;
+  std::vector<TransitionParams> steps = {};
+  std::function<void()> onComplete = {};
 };
 
 // Data form: target values, "time", "delay", "transition" (an easing name); a list is a chain.

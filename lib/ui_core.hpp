@@ -20,11 +20,6 @@ class Engine;
 
 namespace morvane {
 
-// The app's store ids: the iOS app id and the Android package name.
-struct StoreIds {
-  std::string ios, android;
-};
-
 class UiCore {
  public:
   explicit UiCore(eng::Engine& engine);
@@ -38,10 +33,6 @@ class UiCore {
   bool vibrateEnabled = true;
   // The one tutorial release slot: called once after the next successful release, then emptied.
   std::function<void(eng::TouchEvent&)> tutorRelease;
-  // The text function default labels pass through; identity until the texts module installs one.
-  std::function<std::string(const std::string&)> text;
-  // The store ids of the "_PACKAGE_NAME" text entry; empty ids until the texts module installs it.
-  std::function<StoreIds()> storeIds;
   std::shared_ptr<eng::Rect> blocker;  // "screenLocker", made by createScreenBlocker
 };
 
