@@ -64,22 +64,29 @@ eng::TweenHandle playOne(const eng::DisplayPtr& object, TransitionParams& params
   return start(object, tweenOptions(params));
 }
 
-// Each step but the last ends by starting the next; the object is held weakly, so a removed object
-// ends the chain.
+// The steps of a playing chain. Each step but the last ends by starting the next; the object is
+// held weakly, so a removed object ends the chain.
+struct ChainRun {
+  eng::DisplayWeak object;
+  std::vector<TransitionParams> steps;
+  Starter start;
+};
+
+eng::TweenHandle startStep(const std::shared_ptr<ChainRun>& run, std::size_t i) {
+  eng::DisplayPtr object = run->object.lock();
+  if (!object) return nullptr;
+  eng::TweenOptions options = tweenOptions(run->steps[i]);
+  if (i + 1 < run->steps.size()) options.onComplete = [run, i] { startStep(run, i + 1); };
+  return run->start(object, std::move(options));
+}
+
 eng::TweenHandle playChain(const eng::DisplayPtr& object, TransitionChain chain, Starter start) {
   if (!object || chain.steps.empty()) return nullptr;
   const double speed = speedFactor();
-  auto steps = std::make_shared<std::vector<TransitionParams>>(std::move(chain.steps));
-  if (chain.onComplete) steps->back().onComplete = std::move(chain.onComplete);
-  eng::DisplayWeak weak = object;
-  for (std::size_t i = 0; i + 1 < steps->size(); ++i) {
-    scale((*steps)[i + 1], speed);
-    (*steps)[i].onComplete = [weak, steps, i, start] {
-      if (auto o = weak.lock()) start(o, tweenOptions((*steps)[i + 1]));
-    };
-  }
-  scale(steps->front(), speed);
-  return start(object, tweenOptions(steps->front()));
+  for (TransitionParams& step : chain.steps) scale(step, speed);
+  if (chain.onComplete) chain.steps.back().onComplete = std::move(chain.onComplete);
+  auto run = std::make_shared<ChainRun>(ChainRun{object, std::move(chain.steps), start});
+  return startStep(run, 0);
 }
 
 eng::TweenHandle to(const eng::DisplayPtr& o, eng::TweenOptions t) { return eng::tweenTo(o, std::move(t)); }
