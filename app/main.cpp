@@ -41,6 +41,8 @@ Options parse(int argc, char** argv) {
       if (!end || *end || o.frames < 0) o.error = "--frames takes a whole number";
     } else if (a == "--url" && i + 1 < argc) {
       o.url = argv[++i];
+    } else if (a == "--frames" || a == "--url") {
+      o.error = std::string(a) + " needs a value";
     } else {
       o.error = "unknown option: " + std::string(a);
     }

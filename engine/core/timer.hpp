@@ -47,7 +47,7 @@ class Timers {
   Timers(const Timers&) = delete;
   Timers& operator=(const Timers&) = delete;
 
-  // Calls fn every `ms` (at least one frame apart), `iterations` times (0 = for ever).
+  // Calls fn every `ms` (at least one frame apart), `iterations` times (0 or less = for ever).
   TimerHandle after(double ms, TimerFn fn, int iterations = 1);
   // Stops a timer; null, a cancelled or a finished one is fine. True when it was still active.
   bool cancel(const TimerHandle& timer);

@@ -27,65 +27,50 @@ DisplayObject::~DisplayObject() = default;
 
 void DisplayObject::setId(std::string id) { id_ = std::move(id); }
 
-// Setters change the value and bump the display version.
-#define ENG_SET(member, value) \
-  do {                         \
-    member = (value);          \
-    markChanged();             \
-  } while (0)
-
-void DisplayObject::setX(double v) { ENG_SET(x_, v); }
-void DisplayObject::setY(double v) { ENG_SET(y_, v); }
+void DisplayObject::setX(double v) { change(x_, v); }
+void DisplayObject::setY(double v) { change(y_, v); }
 void DisplayObject::setPosition(double x, double y) {
   x_ = x;
-  ENG_SET(y_, y);
+  change(y_, y);
 }
-void DisplayObject::setXScale(double v) { ENG_SET(xScale_, v); }
-void DisplayObject::setYScale(double v) { ENG_SET(yScale_, v); }
+void DisplayObject::setXScale(double v) { change(xScale_, v); }
+void DisplayObject::setYScale(double v) { change(yScale_, v); }
 void DisplayObject::setScale(double sx, double sy) {
   xScale_ = sx;
-  ENG_SET(yScale_, sy);
+  change(yScale_, sy);
 }
-void DisplayObject::setRotation(double degrees) { ENG_SET(rotation_, degrees); }
-void DisplayObject::setAnchorX(double v) { ENG_SET(anchorX_, v); }
-void DisplayObject::setAnchorY(double v) { ENG_SET(anchorY_, v); }
+void DisplayObject::setRotation(double degrees) { change(rotation_, degrees); }
+void DisplayObject::setAnchorX(double v) { change(anchorX_, v); }
+void DisplayObject::setAnchorY(double v) { change(anchorY_, v); }
 void DisplayObject::setAnchor(double ax, double ay) {
   anchorX_ = ax;
-  ENG_SET(anchorY_, ay);
+  change(anchorY_, ay);
 }
-void DisplayObject::setWidth(double v) { ENG_SET(width_, v); }
-void DisplayObject::setHeight(double v) { ENG_SET(height_, v); }
+void DisplayObject::setWidth(double v) { change(width_, v); }
+void DisplayObject::setHeight(double v) { change(height_, v); }
 void DisplayObject::setSize(double w, double h) {
   setWidth(w);
   setHeight(h);
 }
-void DisplayObject::setAlpha(double v) { ENG_SET(alpha_, std::clamp(v, 0.0, 1.0)); }
-void DisplayObject::setVisible(bool v) { ENG_SET(visible_, v); }
-void DisplayObject::setHitTestable(bool v) { ENG_SET(hitTestable_, v); }
-void DisplayObject::setBlendMode(BlendMode m) { ENG_SET(blendMode_, m); }
-void DisplayObject::setFill(Paint p) { ENG_SET(fill_, std::move(p)); }
+void DisplayObject::setAlpha(double v) { change(alpha_, std::clamp(v, 0.0, 1.0)); }
+void DisplayObject::setVisible(bool v) { change(visible_, v); }
+void DisplayObject::setHitTestable(bool v) { change(hitTestable_, v); }
+void DisplayObject::setBlendMode(BlendMode m) { change(blendMode_, m); }
+void DisplayObject::setFill(Paint p) { change(fill_, std::move(p)); }
 void DisplayObject::setFillColor(Color c) {
   fill_.kind = Paint::Kind::Solid;
-  ENG_SET(fill_.color, c);
+  change(fill_.color, c);
 }
-void DisplayObject::setFillEffect(std::optional<FillEffect> effect) { ENG_SET(fill_.effect, std::move(effect)); }
+void DisplayObject::setFillEffect(std::optional<FillEffect> effect) { change(fill_.effect, std::move(effect)); }
 void DisplayObject::setStroke(Color color, double width) { setStroke(Stroke{color, width}); }
-void DisplayObject::setStroke(Stroke s) { ENG_SET(stroke_, s); }
-void DisplayObject::setMask(std::optional<Mask> m) { ENG_SET(mask_, std::move(m)); }
+void DisplayObject::setStroke(Stroke s) { change(stroke_, s); }
+void DisplayObject::setMask(std::optional<Mask> m) { change(mask_, std::move(m)); }
 
-#define ENG_SET_MASK(field, value) \
-  do {                             \
-    if (mask_) ENG_SET(mask_->field, value); \
-  } while (0)
-
-void DisplayObject::setMaskX(double v) { ENG_SET_MASK(offsetX, v); }
-void DisplayObject::setMaskY(double v) { ENG_SET_MASK(offsetY, v); }
-void DisplayObject::setMaskScaleX(double v) { ENG_SET_MASK(scaleX, v); }
-void DisplayObject::setMaskScaleY(double v) { ENG_SET_MASK(scaleY, v); }
-void DisplayObject::setMaskRotation(double v) { ENG_SET_MASK(rotation, v); }
-
-#undef ENG_SET_MASK
-#undef ENG_SET
+void DisplayObject::setMaskX(double v) { if (mask_) change(mask_->offsetX, v); }
+void DisplayObject::setMaskY(double v) { if (mask_) change(mask_->offsetY, v); }
+void DisplayObject::setMaskScaleX(double v) { if (mask_) change(mask_->scaleX, v); }
+void DisplayObject::setMaskScaleY(double v) { if (mask_) change(mask_->scaleY, v); }
+void DisplayObject::setMaskRotation(double v) { if (mask_) change(mask_->rotation, v); }
 
 // ---------------------------------------------------------------- tree
 
@@ -153,19 +138,7 @@ Bounds DisplayObject::anchoredBox(double w, double h) const {
 
 Bounds DisplayObject::localBox() const { return anchoredBox(width(), height()); }
 
-Bounds DisplayObject::stageBoundsOf(const Bounds& b) const {
-  const Affine m = toStage();
-  const Point corners[4] = {m.apply({b.xMin, b.yMin}), m.apply({b.xMax, b.yMin}), m.apply({b.xMin, b.yMax}),
-                            m.apply({b.xMax, b.yMax})};
-  Bounds out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const Point& p : corners) {
-    out.xMin = std::min(out.xMin, p.x);
-    out.yMin = std::min(out.yMin, p.y);
-    out.xMax = std::max(out.xMax, p.x);
-    out.yMax = std::max(out.yMax, p.y);
-  }
-  return out;
-}
+Bounds DisplayObject::stageBoundsOf(const Bounds& b) const { return toStage().apply(b); }
 
 Bounds DisplayObject::contentBounds() const { return stageBoundsOf(localBox()); }
 

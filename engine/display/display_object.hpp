@@ -144,6 +144,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   ListenerId addListener(const std::string& name, Listener fn);
   bool removeListener(ListenerId id);
   bool hasListener(const std::string& name) const;
+  void removeAllListeners() { listeners_.clear(); }
   // Calls the listeners of event.name in the order they were added until one consumes it.
   // An exception escaping a listener goes to the engine's unhandled-error hook.
   bool dispatch(Event& event);
@@ -159,6 +160,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Called once when the object is removed, after its "finalize" listeners ran.
   virtual void onFinalize() {}
   Bounds anchoredBox(double w, double h) const;
+  // Every setter goes through here: the value changes and the display version moves.
+  template <class T, class V>
+  void change(T& member, V&& value) {
+    member = std::forward<V>(value);
+    markChanged();
+  }
   Bounds stageBoundsOf(const Bounds& local) const;
 
  private:

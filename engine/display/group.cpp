@@ -73,48 +73,19 @@ void Group::detach(DisplayObject* c) {
   markChanged();
 }
 
-namespace {
-void unite(Bounds& into, const Bounds& b, bool& any) {
-  if (!any) {
-    into = b;
-    any = true;
-    return;
-  }
-  into.xMin = std::min(into.xMin, b.xMin);
-  into.yMin = std::min(into.yMin, b.yMin);
-  into.xMax = std::max(into.xMax, b.xMax);
-  into.yMax = std::max(into.yMax, b.yMax);
-}
-
-// Axis-aligned box of `b` mapped through `m`.
-Bounds mapBox(const Affine& m, const Bounds& b) {
-  Bounds out;
-  bool any = false;
-  for (Point p : {Point{b.xMin, b.yMin}, Point{b.xMax, b.yMin}, Point{b.xMin, b.yMax}, Point{b.xMax, b.yMax}}) {
-    const Point q = m.apply(p);
-    unite(out, Bounds{q.x, q.y, q.x, q.y}, any);
-  }
-  return out;
-}
-}  // namespace
-
 // An empty group is a point at its origin.
 Bounds Group::localBox() const {
-  Bounds out;
-  bool any = false;
+  if (children_.empty()) return {};
   const Affine inner = childTransform();
-  for (auto& c : children_) unite(out, mapBox(inner * c->localTransform(), c->localBox()), any);
+  Bounds out = (inner * children_[0]->localTransform()).apply(children_[0]->localBox());
+  for (auto& c : children_) out.include((inner * c->localTransform()).apply(c->localBox()));
   return out;
 }
 
 Bounds Group::contentBounds() const {
-  Bounds out;
-  bool any = false;
-  for (auto& c : children_) unite(out, c->contentBounds(), any);
-  if (!any) {
-    const Point o = localToStage({0, 0});
-    return {o.x, o.y, o.x, o.y};
-  }
+  if (children_.empty()) return Bounds::at(localToStage({0, 0}));
+  Bounds out = children_[0]->contentBounds();
+  for (auto& c : children_) out.include(c->contentBounds());
   return out;
 }
 
@@ -146,7 +117,10 @@ class StageService {
     stage_->setPosition(area.width / 2, area.height / 2);
     stepper_ = e.addStepper([this](double now) { advanceSprites(now); });
   }
-  ~StageService() { engine_.removeStepper(stepper_); }
+  ~StageService() {
+    engine_.removeStepper(stepper_);
+    release(*stage_);
+  }
   Stage& stage() { return *stage_; }
 
  private:
@@ -161,6 +135,12 @@ class StageService {
     const auto snapshot = list;  // a sprite may start or stop others while advancing
     for (auto& w : snapshot)
       if (auto s = w.lock()) s->advanceTo(now);
+  }
+  // Listeners that capture their own object would keep the tree alive after the engine ends.
+  static void release(DisplayObject& o) {
+    o.removeAllListeners();
+    if (auto* g = dynamic_cast<Group*>(&o))
+      for (auto& c : g->children()) release(*c);
   }
   Engine& engine_;
   std::shared_ptr<Stage> stage_;

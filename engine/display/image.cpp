@@ -82,7 +82,11 @@ void Sprite::play() {
   playing_ = true;
   playStartMs_ = hasEngine() ? engine().nowMs() : 0;
   playStartFrame_ = frame_;
-  if (const auto& ctx = context()) ctx->playing.push_back(std::static_pointer_cast<Sprite>(shared_from_this()));
+  if (const auto& ctx = context()) {
+    const bool listed = std::any_of(ctx->playing.begin(), ctx->playing.end(),
+                                    [this](const std::weak_ptr<Sprite>& w) { return w.lock().get() == this; });
+    if (!listed) ctx->playing.push_back(std::static_pointer_cast<Sprite>(shared_from_this()));
+  }
   markChanged();
 }
 
@@ -116,8 +120,8 @@ void Sprite::advanceTo(double nowMs) {
   const long steps = static_cast<long>(std::floor((nowMs - playStartMs_) / perFrame + 1e-9));
   const long absolute = (playStartFrame_ - 1) + steps;  // frames shown since the run's first frame
   int next;
-  if (s.loopCount > 0 && absolute >= static_cast<long>(s.loopCount) * n - 1) {
-    next = n;  // the last loop ends on its last frame
+  if (s.loopCount > 0 && absolute >= static_cast<long>(s.loopCount) * n) {
+    next = n;  // the runs are over: rest on the last frame
     playing_ = false;
   } else {
     next = static_cast<int>(absolute % n) + 1;

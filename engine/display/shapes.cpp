@@ -1,7 +1,5 @@
 #include "engine/display/shapes.hpp"
 
-#include <algorithm>
-
 namespace eng {
 
 Rect::Rect(double w, double h) {
@@ -14,32 +12,18 @@ RoundedRect::RoundedRect(double w, double h, double radius) : radius_(radius) {
   height_ = h;
 }
 
-void RoundedRect::setRadius(double r) {
-  radius_ = r;
-  markChanged();
-}
+void RoundedRect::setRadius(double r) { change(radius_, r); }
 
 Circle::Circle(double radius) : radius_(radius) {}
 
-void Circle::setRadius(double r) {
-  radius_ = r;
-  markChanged();
-}
+void Circle::setRadius(double r) { change(radius_, r); }
 
-void PointShape::setPoints(std::vector<Point> pts) {
-  points_ = std::move(pts);
-  markChanged();
-}
+void PointShape::setPoints(std::vector<Point> pts) { change(points_, std::move(pts)); }
 
 Bounds PointShape::localBox() const {
   if (points_.empty()) return {};
-  Bounds b{points_[0].x, points_[0].y, points_[0].x, points_[0].y};
-  for (const Point& p : points_) {
-    b.xMin = std::min(b.xMin, p.x);
-    b.yMin = std::min(b.yMin, p.y);
-    b.xMax = std::max(b.xMax, p.x);
-    b.yMax = std::max(b.yMax, p.y);
-  }
+  Bounds b = Bounds::at(points_[0]);
+  for (const Point& p : points_) b.include(p);
   return b;
 }
 

@@ -1,6 +1,7 @@
 // Plain values of the display tree: points, bounds, colours, paints, strokes, masks, affine maps.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -28,6 +29,14 @@ struct Bounds {
   double height() const { return yMax - yMin; }
   Point centre() const { return {(xMin + xMax) / 2, (yMin + yMax) / 2}; }
   bool contains(Point p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
+  static Bounds at(Point p) { return {p.x, p.y, p.x, p.y}; }
+  void include(const Bounds& b) {
+    xMin = std::min(xMin, b.xMin);
+    yMin = std::min(yMin, b.yMin);
+    xMax = std::max(xMax, b.xMax);
+    yMax = std::max(yMax, b.yMax);
+  }
+  void include(Point p) { include(at(p)); }
   bool operator==(const Bounds&) const = default;
 };
 
@@ -117,6 +126,14 @@ struct Affine {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  // The axis-aligned box around the mapped corners of `box`.
+  Bounds apply(const Bounds& box) const {
+    Bounds out = Bounds::at(apply(Point{box.xMin, box.yMin}));
+    out.include(apply(Point{box.xMax, box.yMin}));
+    out.include(apply(Point{box.xMin, box.yMax}));
+    out.include(apply(Point{box.xMax, box.yMax}));
+    return out;
+  }
   // this ∘ o: applies o first.
   Affine operator*(const Affine& o) const {
     return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,

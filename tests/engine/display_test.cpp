@@ -212,3 +212,19 @@ TEST(DisplayTree, MissingImageHasAPlaceholderSizeAndARealOneReadsItsHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DisplayTree, ObjectsWhoseListenersHoldThemDoNotOutliveTheEngine) {
+  std::weak_ptr<eng::DisplayObject> weak;
+  {
+    eng::Engine e;
+    auto r = std::make_shared<eng::Rect>(10, 10);
+    r->addListener("touch", [r](eng::Event&) { return r->isVisible(); });
+    eng::stage().insert(r);
+    weak = r;
+  }
+  EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace
