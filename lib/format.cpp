@@ -48,9 +48,9 @@ struct Formatter {
     if (a.kind() == FormatArg::Kind::Real) {
       const double v = a.asReal();
       if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.2e18) return static_cast<std::int64_t>(v);
-      fail("%" + std::string(1, conversion) + " needs a whole number, got " + numberToText(v));
+      fail(std::string("%") + conversion + " needs a whole number, got " + numberToText(v));
     }
-    fail("%" + std::string(1, conversion) + " needs a number, got the text \"" + a.asText() + "\"");
+    fail(std::string("%") + conversion + " needs a number, got the text \"" + a.asText() + "\"");
   }
 
   std::string convert(const std::string& flagsWidthPrecision, char c) {
@@ -63,7 +63,7 @@ struct Formatter {
     }
     if (kRealConversions.find(c) != std::string_view::npos) {
       if (a.kind() == FormatArg::Kind::Text)
-        fail("%" + std::string(1, c) + " needs a number, got the text \"" + a.asText() + "\"");
+        fail(std::string("%") + c + " needs a number, got the text \"" + a.asText() + "\"");
       return printed(spec + c, a.asReal());
     }
     // %s: any value, numbers in the game's one text form.

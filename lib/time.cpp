@@ -65,7 +65,7 @@ std::string toHumanTime(double time, std::optional<double> now) {
     const long long n = static_cast<long long>(d / u.seconds);
     return std::to_string(n) + _(n == 1 ? u.one : u.many);
   }
-  return "1" + _(" 秒前 ");
+  return std::string("1") + _(" 秒前 ");
 }
 
 }  // namespace morvane

@@ -140,7 +140,11 @@ std::string logValue(const Json& v) {
 namespace {
 
 std::string scalarText(const Json& v) {
-  if (v.is_string()) return "\"" + v.get<std::string>() + "\"";
+  if (v.is_string()) {
+    std::string quoted = "\"";
+    quoted += v.get_ref<const std::string&>();
+    return quoted += '"';
+  }
   if (v.is_null()) return "nil";
   if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
   if (v.is_number_integer()) return v.dump();
