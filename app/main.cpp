@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/demo_scene.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/window/window.hpp"
 
 namespace {
 
@@ -15,6 +19,7 @@ struct Options {
   long frames = 0;  // 0 = until the window closes
   bool help = false;
   std::string url;  // deep link at launch
+  std::string screenshot;  // PNG of the last frame
   std::string error;
 };
 
@@ -24,7 +29,9 @@ void printHelp() {
       "  --headless     run without a window, on the virtual clock\n"
       "  --frames N     run N frames, then exit (default: until the window closes)\n"
       "  --url URL      start as if opened by this link\n"
-      "  --help         show this text");
+      "  --screenshot F write the last frame to the PNG file F at exit\n"
+      "  --help         show this text\n"
+      "in the window: the mouse is the touch, Escape is back, F9 suspends and resumes");
 }
 
 Options parse(int argc, char** argv) {
@@ -41,7 +48,9 @@ Options parse(int argc, char** argv) {
       if (!end || *end || o.frames < 0) o.error = "--frames takes a whole number";
     } else if (a == "--url" && i + 1 < argc) {
       o.url = argv[++i];
-    } else if (a == "--frames" || a == "--url") {
+    } else if (a == "--screenshot" && i + 1 < argc) {
+      o.screenshot = argv[++i];
+    } else if (a == "--frames" || a == "--url" || a == "--screenshot") {
       o.error = std::string(a) + " needs a value";
     } else {
       o.error = "unknown option: " + std::string(a);
@@ -63,9 +72,37 @@ int main(int argc, char** argv) {
     printHelp();
     return 2;
   }
-  eng::Engine engine(eng::EngineOptions{.virtualClock = opts.headless});
+  const bool headless = opts.headless || !eng::Window::displayAvailable();
+  if (!opts.headless && headless && opts.frames == 0) {
+    std::fprintf(stderr, "morvane: no display for a window; run with --headless --frames N\n");
+    return 1;
+  }
+  eng::Engine engine(eng::EngineOptions{.virtualClock = headless});
   eng::input().launchArgs().url = opts.url;
-  eng::stage();  // the empty stage, its origin at the centre of the content area
+  eng::Renderer renderer;
+  renderer.installHooks();
+  eng::buildDemoScene(eng::stage(), MORVANE_RES_DIR);
+
+  eng::Window window;
+  if (!headless) {
+    const eng::WindowOptions wo{.title = "Morvane", .frameWidth = eng::device().pixelWidth(),
+                                .frameHeight = eng::device().pixelHeight(), .windowScale = 0.75};
+    if (!window.open(wo, eng::engineHandlers(renderer))) {
+      std::fprintf(stderr, "morvane: cannot open a window; run with --headless\n");
+      return 1;
+    }
+    engine.addPump([&window] { window.pollEvents(); });
+  }
+  renderer.attach(engine, eng::stage(), [&window](cairo_surface_t* frame, bool changed) {
+    window.present(frame, changed);
+  });
   engine.run(opts.frames > 0 ? static_cast<std::uint64_t>(opts.frames) : 0);
+  if (!opts.screenshot.empty()) {
+    renderer.render(eng::stage());  // the frame as the tree stands at exit
+    if (!renderer.screenshot(opts.screenshot)) {
+      std::fprintf(stderr, "morvane: cannot write %s\n", opts.screenshot.c_str());
+      return 1;
+    }
+  }
   return 0;
 }

@@ -16,4 +16,17 @@ foreach(f ${MORVANE_DATA_FILES})
     DEPENDS ${f} VERBATIM)
   list(APPEND MORVANE_RES_STAMPS ${out})
 endforeach()
+
+# Placeholder art for the images listed in tools/placeholders.json that res/ does not hold.
+add_executable(morvane_placeholders ${CMAKE_SOURCE_DIR}/tools/placeholders/main.cpp)
+target_link_libraries(morvane_placeholders PRIVATE morvane_engine)
+set(MORVANE_PLACEHOLDER_STAMP ${MORVANE_RES_DIR}/.placeholders)
+add_custom_command(OUTPUT ${MORVANE_PLACEHOLDER_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:morvane_placeholders> ${CMAKE_SOURCE_DIR}/tools/placeholders.json
+          ${CMAKE_SOURCE_DIR}/res ${MORVANE_RES_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${MORVANE_PLACEHOLDER_STAMP}
+  DEPENDS morvane_placeholders ${CMAKE_SOURCE_DIR}/tools/placeholders.json VERBATIM)
+list(APPEND MORVANE_RES_STAMPS ${MORVANE_PLACEHOLDER_STAMP})
+
 add_custom_target(morvane_resources ALL DEPENDS ${MORVANE_RES_STAMPS})

@@ -1,0 +1,124 @@
+#include "engine/render/effects.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace eng {
+
+namespace {
+
+float luminance(const std::array<float, 4>& c) { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; }
+
+// Applies a per-pixel function of (premultiplied colour, args) to every pixel.
+template <class Fn>
+EffectKernel perPixel(Fn fn) {
+  return [fn](const PixelView& src, PixelView& dst, const EffectArgs& args) {
+    for (int y = 0; y < src.height(); ++y)
+      for (int x = 0; x < src.width(); ++x) dst.setPremultiplied(x, y, fn(src.premultiplied(x, y), args));
+  };
+}
+
+EffectDef grayscale() {
+  return {"filter.grayscale", {}, perPixel([](std::array<float, 4> c, const EffectArgs&) {
+            const float l = luminance(c);
+            return std::array<float, 4>{l, l, l, c[3]};
+          })};
+}
+
+// Maps luminance from the dark colour (black) to the light colour (white), keeping coverage.
+EffectDef duotone() {
+  return {"filter.duotone",
+          {{"darkColor", {0, 0, 0, 1}}, {"lightColor", {1, 1, 1, 1}}},
+          perPixel([](std::array<float, 4> c, const EffectArgs& a) {
+            if (c[3] <= 0) return c;
+            const float l = luminance(c) / c[3];
+            const auto& d = a.slot[0];
+            const auto& li = a.slot[1];
+            std::array<float, 4> out;
+            const float alpha = (d[3] + (li[3] - d[3]) * l) * c[3];
+            for (int k = 0; k < 3; ++k) out[k] = (d[k] + (li[k] - d[k]) * l) * alpha;
+            out[3] = alpha;
+            return out;
+          })};
+}
+
+// Adds `intensity` (−1..1) to every colour component, in proportion to coverage.
+EffectDef brightness() {
+  return {"filter.brightness", {{"intensity", {0, 0, 0, 0}}},
+          perPixel([](std::array<float, 4> c, const EffectArgs& a) {
+            for (int k = 0; k < 3; ++k) c[k] = std::clamp(c[k] + a[0] * c[3], 0.0f, c[3]);
+            return c;
+          })};
+}
+
+}  // namespace
+
+EffectRegistry::EffectRegistry() {
+  define(grayscale());
+  define(duotone());
+  define(brightness());
+}
+
+void EffectRegistry::define(EffectDef def) {
+  if (def.name.empty()) throw std::invalid_argument("effect without a name");
+  if (def.params.size() > 4) throw std::invalid_argument("effect " + def.name + ": more than four parameters");
+  if (!def.kernel) throw std::invalid_argument("effect " + def.name + ": no kernel");
+  std::string name = def.name;
+  defs_[name] = std::move(def);
+}
+
+const EffectDef* EffectRegistry::find(const std::string& name) const {
+  auto it = defs_.find(name);
+  return it == defs_.end() ? nullptr : &it->second;
+}
+
+EffectArgs EffectRegistry::args(const EffectDef& def,
+                                const EffectValues& values) const {
+  EffectArgs a;
+  static const char* const kComponents[] = {".r", ".g", ".b", ".a"};
+  for (std::size_t i = 0; i < def.params.size(); ++i) {
+    const EffectParam& p = def.params[i];
+    a.slot[i] = p.defaultValue;
+    for (std::size_t k = 0; k < 4; ++k) {
+      auto it = values.find(p.name + kComponents[k]);
+      if (it != values.end()) a.slot[i][k] = static_cast<float>(it->second);
+    }
+    if (auto it = values.find(p.name); it != values.end()) a.slot[i][0] = static_cast<float>(it->second);
+  }
+  return a;
+}
+
+bool EffectRegistry::apply(const std::string& name, const EffectValues& values,
+                           cairo_surface_t* s) const {
+  const EffectDef* def = find(name);
+  if (!def) return false;
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  Surface copy = makeSurface(w, h);
+  {  // byte copy: painting would move the pixels by the surface's device offset
+    const PixelView from(s);
+    PixelView to(copy.get());
+    for (int y = 0; y < from.height(); ++y)
+      std::copy(from.row(y), from.row(y) + from.width(), to.row(y));
+  }
+  const PixelView src(copy.get());
+  PixelView dst(s);
+  def->kernel(src, dst, args(*def, values));
+  return true;
+}
+
+std::array<float, 4> sampleBilinear(const PixelView& src, double x, double y) {
+  const double fx = x - 0.5, fy = y - 0.5;
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  const float tx = static_cast<float>(fx - x0), ty = static_cast<float>(fy - y0);
+  const auto a = src.premultiplied(x0, y0), b = src.premultiplied(x0 + 1, y0);
+  const auto c = src.premultiplied(x0, y0 + 1), d = src.premultiplied(x0 + 1, y0 + 1);
+  std::array<float, 4> out;
+  for (int k = 0; k < 4; ++k) {
+    const float top = a[k] + (b[k] - a[k]) * tx, bottom = c[k] + (d[k] - c[k]) * tx;
+    out[k] = top + (bottom - top) * ty;
+  }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+// Decoded images by path, kept for reuse. An absent or undecodable file gives a labelled placeholder
+// (marked as such) so that screens keep their layout; it is never an error.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/surface.hpp"
+#include "engine/render/text_layout.hpp"
+
+namespace eng {
+
+struct DecodedImage {
+  SharedSurface surface;
+  int width = 0;   // pixels of the file (or of the placeholder)
+  int height = 0;
+  bool placeholder = false;
+};
+
+class ImageCache {
+ public:
+  // Size of the placeholder for a missing image when the caller knows no better.
+  static constexpr int kPlaceholderSize = 100;
+
+  explicit ImageCache(TextLayoutCache& text) : text_(text) {}
+
+  // The image at `path`. A missing file's placeholder is `hintWidth` x `hintHeight` when given.
+  const DecodedImage& get(const std::string& path, int hintWidth = 0, int hintHeight = 0);
+  // Size of the image at `path` (decoded into the cache); false when the file is absent or damaged,
+  // and then the placeholder's size is given.
+  bool size(const std::string& path, int& width, int& height);
+  void forget(const std::string& path) { images_.erase(path); }
+  void clear() { images_.clear(); }
+  std::size_t size() const { return images_.size(); }
+  std::size_t bytes() const;  // pixel memory held, for the texture-memory figure
+
+ private:
+  TextLayoutCache& text_;
+  std::unordered_map<std::string, DecodedImage> images_;
+};
+
+// The base name of a path ("img/launch.jpg" gives "launch.jpg").
+std::string baseName(const std::string& path);
+
+}  // namespace eng

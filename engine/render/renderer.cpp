@@ -1,0 +1,520 @@
+#include "engine/render/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/device.hpp"
+#include "engine/display/group.hpp"
+#include "engine/display/image.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/snapshot.hpp"
+#include "engine/display/text.hpp"
+#include "engine/render/image_io.hpp"
+
+namespace eng {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+cairo_matrix_t toCairo(const Affine& m) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m.a, m.b, m.c, m.d, m.tx, m.ty);
+  return c;
+}
+
+bool invertible(const Affine& m) { return std::abs(m.a * m.d - m.b * m.c) > 1e-12; }
+
+cairo_operator_t operatorOf(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Add: return CAIRO_OPERATOR_ADD;
+    case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::Normal: break;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+// Sets the paint as the source for a shape whose box is `box` (local units); false for no paint.
+bool setPaint(cairo_t* cr, const Paint& paint, const Bounds& box, double alpha) {
+  switch (paint.kind) {
+    case Paint::Kind::None: return false;
+    case Paint::Kind::Solid: {
+      const Color& c = paint.color;
+      cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+      return c.a * alpha > 0;
+    }
+    case Paint::Kind::Gradient: break;
+  }
+  const LinearGradient& g = paint.gradient;
+  auto at = [&box](Point p) {
+    return Point{box.xMin + p.x * box.width(), box.yMin + p.y * box.height()};
+  };
+  const Point a = at(g.p1), b = at(g.p2);
+  cairo_pattern_t* pat = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
+  auto stop = [pat, alpha](double pos, const Color& c) {
+    cairo_pattern_add_color_stop_rgba(pat, std::clamp(pos, 0.0, 1.0), c.r, c.g, c.b, c.a * alpha);
+  };
+  if (g.stops.empty()) {
+    stop(0, g.color1);
+    stop(1, g.color2);
+  } else {
+    for (const GradientStop& s : g.stops) stop(s.position, s.color);
+  }
+  cairo_set_source(cr, pat);
+  cairo_pattern_destroy(pat);
+  return true;
+}
+
+void roundedRectPath(cairo_t* cr, const Bounds& b, double r) {
+  r = std::clamp(r, 0.0, std::min(b.width(), b.height()) / 2);
+  if (r <= 0) {
+    cairo_rectangle(cr, b.xMin, b.yMin, b.width(), b.height());
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, b.xMax - r, b.yMin + r, r, -kPi / 2, 0);
+  cairo_arc(cr, b.xMax - r, b.yMax - r, r, 0, kPi / 2);
+  cairo_arc(cr, b.xMin + r, b.yMax - r, r, kPi / 2, kPi);
+  cairo_arc(cr, b.xMin + r, b.yMin + r, r, kPi, 1.5 * kPi);
+  cairo_close_path(cr);
+}
+
+// The shape's outline as the current path; false for kinds that are not shapes.
+bool shapePath(cairo_t* cr, const DisplayObject& o) {
+  const Bounds box = o.localBox();
+  switch (o.kind()) {
+    case DisplayKind::Rect:
+      cairo_rectangle(cr, box.xMin, box.yMin, box.width(), box.height());
+      return true;
+    case DisplayKind::RoundedRect:
+      roundedRectPath(cr, box, static_cast<const RoundedRect&>(o).radius());
+      return true;
+    case DisplayKind::Circle: {
+      const Point c = box.centre();
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, c.x, c.y, static_cast<const Circle&>(o).radius(), 0, 2 * kPi);
+      return true;
+    }
+    case DisplayKind::Line:
+    case DisplayKind::Polygon: {
+      const auto& pts = static_cast<const PointShape&>(o).points();
+      for (std::size_t i = 0; i < pts.size(); ++i)
+        (i ? cairo_line_to : cairo_move_to)(cr, pts[i].x, pts[i].y);
+      if (o.kind() == DisplayKind::Polygon && pts.size() > 2) cairo_close_path(cr);
+      return !pts.empty();
+    }
+    default:
+      return false;
+  }
+}
+
+// Draws `src` (its pixel rectangle `from`) stretched over `box`, with the current operator.
+void drawPicture(cairo_t* cr, cairo_surface_t* src, const SheetFrame& from, const Bounds& box,
+                 double alpha) {
+  if (from.width <= 0 || from.height <= 0 || box.width() == 0 || box.height() == 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, box.xMin, box.yMin);
+  cairo_scale(cr, box.width() / from.width, box.height() / from.height);
+  cairo_set_source_surface(cr, src, -from.x, -from.y);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, from.width, from.height);
+  if (alpha >= 1) {
+    cairo_fill(cr);
+  } else {
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
+  }
+  cairo_restore(cr);
+}
+
+SheetFrame wholeOf(cairo_surface_t* s) {
+  return {0, 0, double(cairo_image_surface_get_width(s)), double(cairo_image_surface_get_height(s))};
+}
+
+bool isWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- snapshot pictures
+
+struct Renderer::SnapshotPicture {
+  std::weak_ptr<const DisplayObject> owner;
+  std::uint64_t invalidations = ~0ull;
+  double width = -1, height = -1, scale = 0;
+  Surface raw;                          // the group as drawn
+  Surface shown;                        // after the fill effect
+  std::optional<FillEffect> effect;     // the effect `shown` was made with
+};
+
+// ---------------------------------------------------------------- the painter
+
+class Renderer::Painter {
+ public:
+  Painter(Renderer& r, cairo_t* cr) : r_(r), cr_(cr) {}
+
+  void draw(const DisplayObject& o, double parentAlpha) {
+    const double alpha = parentAlpha * o.alpha();
+    if (!o.isVisible() || alpha <= 0) return;
+    const Affine local = o.localTransform();
+    if (!invertible(local)) return;  // a zero scale shows nothing
+    cairo_save(cr_);
+    cairo_matrix_t m = toCairo(local);
+    cairo_transform(cr_, &m);
+    if (o.mask() && !o.mask()->file.empty())
+      drawMasked(o, alpha);
+    else
+      drawContent(o, alpha, o.blendMode());
+    cairo_restore(cr_);
+  }
+
+ private:
+  void drawChildren(const Group& g, double alpha) {
+    cairo_matrix_t m = toCairo(g.childTransform());
+    cairo_transform(cr_, &m);
+    for (const DisplayPtr& child : g.children()) draw(*child, alpha);
+  }
+
+  void drawContent(const DisplayObject& o, double alpha, BlendMode blend) {
+    switch (o.kind()) {
+      case DisplayKind::Group:
+      case DisplayKind::Stage:
+        drawChildren(static_cast<const Group&>(o), alpha);
+        return;
+      case DisplayKind::Container: {
+        const auto& c = static_cast<const Container&>(o);
+        const Bounds clip = c.clipBox();
+        cairo_rectangle(cr_, clip.xMin, clip.yMin, clip.width(), clip.height());
+        cairo_clip(cr_);
+        drawChildren(c, alpha);
+        return;
+      }
+      case DisplayKind::Snapshot:
+        drawSnapshot(static_cast<const Snapshot&>(o), alpha, blend);
+        return;
+      default:
+        break;
+    }
+    const auto& effect = o.fill().effect;
+    if (effect && r_.effects_.has(effect->name))
+      drawWithEffect(o, alpha, blend, *effect);
+    else
+      drawLeaf(o, alpha, blend);
+  }
+
+  void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
+    cairo_set_operator(cr_, operatorOf(blend));
+    switch (o.kind()) {
+      case DisplayKind::Image: drawImage(static_cast<const Image&>(o), alpha); break;
+      case DisplayKind::Sprite: drawSprite(static_cast<const Sprite&>(o), alpha); break;
+      case DisplayKind::Text: drawText(static_cast<const Text&>(o), alpha); break;
+      default: drawShape(o, alpha); break;
+    }
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  }
+
+  void drawShape(const DisplayObject& o, double alpha) {
+    const bool isLine = o.kind() == DisplayKind::Line;
+    if (!isLine && shapePath(cr_, o)) {
+      if (setPaint(cr_, o.fill(), o.localBox(), alpha))
+        cairo_fill(cr_);
+      else
+        cairo_new_path(cr_);
+    }
+    const Stroke& s = o.stroke();
+    if (s.width > 0 && s.color.a > 0 && shapePath(cr_, o)) {
+      cairo_set_source_rgba(cr_, s.color.r, s.color.g, s.color.b, s.color.a * alpha);
+      cairo_set_line_width(cr_, s.width);
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_line_cap(cr_, isLine ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+      cairo_stroke(cr_);
+    }
+    cairo_new_path(cr_);
+  }
+
+  void drawImage(const Image& img, double alpha) {
+    const Size natural = img.naturalSize();
+    const DecodedImage& d = r_.images().get(img.path(), static_cast<int>(std::lround(natural.width)),
+                                            static_cast<int>(std::lround(natural.height)));
+    cairo_surface_t* src = d.surface.get();
+    if (img.fill().kind == Paint::Kind::Solid && !isWhite(img.fill().color))
+      src = r_.tinted(img.path(), d, img.fill().color);
+    drawPicture(cr_, src, wholeOf(src), img.localBox(), alpha);
+  }
+
+  void drawSprite(const Sprite& sp, double alpha) {
+    if (!sp.sheet()) return;
+    const DecodedImage& d = r_.images().get(sp.sheet()->path());
+    SheetFrame f = sp.sheet()->frame(sp.sheetFrame());
+    if (d.placeholder) f = wholeOf(d.surface.get());  // no frames to cut from a placeholder
+    cairo_surface_t* src = d.surface.get();
+    if (sp.fill().kind == Paint::Kind::Solid && !isWhite(sp.fill().color))
+      src = r_.tinted(sp.sheet()->path(), d, sp.fill().color);
+    drawPicture(cr_, src, f, sp.localBox(), alpha);
+  }
+
+  void drawText(const Text& t, double alpha) {
+    if (t.text().empty()) return;
+    auto layout = r_.texts().get(t.style());
+    const Bounds box = t.localBox();
+    if (!setPaint(cr_, t.fill(), box, alpha)) return;
+    cairo_save(cr_);
+    cairo_translate(cr_, box.xMin, box.yMin);
+    // A gradient was placed in the object's space; keep it there while the text moves.
+    cairo_pattern_t* src = cairo_get_source(cr_);
+    if (cairo_pattern_get_type(src) != CAIRO_PATTERN_TYPE_SOLID) {
+      cairo_matrix_t pm;
+      cairo_pattern_get_matrix(src, &pm);
+      cairo_matrix_translate(&pm, box.xMin, box.yMin);
+      cairo_pattern_set_matrix(src, &pm);
+    }
+    layout->draw(cr_);
+    cairo_restore(cr_);
+  }
+
+  // The device-space rectangle that `o`'s own box (grown by its stroke) covers, as the clip.
+  void clipToBox(const DisplayObject& o) {
+    const Bounds b = o.localBox();
+    const double grow = o.stroke().width;
+    cairo_rectangle(cr_, b.xMin - grow, b.yMin - grow, b.width() + 2 * grow, b.height() + 2 * grow);
+    cairo_clip(cr_);
+  }
+
+  // Draws the object off-screen (just its box), runs the effect over those pixels, composites.
+  void drawWithEffect(const DisplayObject& o, double alpha, BlendMode blend, const FillEffect& fx) {
+    cairo_save(cr_);
+    clipToBox(o);
+    cairo_push_group(cr_);
+    drawLeaf(o, 1.0, BlendMode::Normal);
+    cairo_pattern_t* pat = cairo_pop_group(cr_);
+    cairo_surface_t* s = nullptr;
+    if (cairo_pattern_get_surface(pat, &s) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
+      r_.effects_.apply(fx.name, fx.params, s);
+    cairo_set_source(cr_, pat);
+    cairo_set_operator(cr_, operatorOf(blend));
+    cairo_paint_with_alpha(cr_, alpha);
+    cairo_pattern_destroy(pat);
+    cairo_restore(cr_);
+  }
+
+  void drawSnapshot(const Snapshot& s, double alpha, BlendMode blend) {
+    double sx = 1, sy = 1;
+    cairo_user_to_device_distance(cr_, &sx, &sy);  // not exact under rotation; ample for a picture
+    const double scale = std::clamp(std::max(std::hypot(sx, 0.0), std::abs(sy)), 0.25, 8.0);
+    SnapshotPicture& pic = r_.snapshotPicture(s, scale);
+    if (!pic.shown) return;
+    cairo_set_operator(cr_, operatorOf(blend));
+    drawPicture(cr_, pic.shown.get(), wholeOf(pic.shown.get()), s.localBox(), alpha);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  }
+
+  // The object through its mask image: its luminance is the coverage, and outside the mask
+  // picture nothing shows. The mask sits on the object's origin, moved by its offset and turned
+  // and scaled about its centre.
+  void drawMasked(const DisplayObject& o, double alpha) {
+    const Mask& m = *o.mask();
+    cairo_surface_t* mask = r_.maskSurface(m);
+    const Affine place = Affine::compose(m.offsetX, m.offsetY, m.rotation, m.scaleX, m.scaleY);
+    if (!invertible(place)) return;
+    const double mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+    cairo_save(cr_);
+    cairo_matrix_t pm = toCairo(place);
+    cairo_transform(cr_, &pm);
+    cairo_rectangle(cr_, -mw / 2, -mh / 2, mw, mh);
+    cairo_restore(cr_);
+    cairo_clip(cr_);  // only the mask's picture area is drawn at all
+    cairo_push_group(cr_);
+    drawContent(o, alpha, BlendMode::Normal);
+    cairo_pop_group_to_source(cr_);
+    cairo_set_operator(cr_, operatorOf(o.blendMode()));
+    cairo_transform(cr_, &pm);
+    cairo_mask_surface(cr_, mask, -mw / 2, -mh / 2);
+  }
+
+  Renderer& r_;
+  cairo_t* cr_;
+};
+
+// ---------------------------------------------------------------- the renderer
+
+namespace {
+
+// Measures texts with the renderer's fonts; shares the layout cache so drawing reuses the layout.
+class PangoMeasurer : public TextMeasurer {
+ public:
+  explicit PangoMeasurer(std::shared_ptr<void> owner, TextLayoutCache& cache)
+      : owner_(std::move(owner)), cache_(cache) {}
+  Size measure(const TextStyle& style) const override {
+    auto layout = cache_.get(style);
+    return {layout->width(), layout->height()};
+  }
+
+ private:
+  std::shared_ptr<void> owner_;  // keeps the cache alive
+  TextLayoutCache& cache_;
+};
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+  if (attachedEngine_ && hasEngine() && &engine() == attachedEngine_)
+    attachedEngine_->removePresenter(presenter_);
+}
+
+void Renderer::installHooks() {
+  setTextMeasurer(std::make_shared<PangoMeasurer>(caches_, caches_->text));
+  std::weak_ptr<Caches> weak = caches_;
+  setImageSizeReader([weak](const std::string& path) -> std::optional<Size> {
+    auto caches = weak.lock();
+    if (!caches) return readImageHeaderSize(path);
+    int w = 0, h = 0;
+    if (!caches->images.size(path, w, h)) return std::nullopt;
+    return Size{double(w), double(h)};
+  });
+}
+
+int Renderer::frameWidth() const { return frame_ ? cairo_image_surface_get_width(frame_.get()) : 0; }
+int Renderer::frameHeight() const { return frame_ ? cairo_image_surface_get_height(frame_.get()) : 0; }
+
+void Renderer::ensureFrame(int w, int h) {
+  if (frame_ && frameWidth() == w && frameHeight() == h) return;
+  frame_ = Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h)));
+  drawnOnce_ = false;
+}
+
+bool Renderer::render(const DisplayObject& root, bool force) {
+  const Device& dev = device();
+  ensureFrame(dev.pixelWidth(), dev.pixelHeight());
+  const std::uint64_t version = displayVersion();
+  if (!force && drawnOnce_ && version == drawnVersion_) return false;
+  const ContentArea& area = dev.content();
+  scale_ = area.scale;
+  offsetX_ = (frameWidth() - area.width * scale_) / 2;
+  offsetY_ = (frameHeight() - area.height * scale_) / 2;
+
+  Cairo cr(cairo_create(frame_.get()));
+  const auto& bg = dev.backgroundColor();
+  cairo_set_source_rgb(cr.get(), bg.r, bg.g, bg.b);
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr.get());
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+  cairo_translate(cr.get(), offsetX_, offsetY_);
+  cairo_scale(cr.get(), scale_, scale_);
+  Painter(*this, cr.get()).draw(root, 1.0);
+  cr.reset();
+  cairo_surface_flush(frame_.get());
+
+  std::erase_if(snapshots_, [](const auto& kv) { return kv.second->owner.expired(); });
+  drawnVersion_ = displayVersion();  // drawing may measure texts, which does not count as a change
+  drawnOnce_ = true;
+  ++framesDrawn_;
+  return true;
+}
+
+bool Renderer::screenshot(const std::string& path) const { return frame_ && writePng(frame_.get(), path); }
+
+Point Renderer::frameToContent(Point px) const {
+  const Device& dev = device();
+  const ContentArea& area = dev.content();
+  const double offX = (dev.pixelWidth() - area.width * area.scale) / 2;
+  const double offY = (dev.pixelHeight() - area.height * area.scale) / 2;
+  return {(px.x - offX) / area.scale, (px.y - offY) / area.scale};
+}
+
+void Renderer::attach(Engine& e, Stage& stage, std::function<void(cairo_surface_t*, bool)> show) {
+  if (attachedEngine_ == &e) e.removePresenter(presenter_);
+  attachedEngine_ = &e;
+  presenter_ = e.addPresenter([this, &stage, show = std::move(show)] {
+    const bool changed = render(stage);
+    if (show) show(frame(), changed);
+  });
+}
+
+cairo_surface_t* Renderer::tinted(const std::string& path, const DecodedImage& img, const Color& tint) {
+  char key[64];
+  std::snprintf(key, sizeof key, "|%.3f,%.3f,%.3f,%.3f", tint.r, tint.g, tint.b, tint.a);
+  Surface& slot = tinted_[path + key];
+  if (!slot) {
+    const int w = img.width, h = img.height;
+    slot = makeSurface(w, h);
+    const PixelView src(img.surface.get());
+    PixelView dst(slot.get());
+    const float k[4] = {float(tint.r), float(tint.g), float(tint.b), float(tint.a)};
+    for (int y = 0; y < src.height(); ++y)
+      for (int x = 0; x < src.width(); ++x) {
+        auto c = src.premultiplied(x, y);
+        for (int i = 0; i < 4; ++i) c[i] *= k[i];
+        dst.setPremultiplied(x, y, c);
+      }
+  }
+  return slot.get();
+}
+
+cairo_surface_t* Renderer::maskSurface(const Mask& m) {
+  const std::string path = joinPath(m.baseDir, m.file);
+  Surface& slot = masks_[path];
+  if (!slot) {
+    // Luminance becomes coverage; a missing mask file hides nothing inside its placeholder box.
+    const DecodedImage& img = images().get(path);
+    const int w = img.width, h = img.height;
+    slot = Surface(cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(1, w), std::max(1, h)));
+    const PixelView src(img.surface.get());
+    cairo_surface_flush(slot.get());
+    unsigned char* data = cairo_image_surface_get_data(slot.get());
+    const int stride = cairo_image_surface_get_stride(slot.get());
+    for (int y = 0; y < src.height(); ++y)
+      for (int x = 0; x < src.width(); ++x) {
+        const auto c = src.premultiplied(x, y);  // over black: premultiplied colour is the colour
+        const float lum = img.placeholder ? 1.0f : 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+        data[y * stride + x] = static_cast<unsigned char>(std::clamp(lum, 0.0f, 1.0f) * 255 + 0.5f);
+      }
+    cairo_surface_mark_dirty(slot.get());
+  }
+  return slot.get();
+}
+
+Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double scale) {
+  auto& entry = snapshots_[&s];
+  if (!entry || entry->owner.expired()) {
+    entry = std::make_unique<SnapshotPicture>();
+    entry->owner = s.shared_from_this();
+  }
+  SnapshotPicture& pic = *entry;
+  const double w = s.width(), h = s.height();
+  const bool stale = pic.invalidations != s.invalidations() || pic.width != w || pic.height != h ||
+                     pic.scale != scale;
+  if (stale) {
+    pic.invalidations = s.invalidations();
+    pic.width = w;
+    pic.height = h;
+    pic.scale = scale;
+    pic.raw = makeSurface(static_cast<int>(std::ceil(w * scale)), static_cast<int>(std::ceil(h * scale)));
+    Cairo cr(cairo_create(pic.raw.get()));
+    cairo_scale(cr.get(), scale, scale);
+    cairo_translate(cr.get(), w / 2, h / 2);  // the group's origin is the picture's centre
+    Painter(*this, cr.get()).draw(*s.group(), 1.0);
+    cr.reset();
+    cairo_surface_flush(pic.raw.get());
+    pic.shown.reset();
+  }
+  const auto& fx = s.fill().effect;
+  const bool useEffect = fx && effects_.has(fx->name);
+  if (!pic.shown || pic.effect != (useEffect ? fx : std::nullopt)) {
+    pic.effect = useEffect ? fx : std::nullopt;
+    pic.shown = makeSurface(cairo_image_surface_get_width(pic.raw.get()),
+                            cairo_image_surface_get_height(pic.raw.get()));
+    Cairo cr(cairo_create(pic.shown.get()));
+    cairo_set_source_surface(cr.get(), pic.raw.get(), 0, 0);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cr.reset();
+    if (useEffect) effects_.apply(fx->name, fx->params, pic.shown.get());
+  }
+  return pic;
+}
+
+}  // namespace eng

@@ -1,0 +1,162 @@
+#include "engine/window/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "engine/display/group.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace eng {
+
+WindowHandlers engineHandlers(const Renderer& renderer) {
+  WindowHandlers h;
+  h.touch = [&renderer](TouchPhase phase, double x, double y) {
+    const Point p = stage().contentToStage(renderer.frameToContent({x, y}));
+    input().touch(phase, p.x, p.y);
+  };
+  h.key = [](const std::string& name, bool down) { input().key(name, down ? "down" : "up"); };
+  h.system = [](const std::string& name) {
+    input().system({.type = name, .url = {}});
+    if (name == "exit") engine().requestExit();
+  };
+  return h;
+}
+
+std::string keyNameOf(int sdlKeycode) {
+  if (sdlKeycode == SDLK_ESCAPE) return "back";
+  if ((sdlKeycode >= SDLK_a && sdlKeycode <= SDLK_z) || (sdlKeycode >= SDLK_0 && sdlKeycode <= SDLK_9))
+    return std::string(1, static_cast<char>(sdlKeycode));
+  std::string name = SDL_GetKeyName(static_cast<SDL_Keycode>(sdlKeycode));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
+bool Window::displayAvailable() {
+  for (const char* var : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+Window::~Window() { close(); }
+
+bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
+  close();
+  if (!displayAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  frameW_ = opts.frameWidth;
+  frameH_ = opts.frameHeight;
+  const int w = std::max(1, static_cast<int>(frameW_ * opts.windowScale));
+  const int h = std::max(1, static_cast<int>(frameH_ * opts.windowScale));
+  window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The frame keeps its proportions; mouse points arrive in frame pixels.
+    SDL_RenderSetLogicalSize(renderer_, frameW_, frameH_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 frameW_, frameH_);
+  }
+  if (!texture_) {
+    close();
+    return false;
+  }
+  handlers_ = std::move(handlers);
+  return true;
+}
+
+void Window::close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  const bool had = window_ != nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (had) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::present(cairo_surface_t* frame, bool changed) {
+  if (!renderer_) return;
+  if (changed && frame && cairo_image_surface_get_width(frame) == frameW_ &&
+      cairo_image_surface_get_height(frame) == frameH_) {
+    cairo_surface_flush(frame);
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame),
+                      cairo_image_surface_get_stride(frame));
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void Window::pollEvents() {
+  if (!window_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+void Window::setSuspended(bool on) {
+  if (suspended_ == on) return;
+  suspended_ = on;
+  if (handlers_.system) handlers_.system(on ? "suspend" : "resume");
+}
+
+void Window::handle(const SDL_Event& e) {
+  auto touch = [this](TouchPhase p, int x, int y) {
+    if (handlers_.touch) handlers_.touch(p, x, y);
+  };
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && !pressed_) {
+        pressed_ = true;
+        SDL_CaptureMouse(SDL_TRUE);
+        touch(TouchPhase::Began, e.button.x, e.button.y);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (pressed_) touch(TouchPhase::Moved, e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && pressed_) {
+        pressed_ = false;
+        SDL_CaptureMouse(SDL_FALSE);
+        touch(TouchPhase::Ended, e.button.x, e.button.y);
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      const bool down = e.type == SDL_KEYDOWN;
+      if (e.key.keysym.sym == SDLK_F9) {
+        if (down) setSuspended(!suspended_);
+        break;
+      }
+      if (handlers_.key) handlers_.key(keyNameOf(e.key.keysym.sym), down);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        if (pressed_) {  // the release will not reach us: the touch ends here
+          pressed_ = false;
+          SDL_CaptureMouse(SDL_FALSE);
+          touch(TouchPhase::Cancelled, 0, 0);
+        }
+        setSuspended(true);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setSuspended(false);
+      break;
+    case SDL_QUIT:
+      if (handlers_.system) handlers_.system("exit");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+// The desktop window (SDL2): shows the rendered frame scaled to the window and turns the user's
+// input into the engine's events. The mouse is the touch (press, drag, release); keys become key
+// events with the game's names (Escape is "back"); losing and regaining focus, or the developer key
+// F9, suspend and resume the app; closing the window asks to exit.
+//
+// Headless runs make no window: open() fails cleanly when there is no display.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/input/input.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace eng {
+
+class Renderer;
+
+struct WindowOptions {
+  std::string title = "Morvane";
+  int frameWidth = 640;   // pixels of the rendered frame
+  int frameHeight = 1136;
+  double windowScale = 0.75;  // window size = frame size times this
+};
+
+struct WindowHandlers {
+  // Point in frame pixels (the frame's top-left is 0, 0).
+  std::function<void(TouchPhase, double x, double y)> touch;
+  std::function<void(const std::string& keyName, bool down)> key;
+  std::function<void(const std::string& name)> system;  // "suspend", "resume", "exit"
+};
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // True when a window can be shown here: a display is set, or SDL_VIDEODRIVER names a driver.
+  static bool displayAvailable();
+
+  // Opens the window; false (and no window) when the video system cannot start.
+  bool open(const WindowOptions& opts, WindowHandlers handlers);
+  bool isOpen() const { return window_ != nullptr; }
+  void close();
+
+  // Shows `frame` (ARGB32, the size given to open) scaled to the window. `changed` false keeps the
+  // texture and only presents it again.
+  void present(cairo_surface_t* frame, bool changed = true);
+
+  // Reads every pending window event and calls the handlers.
+  void pollEvents();
+  // Handles one event (pollEvents uses it; tests feed events through it as well).
+  void handle(const SDL_Event& e);
+
+  bool suspended() const { return suspended_; }
+
+ private:
+  void setSuspended(bool on);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  WindowHandlers handlers_;
+  int frameW_ = 0, frameH_ = 0;
+  bool pressed_ = false;
+  bool suspended_ = false;
+};
+
+// Handlers that feed the current engine: touches go to its input in stage units (through the
+// renderer's scaling and the stage's transform), keys to its key listeners, focus to its system
+// events, and closing the window sends "exit" and ends the loop.
+WindowHandlers engineHandlers(const Renderer& renderer);
+
+// The game's name of an SDL key: "back" for Escape, letters and digits as themselves, others as
+// SDL's name in lower case ("space", "return", "f1").
+std::string keyNameOf(int sdlKeycode);
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/render/effects.hpp"
+#include "render_support.hpp"
+
+namespace {
+
+eng::Surface solid(double r, double g, double b, double a) {
+  eng::Surface s = eng::makeSurface(4, 4);
+  eng::Cairo cr(cairo_create(s.get()));
+  cairo_set_source_rgba(cr.get(), r, g, b, a);
+  cairo_paint(cr.get());
+  return s;
+}
+
+TEST(RenderEffects, BuiltInFiltersKeepCoverage) {
+  eng::EffectRegistry fx;
+  struct Case {
+    const char* name;
+    eng::EffectValues params;
+    double r, g, b;
+  } cases[] = {
+      {"filter.grayscale", {}, 0.587, 0.587, 0.587},  // pure green at half alpha
+      {"filter.duotone",
+       {{"darkColor.b", 0.5}, {"lightColor.r", 1}, {"lightColor.g", 1}, {"lightColor.b", 0}},
+       0.587, 0.587, 0.5 - 0.5 * 0.587},
+      {"filter.brightness", {{"intensity", 0.25}}, 0.25, 1, 0.25},
+  };
+  for (const auto& c : cases) {
+    eng::Surface s = solid(0, 1, 0, 0.5);
+    ASSERT_TRUE(fx.apply(c.name, c.params, s.get())) << c.name;
+    eng::PixelView px(s.get());
+    EXPECT_TRUE(rendertest::near(px.straight(1, 1), c.r, c.g, c.b, 0.5, 0.03)) << c.name;
+  }
+  eng::Surface s = solid(0, 1, 0, 1);
+  EXPECT_FALSE(fx.apply("filter.none", {}, s.get()));
+  EXPECT_TRUE(rendertest::near(eng::PixelView(s.get()).straight(0, 0), 0, 1, 0));
+}
+
+TEST(RenderEffects, CustomKernelsGetTheirParametersBySlotWithDefaults) {
+  eng::EffectRegistry fx;
+  eng::EffectArgs seen;
+  fx.define({"test.probe",
+             {{"width", {0, 0, 0, 0}}, {"height", {7, 0, 0, 0}}, {"size", {0, 0, 0, 0}}, {"glowColor", {1, 0, 0, 0}}},
+             [&seen](const eng::PixelView& src, eng::PixelView& dst, const eng::EffectArgs& a) {
+               seen = a;
+               for (int y = 0; y < src.height(); ++y)
+                 for (int x = 0; x < src.width(); ++x) {
+                   auto c = src.premultiplied(x, y);
+                   c[3] = std::min(1.0f, c[3] * 2);  // coverage doubled, colour kept
+                   dst.setPremultiplied(x, y, c);
+                 }
+             }});
+  eng::Surface s = solid(0, 0, 0, 0.25);
+  ASSERT_TRUE(fx.apply("test.probe", {{"size", 20}, {"width", 80}, {"other", 9}, {"height.g", 3}}, s.get()));
+  EXPECT_EQ(seen[0], 80);
+  EXPECT_EQ(seen[1], 7);
+  EXPECT_EQ(seen.slot[1][1], 3);
+  EXPECT_EQ(seen[2], 20);
+  EXPECT_EQ(seen[3], 1);
+  EXPECT_NEAR(eng::PixelView(s.get()).straight(2, 2).a, 0.5, 0.01);
+
+  const eng::EffectKernel copy = [](const eng::PixelView&, eng::PixelView&, const eng::EffectArgs&) {};
+  EXPECT_THROW(fx.define({"test.five", {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}}, copy}), std::invalid_argument);
+  EXPECT_THROW(fx.define({"test.nokernel", {}, nullptr}), std::invalid_argument);
+  EXPECT_FALSE(fx.has("test.five"));
+}
+
+TEST(RenderEffects, BilinearSamplingBlendsNeighboursAndFadesOutside) {
+  eng::Surface s = eng::makeSurface(2, 1);
+  {
+    eng::PixelView px(s.get());
+    px.setPremultiplied(0, 0, {1, 0, 0, 1});
+    px.setPremultiplied(1, 0, {0, 0, 1, 1});
+  }
+  eng::PixelView px(s.get());
+  const auto mid = eng::sampleBilinear(px, 1.0, 0.5);
+  EXPECT_NEAR(mid[0], 0.5, 0.01);
+  EXPECT_NEAR(mid[2], 0.5, 0.01);
+  EXPECT_NEAR(eng::sampleBilinear(px, 0.5, 0.5)[0], 1.0, 0.01);
+  EXPECT_NEAR(eng::sampleBilinear(px, -0.5, 0.5)[3], 0.0, 0.01);
+}
+
+}  // namespace

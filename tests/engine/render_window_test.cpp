@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/device.hpp"
+#include "engine/display/group.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/window/window.hpp"
+
+namespace {
+
+struct Touch {
+  eng::TouchPhase phase;
+  double x, y;
+};
+
+// A window on SDL's dummy video driver: no real window pops up while the tests run, and the events
+// go through the same SDL queue as a real display's.
+class RenderWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    eng::WindowHandlers h;
+    h.touch = [this](eng::TouchPhase p, double x, double y) { touches.push_back({p, x, y}); };
+    h.key = [this](const std::string& k, bool down) { keys.push_back(k + (down ? " down" : " up")); };
+    h.system = [this](const std::string& s) { system.push_back(s); };
+    if (!window.open({.title = "test", .frameWidth = 64, .frameHeight = 96, .windowScale = 1.0}, h))
+      GTEST_SKIP() << "no video driver can open a window here: " << SDL_GetError();
+  }
+
+  static void push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+  }
+  void mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(SDL_GetMouseFocus());
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    push(e);
+  }
+  void key(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    push(e);
+  }
+  void windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    push(e);
+  }
+
+  eng::Window window;
+  std::vector<Touch> touches;
+  std::vector<std::string> keys, system;
+};
+
+TEST_F(RenderWindow, MouseIsTheTouchAndOnlyDragsWhilePressed) {
+  mouse(SDL_MOUSEMOTION, 5, 5);  // hovering is no touch
+  mouse(SDL_MOUSEBUTTONDOWN, 10, 20);
+  mouse(SDL_MOUSEMOTION, 30, 40);
+  mouse(SDL_MOUSEBUTTONUP, 31, 41);
+  mouse(SDL_MOUSEMOTION, 50, 50);
+  window.pollEvents();
+  ASSERT_EQ(touches.size(), 3u);
+  EXPECT_EQ(touches[0].phase, eng::TouchPhase::Began);
+  EXPECT_EQ(touches[0].x, 10);
+  EXPECT_EQ(touches[0].y, 20);
+  EXPECT_EQ(touches[1].phase, eng::TouchPhase::Moved);
+  EXPECT_EQ(touches[2].phase, eng::TouchPhase::Ended);
+  EXPECT_EQ(touches[2].x, 31);
+}
+
+TEST_F(RenderWindow, KeysFocusAndCloseBecomeTheGamesEvents) {
+  key(SDLK_ESCAPE, true);
+  key(SDLK_ESCAPE, false);
+  key(SDLK_b, true);
+  key(SDLK_3, true);
+  key(SDLK_F9, true);  // developer key: suspend, then resume
+  key(SDLK_F9, false);
+  key(SDLK_F9, true);
+  mouse(SDL_MOUSEBUTTONDOWN, 1, 1);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // cancels the touch in progress
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  window.pollEvents();
+  EXPECT_EQ(keys, (std::vector<std::string>{"back down", "back up", "b down", "3 down"}));
+  EXPECT_EQ(system, (std::vector<std::string>{"suspend", "resume", "suspend", "resume", "exit"}));
+  ASSERT_EQ(touches.size(), 2u);
+  EXPECT_EQ(touches[1].phase, eng::TouchPhase::Cancelled);
+  EXPECT_EQ(eng::keyNameOf(SDLK_SPACE), "space");
+}
+
+}  // namespace
+
+namespace {
+
+// Through the engine's input: a click on the window lands on the object drawn under the mouse.
+TEST(RenderWindowInput, ClickBecomesATouchOnTheObjectUnderTheMouse) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  eng::Engine engine;
+  eng::device().setPixelSize(64, 96);  // content 320 x 480 at 0.2 pixels per unit
+  eng::Renderer renderer;
+  std::vector<std::string> seen;
+  auto button = [&seen](const std::string& id, double x) {
+    auto r = std::make_shared<eng::Rect>(100, 100);
+    r->setId(id);
+    r->setX(x);
+    r->addListener("touch", [&seen, id](eng::Event& e) {
+      seen.push_back(id + " " + eng::touchPhaseName(e.as<eng::TouchEvent>()->phase));
+      return true;
+    });
+    eng::stage().insert(r);
+  };
+  button("left", -80);
+  button("right", 80);
+  eng::Window window;
+  if (!window.open({.title = "test", .frameWidth = 64, .frameHeight = 96, .windowScale = 1.0},
+                   eng::engineHandlers(renderer)))
+    GTEST_SKIP() << "no video driver can open a window here: " << SDL_GetError();
+  renderer.attach(engine, eng::stage(), [&window](cairo_surface_t* f, bool changed) { window.present(f, changed); });
+  engine.addPump([&window] { window.pollEvents(); });
+
+  auto mouse = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, 16, 48);  // content (80, 240): stage (-80, 0)
+  mouse(SDL_MOUSEBUTTONUP, 17, 48);
+  engine.step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"left began", "left ended"}));
+  mouse(SDL_MOUSEBUTTONDOWN, 48, 40);
+  engine.step();
+  EXPECT_EQ(seen.back(), "right began");
+  EXPECT_EQ(renderer.frameWidth(), 64);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  engine.step();
+  EXPECT_TRUE(engine.exitRequested());
+}
+
+}  // namespace
