@@ -3,6 +3,7 @@
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
+#include "lib/vantleEx.hpp"
 
 namespace morvane {
 
@@ -76,7 +77,10 @@ double RIGHT(double offset, const eng::DisplayObject& box) { return box.width() 
 // ---------------------------------------------------------------- lock and fonts
 
 void lockScreen(bool force) { uiCore().locker.lockScreen(force); }
-void unlockScreen(bool force) { uiCore().locker.unlockScreen(force); }
+void unlockScreen(bool force) {
+  if (force) logText("force");
+  uiCore().locker.unlockScreen(force);
+}
 bool isScreenLocked() { return uiCore().locker.isScreenLocked(); }
 
 void setFont(FontFamilies families) { uiCore().fonts.setFont(std::move(families)); }
