@@ -1,5 +1,7 @@
 #include "lib/ui_core.hpp"
 
+#include <cstdio>
+
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
@@ -28,20 +30,22 @@ UiCore::UiCore(eng::Engine&) : screen(screenMetrics(deviceScreen())), fonts(scre
 
 UiCore& uiCore() { return eng::engine().service<UiCore>(); }
 
-void loadScreenHelpers(const std::function<void(const std::string&)>& print, const std::string& environment) {
+void loadScreenHelpers(const std::function<void(const std::string&)>& print) {
   UiCore& ui = uiCore();
   ui.screen = screenMetrics(deviceScreen());
   ui.fonts = Fonts(ui.screen.IS_WIDE_SCREEN);
   const eng::Device& d = eng::device();
   const BannerInfo info{.platform = d.platformName(),
-                        .environment = environment,
+                        .environment = d.isSimulator() ? "simulator" : "device",
                         .model = d.model(),
                         .country = d.locale().country,
                         .identifier = d.locale().identifier,
                         .language = d.locale().language,
                         .uiLanguage = d.uiLanguage()};
-  if (print)
-    for (const std::string& line : bannerLines(ui.screen, info)) print(line);
+  for (const std::string& line : bannerLines(ui.screen, info)) {
+    if (print) print(line);
+    else std::printf("%s\n", line.c_str());
+  }
 }
 
 void createScreenBlocker() {

@@ -43,8 +43,8 @@ UiCore& uiCore();
 ScreenInput deviceScreen();
 
 // The helper layer's screen step: sets the globals from the device, resets the base font size for
-// the screen and prints the start-up banner (in every build, through `print`).
-void loadScreenHelpers(const std::function<void(const std::string&)>& print, const std::string& environment);
+// the screen and prints the start-up banner (in every build, through `print`; stdout when empty).
+void loadScreenHelpers(const std::function<void(const std::string&)>& print = nullptr);
 
 // Creates the blocker on the stage, in front of what is there (after the scene manager's layers).
 void createScreenBlocker();

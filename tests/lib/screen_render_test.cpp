@@ -23,7 +23,7 @@ struct ScreenRender : ::testing::Test {
     eng::device().setPixelSize(640, 1386);
     eng::device().setSafeAreaInsets({.top = 30, .bottom = 20});
     renderer.installHooks();
-    loadScreenHelpers(nullptr, "test");
+    loadScreenHelpers([](const std::string&) {});
   }
 
   template <class T>

@@ -2,6 +2,7 @@
 
 #include "engine/core/device.hpp"
 #include "lib/screen.hpp"
+#include "lib/ui_core.hpp"
 
 namespace {
 
@@ -73,6 +74,28 @@ TEST(Screen, BannerLines) {
       std::string(48, '='),
   };
   EXPECT_EQ(lines, want);
+}
+
+TEST(ScreenHelpers, LoadingReadsTheDeviceAndPrintsTheBanner) {
+  eng::Engine engine;
+  eng::device().setPixelSize(768, 1024);
+  eng::device().setSafeAreaInsets({.top = 10, .bottom = 10});
+  std::vector<std::string> printed;
+  loadScreenHelpers([&](const std::string& line) { printed.push_back(line); });
+  EXPECT_EQ(W(), 360);
+  EXPECT_EQ(H(), 480);
+  EXPECT_EQ(SAH(), 460);
+  EXPECT_EQ(SATOP(), 10);
+  EXPECT_TRUE(IS_WIDE_SCREEN());
+  EXPECT_TRUE(IS_SIMULATOR());
+  EXPECT_EQ(OS(), "android");
+  EXPECT_EQ(getFontSize(), 13);
+  EXPECT_EQ(getFontSize("+3"), 16);
+  ASSERT_EQ(printed.size(), 9u);
+  EXPECT_EQ(printed[1], "platform: Linux simulator Linux Simulator");
+  EXPECT_EQ(printed[2], "screen_ratio:1.3333333333333");
+  EXPECT_EQ(printed[4], "_W=360,_H=480, _MW=360,_MH=570");
+  EXPECT_EQ(printed[7], "language:zh, ui.language:zh-Hant");
 }
 
 }  // namespace
