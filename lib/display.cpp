@@ -126,6 +126,11 @@ void applyPosition(eng::DisplayObject& o, SetOptions& opt) {
   if (opt.offset) o.setPosition(o.x() + opt.offset->x, o.y() + opt.offset->y);
 }
 
+// Groups draw no fill of their own.
+bool hasFill(const eng::DisplayObject& o) {
+  return !dynamic_cast<const eng::Group*>(&o) && o.fill().kind != eng::Paint::Kind::None;
+}
+
 void applyPaint(eng::DisplayObject& o, SetOptions& opt) {
   if (opt.border) {
     const eng::Color colour = opt.border->color.present() ? engColor(opt.border->color, "border")
@@ -133,7 +138,7 @@ void applyPaint(eng::DisplayObject& o, SetOptions& opt) {
     o.setStroke(colour, opt.border->width.value_or(2));
   }
   if (opt.fill) o.setFill(*opt.fill);
-  if (opt.effect && o.fill().kind != eng::Paint::Kind::None) {
+  if (opt.effect && hasFill(o)) {
     if (!opt.effect->name) o.setFillEffect(std::nullopt);
     else o.setFillEffect(eng::FillEffect{.name = *opt.effect->name, .params = opt.effect->params});
     opt.effect->name.reset();
@@ -168,9 +173,12 @@ void applyLook(eng::DisplayObject& o, const SetOptions& opt) {
 void applyTouch(eng::DisplayObject& o, SetOptions& opt) {
   if (opt.noTouch) {
     o.setHitTestable(true);
-    auto swallow = [](eng::Event&) { return true; };
-    o.addListener("touch", swallow);
-    o.addListener("tap", swallow);
+    if (ObjectData& d = objectData(o); !d.swallowsTouches) {
+      auto swallow = [](eng::Event&) { return true; };
+      o.addListener("touch", swallow);
+      o.addListener("tap", swallow);
+      d.swallowsTouches = true;
+    }
     opt.onPress = opt.onRelease = opt.onCancel = {};
   }
   if (opt.onPress || opt.onRelease || opt.onCancel) installTouchProtocol(o, opt.onPress, opt.onRelease, opt.onCancel);

@@ -67,6 +67,7 @@ struct ObjectData {
   TouchHandler onPress, onRelease, onCancel;  // the option record's handlers
   bool isFocus = false;
   eng::ListenerId touchListener = 0;  // the touch protocol, installed once
+  bool swallowsTouches = false;       // noTouch
 };
 
 // The object's data, made on first use (the object must be owned by a std::shared_ptr).

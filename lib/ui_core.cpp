@@ -78,7 +78,12 @@ double LEFT(double offset, const eng::DisplayObject& box) { return -box.width() 
 double RIGHT(double offset) { return rightEdge(uiCore().screen, offset); }
 double RIGHT(double offset, const eng::DisplayObject& box) { return box.width() / 2 - offset; }
 
-// ---------------------------------------------------------------- lock and fonts
+// ---------------------------------------------------------------- gradients, lock and fonts
+
+std::optional<Gradient> getGradientColor(std::string_view name) { return uiCore().gradients.get(name); }
+void addGradientColor(const std::string& name, const Json& start, const Json& end) {
+  uiCore().gradients.add(name, start, end);
+}
 
 void lockScreen(bool force) { uiCore().locker.lockScreen(force); }
 void unlockScreen(bool force) {

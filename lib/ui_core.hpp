@@ -72,6 +72,11 @@ double LEFT(double offset, const eng::DisplayObject& box);
 double RIGHT(double offset = 0);
 double RIGHT(double offset, const eng::DisplayObject& box);
 
+// The named gradients of the current engine. addGradientColor takes both colours in any notation
+// and replaces an entry of the same name.
+std::optional<Gradient> getGradientColor(std::string_view name);
+void addGradientColor(const std::string& name, const Json& start, const Json& end);
+
 // The screen lock of the current engine.
 void lockScreen(bool force = false);
 void unlockScreen(bool force = false);

@@ -79,6 +79,14 @@ TEST_F(DisplayTest, ColoursTintBgFillColorBorderAndGradient) {
   EXPECT_FALSE(withEffect.effect->name);  // taken out of the record
   set(r, {.effect = EffectSpec{}});
   EXPECT_FALSE(r->fill().effect);
+  auto group = std::make_shared<eng::Group>();
+  set(group, {.effect = grey});
+  EXPECT_FALSE(group->fill().effect);  // a group has no fill
+
+  addGradientColor("mine", "#000", 255);
+  set(r, {.gradient = "mine"});
+  EXPECT_EQ(r->fill().gradient.color2, (eng::Color{1, 1, 1, 1}));
+  EXPECT_EQ(r->fill().gradient.p2, (eng::Point{0, 1}));  // "tb" by default
 }
 
 TEST_F(DisplayTest, ScaleIsAbsoluteAndAZeroScaleStays) {
