@@ -6,6 +6,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/display/text.hpp"
 #include "lib/helpers.hpp"
+#include "lib/json_fields.hpp"
 #include "lib/ui_core.hpp"
 
 namespace morvane {
@@ -246,11 +247,6 @@ eng::DisplayPtr set(const eng::DisplayPtr& object, const Json& data) {
 
 namespace {
 
-std::optional<double> num(const Json& data, const char* key) {
-  auto it = data.find(key);
-  return it == data.end() ? std::nullopt : toNumber(*it);
-}
-
 std::optional<eng::Point> point(const Json& data, const char* key) {
   auto it = data.find(key);
   if (it == data.end() || !it->is_array() || it->size() < 2) return std::nullopt;
@@ -305,7 +301,7 @@ std::optional<GradientSpec> gradient(const Json& data) {
 }
 
 std::optional<ScaleSpec> scale(const Json& data) {
-  if (auto s = num(data, "scale")) return ScaleSpec(*s);
+  if (auto s = numberAt(data, "scale")) return ScaleSpec(*s);
   if (auto p = point(data, "scale")) return ScaleSpec(p->x, p->y);
   return std::nullopt;
 }
@@ -320,7 +316,7 @@ std::optional<BorderSpec> border(const Json& data) {
 }
 
 std::optional<int> whole(const Json& data, const char* key) {
-  auto n = num(data, key);
+  auto n = numberAt(data, key);
   return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
@@ -329,19 +325,19 @@ std::optional<int> whole(const Json& data, const char* key) {
 SetOptions setOptionsFromJson(const Json& data) {
   SetOptions o;
   if (!data.is_object()) return o;
-  o.width = num(data, "width");
-  o.height = num(data, "height");
-  o.wh = num(data, "wh");
-  o.w = num(data, "w");
-  o.h = num(data, "h");
+  o.width = numberAt(data, "width");
+  o.height = numberAt(data, "height");
+  o.wh = numberAt(data, "wh");
+  o.w = numberAt(data, "w");
+  o.h = numberAt(data, "h");
   o.anchor = point(data, "anchor");
-  o.x = num(data, "x");
-  o.y = num(data, "y");
+  o.x = numberAt(data, "x");
+  o.y = numberAt(data, "y");
   o.xy = point(data, "xy");
-  o.top = num(data, "top");
-  o.left = num(data, "left");
-  o.bottom = num(data, "bottom");
-  o.right = num(data, "right");
+  o.top = numberAt(data, "top");
+  o.left = numberAt(data, "left");
+  o.bottom = numberAt(data, "bottom");
+  o.right = numberAt(data, "right");
   o.offset = point(data, "offset");
   o.border = border(data);
   o.effect = effect(data);
@@ -350,12 +346,12 @@ SetOptions setOptionsFromJson(const Json& data) {
   o.tint = colour(data, "tint");
   o.gradient = gradient(data);
   o.scale = scale(data);
-  o.xScale = num(data, "xScale");
-  o.yScale = num(data, "yScale");
-  o.rotation = num(data, "rotation");
+  o.xScale = numberAt(data, "xScale");
+  o.yScale = numberAt(data, "yScale");
+  o.rotation = numberAt(data, "rotation");
   o.text = text(data, "text");
   o.blendMode = text(data, "blendMode");
-  o.alpha = num(data, "alpha");
+  o.alpha = numberAt(data, "alpha");
   o.isHitTestable = flag(data, "isHitTestable");
   o.isVisible = flag(data, "isVisible");
   o.noTouch = flag(data, "noTouch").value_or(false);
@@ -452,22 +448,23 @@ void installTouchProtocol(eng::DisplayObject& object, TouchHandler onPress, Touc
   });
 }
 
-void focus(eng::TouchEvent& e) {
+namespace {
+
+// The target's stage focus and flag, then its look, then onPress (focusing) or onCancel.
+void setFocus(eng::TouchEvent& e, bool on) {
   if (!e.target) return;
   eng::DisplayObject& target = *e.target;
-  takeFocus(target);
-  if (auto* look = dynamic_cast<HasFocusLook*>(&target)) look->focus();
-  const TouchHandler handler = objectData(target).onPress;
+  if (on) takeFocus(target);
+  else releaseFocus(target);
+  if (auto* look = dynamic_cast<HasFocusLook*>(&target)) on ? look->focus() : look->unfocus();
+  const ObjectData& d = objectData(target);
+  const TouchHandler handler = on ? d.onPress : d.onCancel;
   if (handler) handler(e);
 }
 
-void unfocus(eng::TouchEvent& e) {
-  if (!e.target) return;
-  eng::DisplayObject& target = *e.target;
-  releaseFocus(target);
-  if (auto* look = dynamic_cast<HasFocusLook*>(&target)) look->unfocus();
-  const TouchHandler handler = objectData(target).onCancel;
-  if (handler) handler(e);
-}
+}  // namespace
+
+void focus(eng::TouchEvent& e) { setFocus(e, true); }
+void unfocus(eng::TouchEvent& e) { setFocus(e, false); }
 
 }  // namespace morvane

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "lib/_APP.hpp"
-#include "lib/helpers.hpp"
+#include "lib/json_fields.hpp"
 
 namespace morvane {
 
@@ -119,28 +119,19 @@ void cancel(const eng::TweenHandle& tween) {
 
 // ---------------------------------------------------------------- data form
 
-namespace {
-
-std::optional<double> num(const Json& data, const char* key) {
-  auto it = data.find(key);
-  return it == data.end() ? std::nullopt : toNumber(*it);
-}
-
-}  // namespace
-
 TransitionParams transitionParamsFromJson(const Json& data) {
   TransitionParams p;
   if (!data.is_object()) return p;
-  p.x = num(data, "x");
-  p.y = num(data, "y");
-  p.alpha = num(data, "alpha");
-  p.xScale = num(data, "xScale");
-  p.yScale = num(data, "yScale");
-  p.rotation = num(data, "rotation");
-  p.width = num(data, "width");
-  p.height = num(data, "height");
-  p.time = num(data, "time");
-  p.delay = num(data, "delay");
+  p.x = numberAt(data, "x");
+  p.y = numberAt(data, "y");
+  p.alpha = numberAt(data, "alpha");
+  p.xScale = numberAt(data, "xScale");
+  p.yScale = numberAt(data, "yScale");
+  p.rotation = numberAt(data, "rotation");
+  p.width = numberAt(data, "width");
+  p.height = numberAt(data, "height");
+  p.time = numberAt(data, "time");
+  p.delay = numberAt(data, "delay");
   if (auto it = data.find("transition"); it != data.end() && it->is_string())
     if (eng::Easing e = eng::easing::byName(it->get<std::string>())) p.easing = e;
   return p;
