@@ -55,7 +55,10 @@ bool Tweens::cancel(const TweenHandle& t) {
 std::size_t Tweens::activeCount() const {
   std::size_t n = 0;
   for (auto* list : {&running_, &added_})
-    for (auto& t : *list) n += t->isActive() && !t->object_.expired() ? 1 : 0;
+    for (auto& t : *list) {
+      const DisplayPtr o = t->object_.lock();
+      n += t->isActive() && o && !o->isRemoved() ? 1 : 0;
+    }
   return n;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,48 @@ TEST(DisplayTree, ObjectsWhoseListenersHoldThemDoNotOutliveTheEngine) {
     weak = r;
   }
   EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(ImageHeaders, PngAndJpegSizesAreReadAndDamagedFilesGiveNothing) {
+  const std::string dir = ::testing::TempDir();
+  // PNG: signature, IHDR length and type, width 300, height 2.
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0dIHDR", 8) +
+                          std::string("\0\0\x01\x2c\0\0\0\x02", 8) + std::string(5, '\0');
+  // JPEG: SOI, an APP0 segment to skip, then SOF0 with height 480 and width 640.
+  const std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x04\0\0\xff\xc0\0\x11\x08\x01\xe0\x02\x80", 17);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<eng::Size> size;
+  } cases[] = {
+      {"a.png", png, eng::Size{300, 2}},
+      {"b.jpg", jpeg, eng::Size{640, 480}},
+      {"short.png", png.substr(0, 20), std::nullopt},
+      {"cut.jpg", jpeg.substr(0, 12), std::nullopt},
+      {"zero.jpg", std::string("\xff\xd8\xff\xe0\0\x01", 6), std::nullopt},  // length below 2
+      {"text.png", "not an image at all", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir + "/" + c.name, c.bytes);
+    EXPECT_EQ(eng::readImageHeaderSize(dir + "/" + c.name), c.size);
+  }
+  EXPECT_EQ(eng::readImageHeaderSize(dir + "/absent.png"), std::nullopt);
+
+  eng::Engine e;
+  eng::Image img("a.png", dir);
+  EXPECT_TRUE(img.found());
+  EXPECT_EQ(img.width(), 300);
+  eng::ImageSheet sheet("a.png", dir, 100, 1, 4);  // three columns fit in 300
+  EXPECT_EQ(sheet.frame(4), (eng::SheetFrame{0, 1, 100, 1}));
 }
 
 }  // namespace
