@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/engine.hpp"
+
 namespace morvane {
+
+std::string stackTraceHere() { return eng::currentStackTrace(2); }
 
 std::string numberToText(double v) {
   if (std::isnan(v)) return "nan";

@@ -12,19 +12,24 @@ namespace morvane {
 // Free-form data (server replies, saved files, room properties, UI descriptions) keeps its key order.
 using Json = nlohmann::ordered_json;
 
+// The calling stack where it is called (for errors that report where they were raised).
+std::string stackTraceHere();
+
 // A programming error: thrown with the module's tag and the system's text; the loop reports it
 // through the crash path and the app goes on.
 class ProgrammingError : public std::runtime_error {
  public:
   ProgrammingError(std::string tag, const std::string& message)
       : std::runtime_error(tag.empty() ? message : "[" + tag + "] " + message), tag_(std::move(tag)),
-        text_(message) {}
+        text_(message), trace_(stackTraceHere()) {}
   const std::string& tag() const { return tag_; }
   const std::string& text() const { return text_; }  // the message without the tag
+  const std::string& trace() const { return trace_; }  // the stack where it was raised
 
  private:
   std::string tag_;
   std::string text_;
+  std::string trace_;
 };
 
 // Thrown through the stack of a cancelled task to unwind it (RAII runs). It is not a std::exception,

@@ -238,6 +238,9 @@ class Scheduler {
       try {
         r.fn(r.resumeTime);
       } catch (const TaskUnwind&) {
+      } catch (const ProgrammingError& e) {
+        r.error = std::current_exception();
+        r.errorTrace = e.trace();  // where it was raised
       } catch (...) {
         r.error = std::current_exception();
         r.errorTrace = eng::currentStackTrace(1);

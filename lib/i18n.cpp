@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "lib/_APP.hpp"
 #include "lib/vantleEx.hpp"
@@ -55,6 +56,14 @@ void i18nInit(const DeviceLocale& device) {
   lang.active = supported ? lang.system : lang.def;
   texts().active = lang.active;
   setLanguage(lang.active);
+}
+
+void i18nInit() {
+  const eng::Device& d = eng::device();
+  i18nInit({.android = d.platformName() == "Android",
+            .identifier = d.locale().identifier,
+            .uiLanguage = d.uiLanguage(),
+            .country = d.locale().country});
 }
 
 std::optional<std::string> activeLanguage() {

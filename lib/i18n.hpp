@@ -15,14 +15,15 @@ namespace morvane {
 
 // What the device reports about its language (eng-core's device settings feed this).
 struct DeviceLocale {
-  bool android = false;    // Android reads the locale identifier, other systems the UI language
-  std::string identifier;  // e.g. "zh_Hant_TW", "en_US"
-  std::string uiLanguage;  // e.g. "zh-Hant", "en"
-  std::string country;     // e.g. "TW", "HK"
+  bool android = false;         // Android reads the locale identifier, other systems the UI language
+  std::string identifier = {};  // e.g. "zh_Hant_TW", "en_US"
+  std::string uiLanguage = {};  // e.g. "zh-Hant", "en"
+  std::string country = {};     // e.g. "TW", "HK"
 };
 
 // Chooses and loads the language: `system` from the device, `active` from `support` of `_APP`.
 void i18nInit(const DeviceLocale& device);
+void i18nInit();  // with the current engine's device settings
 std::string getSystemLanguage(const DeviceLocale& device);
 std::optional<std::string> activeLanguage();  // `getLanguage`
 // Makes `code` the active language with the given table, or the one loaded from its file. A code

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <type_traits>
 
 namespace morvane {
 
@@ -12,39 +13,32 @@ struct Property {
   std::function<void(eng::DisplayObject&, const Json&)> set;
 };
 
-template <double (eng::DisplayObject::*Get)() const, void (eng::DisplayObject::*Set)(double)>
-Property number() {
+// A property of type T (double or bool) through the object's getter and setter.
+template <class T, T (eng::DisplayObject::*Get)() const, void (eng::DisplayObject::*Set)(T)>
+Property accessor() {
   return {[](const eng::DisplayObject& o) { return Json((o.*Get)()); },
           [](eng::DisplayObject& o, const Json& v) {
-            if (!v.is_number()) throw ProgrammingError("proxy", "a number is needed");
-            (o.*Set)(v.get<double>());
-          }};
-}
-
-template <bool (eng::DisplayObject::*Get)() const, void (eng::DisplayObject::*Set)(bool)>
-Property flag() {
-  return {[](const eng::DisplayObject& o) { return Json((o.*Get)()); },
-          [](eng::DisplayObject& o, const Json& v) {
-            if (!v.is_boolean()) throw ProgrammingError("proxy", "a flag is needed");
-            (o.*Set)(v.get<bool>());
+            const bool fits = std::is_same_v<T, bool> ? v.is_boolean() : v.is_number();
+            if (!fits) throw ProgrammingError("proxy", std::is_same_v<T, bool> ? "a flag is needed" : "a number is needed");
+            (o.*Set)(v.get<T>());
           }};
 }
 
 const std::map<std::string, Property>& properties() {
   using D = eng::DisplayObject;
   static const std::map<std::string, Property> table = {
-      {"x", number<&D::x, &D::setX>()},
-      {"y", number<&D::y, &D::setY>()},
-      {"xScale", number<&D::xScale, &D::setXScale>()},
-      {"yScale", number<&D::yScale, &D::setYScale>()},
-      {"rotation", number<&D::rotation, &D::setRotation>()},
-      {"alpha", number<&D::alpha, &D::setAlpha>()},
-      {"anchorX", number<&D::anchorX, &D::setAnchorX>()},
-      {"anchorY", number<&D::anchorY, &D::setAnchorY>()},
-      {"width", number<&D::width, &D::setWidth>()},
-      {"height", number<&D::height, &D::setHeight>()},
-      {"isVisible", flag<&D::isVisible, &D::setVisible>()},
-      {"isHitTestable", flag<&D::isHitTestable, &D::setHitTestable>()},
+      {"x", accessor<double, &D::x, &D::setX>()},
+      {"y", accessor<double, &D::y, &D::setY>()},
+      {"xScale", accessor<double, &D::xScale, &D::setXScale>()},
+      {"yScale", accessor<double, &D::yScale, &D::setYScale>()},
+      {"rotation", accessor<double, &D::rotation, &D::setRotation>()},
+      {"alpha", accessor<double, &D::alpha, &D::setAlpha>()},
+      {"anchorX", accessor<double, &D::anchorX, &D::setAnchorX>()},
+      {"anchorY", accessor<double, &D::anchorY, &D::setAnchorY>()},
+      {"width", accessor<double, &D::width, &D::setWidth>()},
+      {"height", accessor<double, &D::height, &D::setHeight>()},
+      {"isVisible", accessor<bool, &D::isVisible, &D::setVisible>()},
+      {"isHitTestable", accessor<bool, &D::isHitTestable, &D::setHitTestable>()},
   };
   return table;
 }

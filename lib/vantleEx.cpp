@@ -8,6 +8,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
 #include "lib/_APP.hpp"
+#include "lib/i18n.hpp"
 
 namespace morvane {
 
@@ -75,6 +76,7 @@ void loadHelperLayer() {
   auto& e = eng::engine();
   e.rng().seed(helperSeed(e.wall().now()));
   for (int i = 0; i < 3; ++i) e.rng().next();
+  if (app) i18nInit();
 }
 
 // ---------------------------------------------------------------- modules

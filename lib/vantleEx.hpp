@@ -106,7 +106,8 @@ Json& TMP();
 std::string DIR_BASE();
 
 // Loads the helper layer on the current engine: fixes strict mode from `debug` of `_APP`, declares
-// `_TMP` and `_DIR_BASE` and seeds the random generator from the wall clock.
+// `_TMP` and `_DIR_BASE`, seeds the random generator from the wall clock and, with a configuration,
+// chooses the text language from the device.
 void loadHelperLayer();
 
 // The random seed of the helper layer: the first six characters of the reversed decimal text of
@@ -213,7 +214,7 @@ class Dumpable {
 };
 
 struct PrOptions {
-  std::vector<std::string> ignore;  // key names printed as "<ignore>" at any depth
+  std::vector<std::string> ignore = {};  // key names printed as "<ignore>" at any depth
   bool noFunction = false;          // functions print as the line "."
 };
 

@@ -165,7 +165,7 @@ TEST(Pr, SelfAndSecondReferencesPrintWhereTheyWereFirstPrinted) {
             "}");
   Node plain;
   plain.withFunction = true;
-  EXPECT_EQ(morvane::dumpText(plain, {.ignore = {}, .noFunction = true}), "VALUE = {\n    a = 1\n    b = \"x\"\n.\n}");
+  EXPECT_EQ(morvane::dumpText(plain, {.noFunction = true}), "VALUE = {\n    a = 1\n    b = \"x\"\n.\n}");
 }
 
 TEST(Logging, PrintsOnlyWithTheDebugFlag) {

@@ -18,8 +18,9 @@ struct Runtime {
   explicit Runtime(bool test = true, double speed = 1) {
     AppConfig& app = loadApp(Json{{"test", test}});
     app.speed = speed;
-    loadHelperLayer();
     setLogOutput([this](const std::string& text) { log.push_back(text); });
+    loadHelperLayer();
+    log.clear();  // what start-up wrote (the text language chosen)
   }
 };
 
