@@ -46,12 +46,29 @@ bool setPaint(cairo_t* cr, const Paint& paint, const Bounds& box, double alpha) 
     }
     case Paint::Kind::Gradient: break;
   }
+  // The gradient is given to cairo in device space: a gradient pattern under a turned or scaled
+  // user space makes pixman transform every pixel, which is several times slower.
   const LinearGradient& g = paint.gradient;
   auto at = [&box](Point p) {
     return Point{box.xMin + p.x * box.width(), box.yMin + p.y * box.height()};
   };
   const Point a = at(g.p1), b = at(g.p2);
-  cairo_pattern_t* pat = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double det = m.xx * m.yy - m.xy * m.yx;
+  if (len2 <= 0 || std::abs(det) < 1e-12) {
+    const Color& c = g.stops.empty() ? g.color1 : g.stops.front().color;
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+    return true;
+  }
+  // t(x) = dot(x - P1, v) in device space, with v = A^-T d / |d|^2 (A the linear part of the CTM).
+  double p1x = a.x, p1y = a.y;
+  cairo_user_to_device(cr, &p1x, &p1y);
+  const double vx = (m.yy * dx - m.yx * dy) / det / len2;
+  const double vy = (-m.xy * dx + m.xx * dy) / det / len2;
+  const double v2 = vx * vx + vy * vy;
+  cairo_pattern_t* pat = cairo_pattern_create_linear(p1x, p1y, p1x + vx / v2, p1y + vy / v2);
   auto stop = [pat, alpha](double pos, const Color& c) {
     cairo_pattern_add_color_stop_rgba(pat, std::clamp(pos, 0.0, 1.0), c.r, c.g, c.b, c.a * alpha);
   };
@@ -59,9 +76,11 @@ bool setPaint(cairo_t* cr, const Paint& paint, const Bounds& box, double alpha) 
     stop(0, g.color1);
     stop(1, g.color2);
   } else {
-    for (const GradientStop& s : g.stops) stop(s.position, s.color);
+    for (const GradientStop& st : g.stops) stop(st.position, st.color);
   }
-  cairo_set_source(cr, pat);
+  cairo_identity_matrix(cr);
+  cairo_set_source(cr, pat);  // locked to device space
+  cairo_set_matrix(cr, &m);
   cairo_pattern_destroy(pat);
   return true;
 }
@@ -78,6 +97,39 @@ void roundedRectPath(cairo_t* cr, const Bounds& b, double r) {
   cairo_arc(cr, b.xMin + r, b.yMax - r, r, kPi / 2, kPi);
   cairo_arc(cr, b.xMin + r, b.yMin + r, r, kPi, 1.5 * kPi);
   cairo_close_path(cr);
+}
+
+// For rectangles, rounded rectangles and circles: the band `half` wide on each side of the edge as
+// two closed paths (filled even-odd it is the stroke, and much cheaper to draw than a stroke).
+bool ringPath(cairo_t* cr, const DisplayObject& o, double half) {
+  const Bounds b = o.localBox();
+  const Bounds out{b.xMin - half, b.yMin - half, b.xMax + half, b.yMax + half};
+  const Bounds in{b.xMin + half, b.yMin + half, std::max(b.xMin + half, b.xMax - half),
+                  std::max(b.yMin + half, b.yMax - half)};
+  switch (o.kind()) {
+    case DisplayKind::Rect:
+      cairo_rectangle(cr, out.xMin, out.yMin, out.width(), out.height());
+      cairo_rectangle(cr, in.xMin, in.yMin, in.width(), in.height());
+      return true;
+    case DisplayKind::RoundedRect: {
+      const double r = std::clamp(static_cast<const RoundedRect&>(o).radius(), 0.0,
+                                  std::min(b.width(), b.height()) / 2);
+      roundedRectPath(cr, out, r + half);
+      roundedRectPath(cr, in, std::max(0.0, r - half));
+      return true;
+    }
+    case DisplayKind::Circle: {
+      const Point c = b.centre();
+      const double r = static_cast<const Circle&>(o).radius();
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, c.x, c.y, r + half, 0, 2 * kPi);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, c.x, c.y, std::max(0.0, r - half), 0, 2 * kPi);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // The shape's outline as the current path; false for kinds that are not shapes.
@@ -109,31 +161,17 @@ bool shapePath(cairo_t* cr, const DisplayObject& o) {
   }
 }
 
-// Draws `src` (its pixel rectangle `from`) stretched over `box`, with the current operator.
-void drawPicture(cairo_t* cr, cairo_surface_t* src, const SheetFrame& from, const Bounds& box,
-                 double alpha) {
-  if (from.width <= 0 || from.height <= 0 || box.width() == 0 || box.height() == 0) return;
-  cairo_save(cr);
-  cairo_translate(cr, box.xMin, box.yMin);
-  cairo_scale(cr, box.width() / from.width, box.height() / from.height);
-  cairo_set_source_surface(cr, src, -from.x, -from.y);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_rectangle(cr, 0, 0, from.width, from.height);
-  if (alpha >= 1) {
-    cairo_fill(cr);
-  } else {
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, alpha);
-  }
-  cairo_restore(cr);
-}
-
 SheetFrame wholeOf(cairo_surface_t* s) {
   return {0, 0, double(cairo_image_surface_get_width(s)), double(cairo_image_surface_get_height(s))};
 }
 
 bool isWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
+
+std::string tintKey(const std::string& path, const Color& tint) {
+  char key[64];
+  std::snprintf(key, sizeof key, "|%.3f,%.3f,%.3f,%.3f", tint.r, tint.g, tint.b, tint.a);
+  return path + key;
+}
 
 }  // namespace
 
@@ -223,7 +261,13 @@ class Renderer::Painter {
         cairo_new_path(cr_);
     }
     const Stroke& s = o.stroke();
-    if (s.width > 0 && s.color.a > 0 && shapePath(cr_, o)) {
+    if (s.width <= 0 || s.color.a <= 0) return;
+    if (ringPath(cr_, o, s.width / 2)) {  // closed shapes: the band around the edge, filled
+      cairo_set_source_rgba(cr_, s.color.r, s.color.g, s.color.b, s.color.a * alpha);
+      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_fill(cr_);
+      cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    } else if (shapePath(cr_, o)) {
       cairo_set_source_rgba(cr_, s.color.r, s.color.g, s.color.b, s.color.a * alpha);
       cairo_set_line_width(cr_, s.width);
       cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
@@ -233,14 +277,54 @@ class Renderer::Painter {
     cairo_new_path(cr_);
   }
 
+  // Draws `src` (its pixel rectangle `from`) stretched over `box`. A picture named by `key` is
+  // scaled once to the size it has on the frame and kept, so that later frames only copy it: a
+  // straight picture is copied to whole pixels, a turned one is painted through one bilinear pass.
+  void drawPicture(cairo_surface_t* src, const std::string& key, const SheetFrame& from, const Bounds& box,
+                   double alpha) {
+    if (from.width <= 0 || from.height <= 0 || box.width() == 0 || box.height() == 0) return;
+    cairo_save(cr_);
+    cairo_translate(cr_, box.xMin, box.yMin);
+    cairo_scale(cr_, box.width() / from.width, box.height() / from.height);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const int tw = static_cast<int>(std::lround(from.width * std::hypot(m.xx, m.yx)));
+    const int th = static_cast<int>(std::lround(from.height * std::hypot(m.xy, m.yy)));
+    const bool straight = std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
+    cairo_surface_t* pic = nullptr;
+    Surface part;
+    if (!key.empty() && tw >= 1 && th >= 1 && tw <= 4096 && th <= 4096) {
+      pic = r_.scaledPicture(key, src, from, tw, th);
+      cairo_scale(cr_, from.width / tw, from.height / th);
+    } else {
+      part = Surface(cairo_surface_create_for_rectangle(src, from.x, from.y, from.width, from.height));
+      pic = part.get();
+    }
+    if (straight && pic != part.get()) {  // whole device pixels: a plain copy
+      cairo_identity_matrix(cr_);
+      cairo_set_source_surface(cr_, pic, std::round(m.x0), std::round(m.y0));
+    } else {
+      cairo_set_source_surface(cr_, pic, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+    }
+    // Outside the picture the pattern is empty: the paint is bounded by the picture, and a turned
+    // picture's edges are smoothed by the filter.
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_NONE);
+    cairo_paint_with_alpha(cr_, alpha);
+    cairo_restore(cr_);
+  }
+
   void drawImage(const Image& img, double alpha) {
     const Size natural = img.naturalSize();
     const DecodedImage& d = r_.images().get(img.path(), static_cast<int>(std::lround(natural.width)),
                                             static_cast<int>(std::lround(natural.height)));
     cairo_surface_t* src = d.surface.get();
-    if (img.fill().kind == Paint::Kind::Solid && !isWhite(img.fill().color))
+    std::string key = img.path();
+    if (img.fill().kind == Paint::Kind::Solid && !isWhite(img.fill().color)) {
       src = r_.tinted(img.path(), d, img.fill().color);
-    drawPicture(cr_, src, wholeOf(src), img.localBox(), alpha);
+      key = tintKey(img.path(), img.fill().color);
+    }
+    drawPicture(src, key, wholeOf(src), img.localBox(), alpha);
   }
 
   void drawSprite(const Sprite& sp, double alpha) {
@@ -249,9 +333,12 @@ class Renderer::Painter {
     SheetFrame f = sp.sheet()->frame(sp.sheetFrame());
     if (d.placeholder) f = wholeOf(d.surface.get());  // no frames to cut from a placeholder
     cairo_surface_t* src = d.surface.get();
-    if (sp.fill().kind == Paint::Kind::Solid && !isWhite(sp.fill().color))
+    std::string key = sp.sheet()->path();
+    if (sp.fill().kind == Paint::Kind::Solid && !isWhite(sp.fill().color)) {
       src = r_.tinted(sp.sheet()->path(), d, sp.fill().color);
-    drawPicture(cr_, src, f, sp.localBox(), alpha);
+      key = tintKey(sp.sheet()->path(), sp.fill().color);
+    }
+    drawPicture(src, key, f, sp.localBox(), alpha);
   }
 
   void drawText(const Text& t, double alpha) {
@@ -260,15 +347,7 @@ class Renderer::Painter {
     const Bounds box = t.localBox();
     if (!setPaint(cr_, t.fill(), box, alpha)) return;
     cairo_save(cr_);
-    cairo_translate(cr_, box.xMin, box.yMin);
-    // A gradient was placed in the object's space; keep it there while the text moves.
-    cairo_pattern_t* src = cairo_get_source(cr_);
-    if (cairo_pattern_get_type(src) != CAIRO_PATTERN_TYPE_SOLID) {
-      cairo_matrix_t pm;
-      cairo_pattern_get_matrix(src, &pm);
-      cairo_matrix_translate(&pm, box.xMin, box.yMin);
-      cairo_pattern_set_matrix(src, &pm);
-    }
+    cairo_translate(cr_, box.xMin, box.yMin);  // the paint stays where it was set
     layout->draw(cr_);
     cairo_restore(cr_);
   }
@@ -306,7 +385,7 @@ class Renderer::Painter {
     SnapshotPicture& pic = r_.snapshotPicture(s, scale);
     if (!pic.shown) return;
     cairo_set_operator(cr_, operatorOf(blend));
-    drawPicture(cr_, pic.shown.get(), wholeOf(pic.shown.get()), s.localBox(), alpha);
+    drawPicture(pic.shown.get(), {}, wholeOf(pic.shown.get()), s.localBox(), alpha);
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   }
 
@@ -435,9 +514,7 @@ void Renderer::attach(Engine& e, Stage& stage, std::function<void(cairo_surface_
 }
 
 cairo_surface_t* Renderer::tinted(const std::string& path, const DecodedImage& img, const Color& tint) {
-  char key[64];
-  std::snprintf(key, sizeof key, "|%.3f,%.3f,%.3f,%.3f", tint.r, tint.g, tint.b, tint.a);
-  Surface& slot = tinted_[path + key];
+  Surface& slot = tinted_[tintKey(path, tint)];
   if (!slot) {
     const int w = img.width, h = img.height;
     slot = makeSurface(w, h);
@@ -452,6 +529,29 @@ cairo_surface_t* Renderer::tinted(const std::string& path, const DecodedImage& i
       }
   }
   return slot.get();
+}
+
+cairo_surface_t* Renderer::scaledPicture(const std::string& key, cairo_surface_t* src,
+                                         const SheetFrame& from, int w, int h) {
+  char size[96];
+  std::snprintf(size, sizeof size, "@%g,%g,%g,%g>%dx%d", from.x, from.y, from.width, from.height, w, h);
+  const std::string k = key + size;
+  if (auto it = scaled_.find(k); it != scaled_.end()) return it->second.get();
+  if (scaledBytes_ > kScaledBudget) {  // a full cache starts again rather than growing
+    scaled_.clear();
+    scaledBytes_ = 0;
+  }
+  Surface out = makeSurface(w, h);
+  Cairo cr(cairo_create(out.get()));
+  cairo_scale(cr.get(), w / from.width, h / from.height);
+  cairo_set_source_surface(cr.get(), src, -from.x, -from.y);
+  cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr.get(), 0, 0, from.width, from.height);
+  cairo_fill(cr.get());
+  cr.reset();
+  scaledBytes_ += std::size_t(w) * h * 4;
+  return scaled_.emplace(k, std::move(out)).first->second.get();
 }
 
 cairo_surface_t* Renderer::maskSurface(const Mask& m) {

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/display_object.hpp"
+#include "engine/display/image.hpp"
 #include "engine/render/effects.hpp"
 #include "engine/render/image_cache.hpp"
 #include "engine/render/surface.hpp"
@@ -66,6 +68,8 @@ class Renderer {
   void ensureFrame(int w, int h);
   cairo_surface_t* tinted(const std::string& path, const DecodedImage& img, const Color& tint);
   cairo_surface_t* maskSurface(const Mask& m);
+  cairo_surface_t* scaledPicture(const std::string& key, cairo_surface_t* src, const SheetFrame& from,
+                                 int w, int h);
   SnapshotPicture& snapshotPicture(const Snapshot& s, double scale);
 
   std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
@@ -78,6 +82,9 @@ class Renderer {
   std::uint64_t framesDrawn_ = 0;
   std::map<std::string, Surface> tinted_;
   std::map<std::string, Surface> masks_;
+  static constexpr std::size_t kScaledBudget = 96u << 20;  // bytes of scaled pictures kept
+  std::unordered_map<std::string, Surface> scaled_;
+  std::size_t scaledBytes_ = 0;
   std::map<const Snapshot*, std::unique_ptr<SnapshotPicture>> snapshots_;
   Engine* attachedEngine_ = nullptr;
   ListenerId presenter_ = 0;
