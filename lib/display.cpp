@@ -187,6 +187,9 @@ void applyTouch(eng::DisplayObject& o, SetOptions& opt) {
 
 void applyFinalizer(eng::DisplayObject& o) {
   if (!dynamic_cast<HasFinalize*>(&o)) return;
+  ObjectData& d = objectData(o);
+  if (d.finalizerSet) return;
+  d.finalizerSet = true;
   eng::DisplayWeak weak = o.weak_from_this();
   o.addListener("finalize", [weak](eng::Event&) {
     if (auto p = weak.lock()) dynamic_cast<HasFinalize&>(*p).finalize();

@@ -68,6 +68,7 @@ struct ObjectData {
   bool isFocus = false;
   eng::ListenerId touchListener = 0;  // the touch protocol, installed once
   bool swallowsTouches = false;       // noTouch
+  bool finalizerSet = false;          // the object's finalize runs on removal
 };
 
 // The object's data, made on first use (the object must be owned by a std::shared_ptr).

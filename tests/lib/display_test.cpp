@@ -172,7 +172,11 @@ TEST_F(DisplayTest, RemoveAllChildrenRunsEveryFinalizerAndOwnRemoval) {
   for (int g = 0; g < 10; ++g) {
     auto group = std::make_shared<eng::Group>();
     set(group, {.id = "g" + std::to_string(g), .parent = root.get()});
-    for (int i = 0; i < 9; ++i) set(std::make_shared<Finalized>(&finalized), {.parent = group.get()});
+    for (int i = 0; i < 9; ++i) {
+      auto leaf = std::make_shared<Finalized>(&finalized);
+      set(leaf, {.alpha = 0.5});
+      set(leaf, {.parent = group.get()});  // set twice: the finalizer still runs once
+    }
     set(std::make_shared<OwnRemoval>(&ownRemovals), {.parent = group.get()});
   }
   ASSERT_TRUE(field(*root, "g3"));
