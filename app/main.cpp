@@ -8,8 +8,10 @@
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
 #include "engine/input/input.hpp"
+#include "engine/io/files.hpp"
 #include "engine/render/demo_scene.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/services/native.hpp"
 #include "engine/window/window.hpp"
 
 namespace {
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
   }
   eng::Engine engine(eng::EngineOptions{.virtualClock = headless});
   eng::input().launchArgs().url = opts.url;
+  eng::io::setRoots(eng::io::desktopRoots());
+  eng::native().setLaunchesBrowser(!headless);
   eng::Renderer renderer;
   renderer.installHooks();
   eng::buildDemoScene(eng::stage(), MORVANE_RES_DIR);

@@ -18,5 +18,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
 
-# cpp-httplib is header-only (/usr/include/httplib.h); it needs OpenSSL only for HTTPS, which we do not serve.
+# cpp-httplib (/usr/include/httplib.h); it needs OpenSSL only for HTTPS, which we do not serve. Debian
+# builds it split: the header declares, libcpp-httplib holds the server and client code.
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+find_library(HTTPLIB_LIBRARY cpp-httplib REQUIRED)

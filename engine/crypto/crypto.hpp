@@ -1,4 +1,5 @@
-// Base64 and AES-256-CBC over OpenSSL. Bad input never throws: decoders give nothing.
+// Base64, AES-256-CBC and Ed25519 over OpenSSL. Bad input never throws: decoders and verifiers
+// give nothing or false.
 #pragma once
 
 #include <optional>
@@ -17,5 +18,19 @@ std::optional<std::string> base64Decode(std::string_view text);
 std::string aes256CbcEncrypt(std::string_view key, std::string_view iv, std::string_view plain);
 std::optional<std::string> aes256CbcDecrypt(std::string_view key, std::string_view iv,
                                             std::string_view cipher);
+
+// Ed25519 keys are raw bytes: a 32-byte private key (the seed) and a 32-byte public key; a
+// signature is 64 bytes. Tools keep them as base64 of those bytes.
+struct Ed25519Keys {
+  std::string privateKey;
+  std::string publicKey;
+};
+Ed25519Keys ed25519Generate();
+// The public key of a private key; nothing when it is not 32 bytes.
+std::optional<std::string> ed25519PublicKey(std::string_view privateKey);
+// Nothing when the private key is not 32 bytes.
+std::optional<std::string> ed25519Sign(std::string_view privateKey, std::string_view data);
+// False for a wrong key, a wrong signature or keys and signatures of the wrong size.
+bool verifySignature(std::string_view publicKey, std::string_view data, std::string_view signature);
 
 }  // namespace eng::crypto

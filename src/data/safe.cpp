@@ -1,0 +1,95 @@
+#include "src/data/safe.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace morvane::data {
+
+namespace {
+
+// Whole amount with a comma before every group of three digits.
+std::string groupedMoney(double amount) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.0f", std::fabs(amount));
+  const std::string digits = buf;
+  std::string text = amount <= -0.5 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+void removeAll(std::string& text, std::string_view what) {
+  for (size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
+}
+
+}  // namespace
+
+std::string moneyText(double amount) {
+  static constexpr std::pair<double, const char*> kUnits[] = {
+      {1e16, "京"}, {1e12, "兆"}, {1e8, "億"}, {1e7, "千萬"}, {1e6, "百萬"}, {1e4, "萬"}};
+  const std::string sign = amount < 0 ? "-" : "";
+  const double v = std::fabs(amount);
+  for (auto [unit, name] : kUnits) {
+    if (unit > v) continue;
+    char buf[400];
+    if (std::fmod(v, unit) >= unit / 20) std::snprintf(buf, sizeof buf, "%.1f", v / unit);
+    else std::snprintf(buf, sizeof buf, "%.0f", std::floor(v / unit));
+    std::string text = sign + buf + name;
+    removeAll(text, ".0");
+    return text;
+  }
+  return groupedMoney(amount);
+}
+
+Json SafeRecord::toJson() const {
+  Json j = Row::toJson();
+  j["name"] = name;
+  j["size"] = size;
+  j["coin"] = coin;
+  j["color"] = color;
+  j["sheetIdx"] = {{"close", sheetIdx.close}, {"empty", sheetIdx.empty}, {"open", sheetIdx.open}};
+  j["bankLimit"] = bankLimit;
+  j["bankSpeed"] = bankSpeed;
+  j["price"] = {{"coin", price.coin}, {"gem", price.gem}};
+  j["desc"] = desc;
+  j["status"] = status;
+  return j;
+}
+
+bool SafeRecord::setField(std::string_view field, const Json& value) {
+  return assignNumber(field, value, {{"coin", &coin}, {"status", &status}}) || Row::setField(field, value);
+}
+
+SafeSet::SafeSet() : SafeSet(readDataFile("src/data/safe.json")) {}
+
+SafeSet::SafeSet(Json rows) {
+  global = {"_SAFE"};
+  init = std::move(rows);
+}
+
+void SafeSet::onLoad(DS&, Json rows, DataIndex) {
+  numberRows<SafeRecord>(*this, rows, [](SafeRecord& safe, const Json& r) {
+    safe.name = textOf(r, "name");
+    safe.size = numberOf(r, "size");
+    safe.coin = safe.size;
+    safe.color = textOf(r, "color");
+    if (safe.color == "gold") safe.sheetIdx = {1, 2, 3};
+    else if (safe.color == "iron") safe.sheetIdx = {4, 5, 6};
+    else if (safe.color == "silver") safe.sheetIdx = {7, 8, 9};
+    safe.bankLimit = static_cast<int>(numberOf(r, "bankLimit"));
+    safe.bankSpeed = static_cast<int>(numberOf(r, "bankSpeed", 120));
+    Json price = valueOf(r, "price");
+    safe.price = {numberOf(price, "coin"), numberOf(price, "gem")};
+    // The capacity text has no translation of its own in the language table, so it stands as is.
+    std::string capacity = "★容量:%s金幣    ";
+    capacity.replace(capacity.find("%s"), 2, moneyText(safe.size));
+    safe.desc = capacity + textOf(r, "desc");
+    safe.status = statusOf(valueOf(r, "status"));
+  });
+}
+
+std::vector<std::shared_ptr<SafeRecord>> safes(DS& ds) { return rowsAs<SafeRecord>(ds.load("safe").data); }
+
+}  // namespace morvane::data
