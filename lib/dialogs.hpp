@@ -1,6 +1,7 @@
 // Native alert and confirm dialogs, the app's store page and vibration with its switch.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
