@@ -182,7 +182,8 @@ void applyTouch(eng::DisplayObject& o, SetOptions& opt) {
     }
     opt.onPress = opt.onRelease = opt.onCancel = {};
   }
-  if (opt.onPress || opt.onRelease || opt.onCancel) installTouchProtocol(o, opt.onPress, opt.onRelease, opt.onCancel);
+  if (opt.onPress || opt.onRelease || opt.onCancel)
+    installTouchProtocol(o, opt.onPress, opt.onRelease, opt.onCancel);
 }
 
 void applyFinalizer(eng::DisplayObject& o) {

@@ -108,7 +108,8 @@ struct GradientSpec {
   std::string name;
   std::optional<std::string> dir;
   GradientSpec(const char* n) : name(n) {}
-  GradientSpec(std::string n, std::optional<std::string> d = std::nullopt) : name(std::move(n)), dir(std::move(d)) {}
+  GradientSpec(std::string n, std::optional<std::string> d = std::nullopt)
+      : name(std::move(n)), dir(std::move(d)) {}
 };
 
 struct ScaleSpec {

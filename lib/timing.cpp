@@ -96,8 +96,12 @@ eng::TweenHandle from(const eng::DisplayPtr& o, eng::TweenOptions t) { return en
 
 namespace transition {
 
-eng::TweenHandle play(const eng::DisplayPtr& object, TransitionParams& params) { return playOne(object, params, to); }
-eng::TweenHandle play(const eng::DisplayPtr& object, TransitionParams&& params) { return playOne(object, params, to); }
+eng::TweenHandle play(const eng::DisplayPtr& object, TransitionParams& params) {
+  return playOne(object, params, to);
+}
+eng::TweenHandle play(const eng::DisplayPtr& object, TransitionParams&& params) {
+  return playOne(object, params, to);
+}
 eng::TweenHandle play(const eng::DisplayPtr& object, TransitionChain chain) {
   return playChain(object, std::move(chain), to);
 }

@@ -82,7 +82,9 @@ TEST_F(ScreenRender, GradientsAndEdgeAnchoredObjects) {
   EXPECT_TRUE(near(at(-68, -78), "#F9D423"));
   EXPECT_TRUE(near(at(68, 58), "#FF4E50"));
   // White squares in the four corners of the content area.
-  for (auto [x, y] : {std::pair{LEFT(1), TOP(1)}, {RIGHT(1), TOP(1)}, {LEFT(1), BOTTOM(1)}, {RIGHT(1), BOTTOM(1)}})
+  const std::pair<double, double> corners[] = {
+      {LEFT(1), TOP(1)}, {RIGHT(1), TOP(1)}, {LEFT(1), BOTTOM(1)}, {RIGHT(1), BOTTOM(1)}};
+  for (auto [x, y] : corners)
     EXPECT_TRUE(near(at(x, y), "#ffffff")) << x << "," << y;
 }
 
