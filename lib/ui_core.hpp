@@ -39,7 +39,7 @@ class UiCore {
 // The current engine's state.
 UiCore& uiCore();
 
-// Reads the screen from the device; the same as ScreenInput of the current engine.
+// The screen of the current engine's device, as the metrics read it.
 ScreenInput deviceScreen();
 
 // The helper layer's screen step: sets the globals from the device, resets the base font size for

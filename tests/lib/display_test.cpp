@@ -149,6 +149,17 @@ TEST_F(DisplayTest, TextValueAttrAndDataForm) {
   EXPECT_EQ(r->blendMode(), eng::BlendMode::Add);
   EXPECT_EQ(r->id(), "box");
   EXPECT_EQ(set(nullptr, SetOptions{}), nullptr);
+
+  // Values of the wrong kind are left out, not guessed at.
+  set(r, Json::parse(R"({"x": {}, "y": "abc", "scale": [1], "gradient": 5, "border": "x", "anchor": [0],
+                         "alpha": null, "isVisible": 1, "id": [], "attr": 3})"));
+  EXPECT_EQ(r->x(), 15);
+  EXPECT_EQ(r->y(), -90);
+  EXPECT_EQ(r->xScale(), 1);
+  EXPECT_EQ(r->stroke().width, 0);
+  EXPECT_EQ(r->alpha(), 1);
+  EXPECT_TRUE(r->isVisible());
+  EXPECT_EQ(r->id(), "box");
 }
 
 struct Finalized : eng::Rect, HasFinalize {
