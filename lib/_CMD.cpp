@@ -55,11 +55,11 @@ void CommandQueue::startThread(const std::shared_ptr<CommandTarget>& target) {
   if (thread_.contains(target->id())) return;
   std::weak_ptr<CommandTarget> weak = target;
   thread_[target->id()] = SYNC(
-      [this, weak](double) {
+      [queue = shared_from_this(), weak](double) {
         for (;;) {
           auto t = weak.lock();
           if (!t) return;
-          run(*t);
+          queue->run(*t);
           t.reset();  // a handler that waits keeps the target alive only while it runs
           WAIT(10);
         }

@@ -58,7 +58,8 @@ class CommandTarget {
   std::map<std::string, CommandHandler> handlers_;
 };
 
-class CommandQueue {
+// Made shared (the global holds it); a running thread keeps its queue alive.
+class CommandQueue : public std::enable_shared_from_this<CommandQueue> {
  public:
   void add(CommandRef command);
   void add(Json data) { add(Command::make(std::move(data))); }

@@ -100,12 +100,20 @@ struct TaskStack {
 
 }  // namespace
 
+class Scheduler;
+namespace {
+// The scheduler whose task runs now on this thread. Set only while a task runs, so waits and cancels
+// inside a task reach their scheduler also while the engine is taking it down.
+thread_local Scheduler* t_running = nullptr;
+}  // namespace
+
 // The scheduler of one engine.
 class Scheduler {
  public:
   explicit Scheduler(eng::Engine& engine) : engine_(engine) {}
   ~Scheduler() {
     // The engine is going: unwind every started task so that its RAII runs.
+    closing_ = true;
     for (auto& task : tasks_) {
       if (!task->run) continue;
       task->cancel = true;
@@ -134,6 +142,7 @@ class Scheduler {
     return *current_;
   }
   bool inTask() const { return current_ != nullptr; }
+  bool closing() const { return closing_; }
 
   // Suspends the running task until `wait` is over.
   void suspend(Wait wait) {
@@ -157,8 +166,12 @@ class Scheduler {
   }
 
   CoworkInfo info() const {
-    CoworkInfo out{static_cast<int>(tasks_.size()), lastId_, {}};
-    for (const auto& t : tasks_) out.tags.push_back(t->tag.empty() ? "?" : t->tag);
+    CoworkInfo out{0, lastId_, {}};
+    for (const auto& t : tasks_) {
+      if (!t->run) continue;  // dropped, not yet compacted
+      ++out.total;
+      out.tags.push_back(t->tag.empty() ? "?" : t->tag);
+    }
     return out;
   }
 
@@ -176,9 +189,10 @@ class Scheduler {
       return;
     }
     const std::size_t n = tasks_.size();  // tasks started during this step first run in the next
-    bool dropped = false;
-    for (std::size_t i = 0; i < n; ++i) {
+    ++depth_;  // a task may step the engine itself: the table is compacted by the outermost step only
+    for (std::size_t i = 0; i < n && i < tasks_.size(); ++i) {
       SyncTask& task = *tasks_[i];
+      if (!task.run) continue;  // dropped by a nested step
       SyncTask::Run& r = *task.run;
       using State = SyncTask::Run::State;
       if (r.state == State::Running) continue;  // the task that runs this step (a nested step)
@@ -186,13 +200,16 @@ class Scheduler {
         if (r.state == State::Suspended) unwind(r);
         if (r.state == State::Running) continue;
         drop(task);
-        dropped = true;
+        dropped_ = true;
         continue;
       }
       if (r.state == State::Suspended && !r.wait.over(t)) continue;
       resume(task, t);
     }
-    if (dropped) std::erase_if(tasks_, [](const TaskRef& task) { return !task->run; });
+    if (--depth_ == 0 && dropped_) {
+      std::erase_if(tasks_, [](const TaskRef& task) { return !task->run; });
+      dropped_ = false;
+    }
   }
 
   void drop(SyncTask& task) {
@@ -214,13 +231,16 @@ class Scheduler {
 
   void switchInto(SyncTask::Run& r) {
     SyncTask::Run* outer = current_;
+    Scheduler* outerScheduler = t_running;
     current_ = &r;
+    t_running = this;
     r.state = SyncTask::Run::State::Running;
     void* fake = nullptr;
     asanStartSwitch(&fake, r.stackBottom, r.stackSize);
     r.fiber = std::move(r.fiber).resume();
     asanFinishSwitch(fake, nullptr, nullptr);
     current_ = outer;
+    t_running = outerScheduler;
   }
 
   // Resumes a suspended task so that its wait throws TaskUnwind; returns when its stack is unwound.
@@ -270,59 +290,76 @@ class Scheduler {
   std::vector<TaskRef> tasks_;  // the task table, in start order
   std::unordered_set<int> liveIds_;
   int lastId_ = 0;
+  int depth_ = 0;
+  bool dropped_ = false;
+  bool closing_ = false;
   eng::Engine& engine_;
   eng::ListenerId listener_ = 0;
   SyncTask::Run* current_ = nullptr;
 };
 
 namespace {
+// For starting tasks: the current engine's scheduler, made on first use.
 Scheduler& scheduler() { return eng::engine().service<Scheduler>(); }
+
+// For waiting: the scheduler of the running task; outside a task this raises (it is quiet only in a
+// destructor during an unwind, where raising would end the program).
+Scheduler* waiting() {
+  if (t_running && t_running->inTask()) return t_running;
+  if (std::uncaught_exceptions() > 0) return nullptr;
+  throw ProgrammingError("cowork", "WAIT outside a task");
+}
 }  // namespace
 
-TaskRef SYNC(std::function<void(double)> fn, std::string tag) { return scheduler().start(std::move(fn), std::move(tag)); }
+TaskRef SYNC(std::function<void(double)> fn, std::string tag) {
+  if (t_running && t_running->closing()) return nullptr;  // the engine is going: no new tasks
+  return scheduler().start(std::move(fn), std::move(tag));
+}
 
 TaskRef SYNC(std::function<void()> fn, std::string tag) {
   if (!fn) return nullptr;
   return SYNC(std::function<void(double)>([f = std::move(fn)](double) { f(); }), std::move(tag));
 }
 
-void WAIT() { scheduler().suspend({}); }
-
-void WAIT(double ms) {
-  Wait w{.kind = Wait::Kind::Until};
-  w.deadline = eng::engine().nowMs() + ms / appSpeed() + 1;
-  scheduler().suspend(w);
+void WAIT() {
+  if (Scheduler* s = waiting()) s->suspend({});
 }
 
+void WAIT(double ms) {
+  Scheduler* s = waiting();
+  if (!s) return;
+  Wait w{.kind = Wait::Kind::Until};
+  w.deadline = eng::engine().nowMs() + ms / appSpeed() + 1;
+  s->suspend(w);
+}
+
+// The record, flag and function forms raise outside a task also when there is nothing to wait for.
 void WAIT(const Json& what, const std::string& key) {
-  if (!what.is_object()) return scheduler().suspend({});
-  Scheduler& s = scheduler();
-  s.current();  // outside a task this raises, also when there is nothing to wait for
-  Wait w{.kind = Wait::Kind::Record, .record = &what, .key = &key};
-  if (w.over(0)) return;
-  s.suspend(w);
+  Scheduler* s = waiting();
+  if (!s) return;
+  if (!what.is_object()) return s->suspend({});
+  const Wait w{.kind = Wait::Kind::Record, .record = &what, .key = &key};
+  if (!w.over(0)) s->suspend(w);
 }
 
 void WAIT(const bool* flag) {
-  if (!flag) return scheduler().suspend({});
-  Scheduler& s = scheduler();
-  s.current();
-  if (!*flag) return;
-  s.suspend({.kind = Wait::Kind::Flag, .flag = flag});
+  Scheduler* s = waiting();
+  if (!s) return;
+  if (!flag) return s->suspend({});
+  if (*flag) s->suspend({.kind = Wait::Kind::Flag, .flag = flag});
 }
 
 void WAIT(std::function<bool()> busy) {
-  Scheduler& s = scheduler();
-  s.current();
-  while (busy && busy()) s.suspend({});
+  Scheduler* s = waiting();
+  while (s && busy && busy()) s->suspend({});
 }
 
 void CANCEL(const TaskRef& task) {
   if (task) task->cancel = true;
-  if (scheduler().inTask()) WAIT();
+  if (inTask()) WAIT();
 }
 
-bool inTask() { return eng::hasEngine() && scheduler().inTask(); }
+bool inTask() { return t_running && t_running->inTask(); }
 
 CoworkInfo info() { return scheduler().info(); }
 

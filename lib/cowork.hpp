@@ -15,25 +15,30 @@
 namespace morvane {
 
 // The record `SYNC` hands out; callers keep it to cancel the task.
+class SyncTask;
+using TaskRef = std::shared_ptr<SyncTask>;
 class SyncTask {
  public:
   bool cancel = false;
   std::string tag;  // names the task in diagnostics; "" shows as "?"
 
-  // Scheduler-internal; declared here so the record can own its execution.
-  struct Run;
-  std::unique_ptr<Run> run;
   SyncTask();
   ~SyncTask();
+  struct Run;  // the execution: the scheduler's own
+
+ private:
+  friend class Scheduler;
+  friend int taskId(const TaskRef& task);
+  std::unique_ptr<Run> run;  // dropped with the task
 };
-using TaskRef = std::shared_ptr<SyncTask>;
 
 // Starts `fn` as a task: it first runs at the next frame step and receives that frame's time (ms).
 // An empty `fn` makes no task and gives nullptr.
 TaskRef SYNC(std::function<void(double nowMs)> fn, std::string tag = {});
 TaskRef SYNC(std::function<void()> fn, std::string tag = {});
 
-// Waits inside a task (a ProgrammingError outside one).
+// Waits inside a task (a ProgrammingError outside one). What a wait reads (a record, a flag, a
+// service) must outlive the wait.
 void WAIT();                 // one frame
 void WAIT(double ms);        // until a frame at least ms / speed + 1 after now; at least one frame
 template <std::integral I>

@@ -239,11 +239,11 @@ std::string formatMoneyEx(double n, std::optional<std::string> language) {
   auto pick = [&](const auto& units) -> std::optional<std::string> {
     for (const Unit& u : units) {
       if (u.size > v) continue;
-      char buf[64];
+      char buf[400];  // room for the largest double's digits
       if (std::fmod(v, u.size) >= u.size / 20)
         std::snprintf(buf, sizeof buf, "%.1f", v / u.size);
       else
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v / u.size));
+        std::snprintf(buf, sizeof buf, "%.0f", std::floor(v / u.size));
       std::string text = sign + buf + u.name;
       for (auto at = text.find(".0"); at != std::string::npos; at = text.find(".0")) text.erase(at, 2);
       return text;

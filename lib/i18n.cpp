@@ -20,6 +20,7 @@ struct Texts {
   std::optional<std::string> active;
   Json table = Json::object();
   bool loaded = false;
+  std::function<void(std::optional<double>)> fontHook;
 };
 Texts& texts() { return eng::engine().service<Texts>(); }
 
@@ -95,13 +96,18 @@ void setLanguage(const std::string& given, std::optional<Json> table) {
     t.table = Json::object();
     t.active.reset();
     t.loaded = false;
+    if (t.fontHook) t.fontHook(std::nullopt);
     return;
   }
   ps("[i18n] load language:" + code + ".str");
   t.table = std::move(*table);
   t.active = code;
   t.loaded = true;
+  const auto size = t.table.find("_FONT_SIZE");
+  if (t.fontHook && size != t.table.end() && size->is_number()) t.fontHook(size->get<double>());
 }
+
+void setLanguageFontHook(std::function<void(std::optional<double>)> hook) { texts().fontHook = std::move(hook); }
 
 std::string _(std::string_view text) {
   const Json& table = texts().table;

@@ -1,7 +1,6 @@
 #include "lib/time.hpp"
 
 #include <cmath>
-#include <regex>
 
 #include "engine/core/engine.hpp"
 #include "lib/i18n.hpp"
@@ -27,15 +26,48 @@ double get_timezone() {
   return *tz.offset;
 }
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads "Y-M-D h:m:s" at `at` into the six runs of digits; false when the text differs. `firstRunEnd`
+// tells where the first run of digits ended, so a failed attempt can skip that run.
+bool readDateTime(std::string_view text, std::size_t at, std::string_view (&runs)[6], std::size_t& firstRunEnd) {
+  static constexpr char kAfter[6] = {'-', '-', ' ', ':', ':', '\0'};
+  std::size_t i = at;
+  for (int k = 0; k < 6; ++k) {
+    const std::size_t start = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (k == 0) firstRunEnd = i;
+    if (i == start) return false;
+    runs[k] = text.substr(start, i - start);
+    if (k < 5) {
+      if (i >= text.size() || text[i] != kAfter[k]) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<double> parseDateTimeString(std::string_view text) {
-  static const std::regex kDateTime(R"((\d+)-(\d+)-(\d+) (\d+):(\d+):(\d+))");
-  std::match_results<std::string_view::const_iterator> m;
-  if (!std::regex_search(text.begin(), text.end(), m, kDateTime)) return std::nullopt;
+  std::string_view runs[6];
+  std::size_t at = 0, firstRunEnd = 0;
+  bool found = false;
+  while (at < text.size() && !found) {
+    if (!isDigit(text[at])) {
+      ++at;
+      continue;
+    }
+    found = readDateTime(text, at, runs, firstRunEnd);
+    if (!found) at = firstRunEnd;  // a start inside the same run of digits fails the same way
+  }
+  if (!found) return std::nullopt;
   int field[6];
   for (int i = 0; i < 6; ++i) {
-    const std::string digits = m[i + 1].str();
-    if (digits.size() > 9) return std::nullopt;  // no calendar field is that long
-    field[i] = std::stoi(digits);
+    if (runs[i].size() > 9) return std::nullopt;  // no calendar field is that long
+    field[i] = std::stoi(std::string(runs[i]));
   }
   eng::TimeFields f;
   f.year = field[0];
@@ -62,8 +94,8 @@ std::string toHumanTime(double time, std::optional<double> now) {
   if (!(d >= 1)) d = 1;
   for (const Unit& u : kUnits) {
     if (d < u.seconds) continue;
-    const long long n = static_cast<long long>(d / u.seconds);
-    return std::to_string(n) + _(n == 1 ? u.one : u.many);
+    const double n = std::floor(d / u.seconds);
+    return numberToText(n) + _(n == 1 ? u.one : u.many);
   }
   return std::string("1") + _(" 秒前 ");
 }

@@ -325,10 +325,15 @@ std::string memUsageText(double heapKB, double textureBytes) {
          "------------------------------------------\n";
 }
 
+void setTextureMemoryReader(std::function<double()> bytes) {
+  eng::engine().service<LogOutput>().textureBytes = std::move(bytes);
+}
+
 void printMemUsage() {
   if (!logEnabled()) return;
   const double heapKB = static_cast<double>(mallinfo2().uordblks) / 1024;
-  logText(memUsageText(heapKB, 0));
+  const auto& textures = eng::engine().service<LogOutput>().textureBytes;
+  logText(memUsageText(heapKB, textures ? textures() : 0));
 }
 
 void perror(const std::string& message) { throw ProgrammingError("", message); }

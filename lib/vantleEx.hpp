@@ -150,6 +150,7 @@ T& mixin(T& object, const std::string& path) {
 struct LogOutput {
   explicit LogOutput(eng::Engine&) {}
   std::function<void(const std::string& text)> write;
+  std::function<double()> textureBytes;  // for printMemUsage
 };
 void setLogOutput(std::function<void(const std::string&)> write);
 // True when `debug` of `_APP` is on now: every logging operation prints only then.
@@ -228,8 +229,10 @@ void pr(const Dumpable& value, const PrOptions& options = {});
 std::string displayTreeText(const eng::Group& group);
 void pd(const eng::Group* group = nullptr);
 
-// `printMemUsage`: the heap in use and the texture memory.
+// `printMemUsage`: the heap in use and the bytes held by the texture cache, which the cache reports
+// through its reader (none installed: no texture is held).
 std::string memUsageText(double heapKB, double textureBytes);
+void setTextureMemoryReader(std::function<double()> bytes);
 void printMemUsage();
 
 // `perror`: raises a programming error with the message (the report's stack trace shows the caller).

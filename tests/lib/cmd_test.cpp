@@ -6,7 +6,7 @@
 
 #include "lib/_BOT.hpp"
 #include "lib/_CMD.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 

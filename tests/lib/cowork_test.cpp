@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/cowork.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 
@@ -41,6 +41,9 @@ TEST(Cowork, WaitFormsSuspendAsLongAsTheyShould) {
   std::vector<std::string> order;
   Json service = {{"isWaiting", true}};
   Json idle = {{"isWaiting", 1}};  // only exactly true keeps a task waiting
+  struct Http {
+    bool isWaiting = false;  // a service with no call pending: no wait
+  } service_;
   bool busy = true;
   int polls = 0;
   SYNC([&] {
@@ -51,6 +54,8 @@ TEST(Cowork, WaitFormsSuspendAsLongAsTheyShould) {
     order.push_back("records at once:" + std::to_string(rt.engine.frameCount()));
     WAIT(service);
     order.push_back("record:" + std::to_string(rt.engine.frameCount()));
+    WAIT(service_);
+    order.push_back("service:" + std::to_string(rt.engine.frameCount()));
     WAIT(&busy);
     order.push_back("flag:" + std::to_string(rt.engine.frameCount()));
     WAIT([&] { return ++polls < 3; });
@@ -69,7 +74,7 @@ TEST(Cowork, WaitFormsSuspendAsLongAsTheyShould) {
   rt.engine.step();
   rt.engine.step();  // frame 7: third poll false
   rt.engine.step();
-  EXPECT_EQ(order, (std::vector<std::string>{"zero:2", "records at once:2", "record:4", "flag:5",
+  EXPECT_EQ(order, (std::vector<std::string>{"zero:2", "records at once:2", "record:4", "service:4", "flag:5",
                                              "function:7", "text:8"}));
   EXPECT_EQ(polls, 3);
 }
@@ -260,9 +265,14 @@ TEST(Cowork, TheEngineGoingUnwindsSuspendedTasks) {
   bool released = false;
   {
     Runtime rt;
+    // Clean-up code of a task may itself cancel, wait or start tasks while the engine goes.
     struct Guard {
       bool& flag;
-      ~Guard() { flag = true; }
+      ~Guard() {
+        CANCEL(nullptr);
+        WAIT(10);
+        flag = SYNC([] {}) == nullptr;
+      }
     };
     SYNC([&] {
       Guard g{released};
@@ -272,6 +282,22 @@ TEST(Cowork, TheEngineGoingUnwindsSuspendedTasks) {
     EXPECT_FALSE(released);
   }
   EXPECT_TRUE(released);
+}
+
+TEST(Cowork, ATaskThatStepsTheEngineItselfLeavesTheTableSound) {
+  Runtime rt;
+  int others = 0;
+  bool stepped = false;
+  SYNC([&] {
+    WAIT();
+    rt.engine.step();  // the later tasks, already ended, are dropped inside this nested step
+    stepped = true;
+  });
+  for (int i = 0; i < 3; ++i) SYNC([&] { ++others; });  // end in their first run
+  rt.engine.advance(100);
+  EXPECT_TRUE(stepped);
+  EXPECT_EQ(others, 3);
+  EXPECT_EQ(morvane::info().total, 0);
 }
 
 TEST(Cowork, InfoListsTagsAndTheLastId) {

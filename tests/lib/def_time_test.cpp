@@ -5,7 +5,7 @@
 #include "lib/i18n.hpp"
 #include "lib/proxy.hpp"
 #include "lib/time.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(Time, ToHumanTimeBoundaries) {
       {-0.5, "1 秒前 "},     {-5, "1 秒前 "},        {1, "1 秒前 "},          {59, "59 秒前"},
       {60, "1 分鐘前 "},     {90, "1 分鐘前 "},      {3599, "59 分鐘前"},     {3600, "1 小時前 "},
       {86400 * 3, "3 天前"}, {86400 * 7, "1 周前 "}, {2592000, "1 個月前 "},  {2592000 * 11, "11 個月前"},
-      {31536000, "1 年前 "}, {31536000 * 3, "3 年前"},
+      {31536000, "1 年前 "}, {31536000 * 3, "3 年前"}, {1e300, "3.1709791983765e+292 年前"},
   };
   for (const auto& [ago, text] : cases) EXPECT_EQ(morvane::toHumanTime(now - ago, now), text) << ago;
   rt.engine.wall().set(now);
@@ -57,6 +57,8 @@ TEST(Time, DateTimeTextAndTimeZone) {
   const auto f = rt.engine.wall().toLocal(*t);
   EXPECT_EQ((std::vector<int>{f.year, f.month, f.day, f.hour, f.min, f.sec}), (std::vector<int>{2024, 2, 29, 13, 5, 9}));
   EXPECT_EQ(morvane::parseDateTimeString("2024-02-29"), std::nullopt);
+  EXPECT_EQ(morvane::parseDateTimeString("12-2024-02-29 13:05:09"), t) << "the first place the form holds";
+  EXPECT_EQ(morvane::parseDateTimeString(std::string(200000, '1') + "-1-1 0:0"), std::nullopt);
   EXPECT_EQ(morvane::parseDateTimeString("99999999999-1-1 0:0:0"), std::nullopt);
   const auto utc = rt.engine.wall().toUtc(*t);
   EXPECT_DOUBLE_EQ(*t - rt.engine.wall().fromLocal(utc), offset);

@@ -7,7 +7,7 @@
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
 #include "lib/vantleEx.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 
@@ -205,6 +205,11 @@ TEST(Logging, DisplayTreeAndMemoryReport) {
   const std::string dashes(42, '-');
   EXPECT_EQ(rt.log[0], dashes + "\nscene\n  title\n  +\n    +\n  +\nTOTAL: 2\n" + dashes);
   EXPECT_EQ(rt.log[1], dashes + "\ntitle\n+\n  +\n+\nTOTAL: 1\n" + dashes);
+  morvane::setTextureMemoryReader([] { return 2 * 1048576.0; });
+  morvane::printMemUsage();
+  ASSERT_EQ(rt.log.size(), 3u);
+  EXPECT_NE(rt.log[2].find("System Memory: "), std::string::npos);
+  EXPECT_NE(rt.log[2].find("Texture Memory:2.000 MB"), std::string::npos);
   EXPECT_EQ(morvane::memUsageText(2048.4, 3 * 1048576 / 2.0),
             "\n---------MEMORY USAGE INFORMATION---------\nSystem Memory: 2048 KB\nTexture Memory:1.500 MB\n"
             "------------------------------------------\n");

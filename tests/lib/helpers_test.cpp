@@ -7,7 +7,7 @@
 
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST(Numbers, FormatMoneyExWithChineseAndOtherUnits) {
       {1000, "1,000"},        {10000, "1萬"},          {100000, "10萬"},         {1040000, "1百萬"},
       {1050000, "1.1百萬"},   {1530000, "1.5百萬"},    {1550000, "1.6百萬"},     {10400000, "1千萬"},
       {1000000000, "10億"},   {1040000000, "10.4億"},  {10050000000, "100.5億"}, {100000000000, "1000億"},
-      {1e15, "1000兆"},       {1e16, "1京"},           {-10000, "-1萬"},
+      {1e15, "1000兆"},       {1e16, "1京"},           {-10000, "-1萬"},         {1e20, "10000京"},
   };
   for (const auto& [n, text] : zh) EXPECT_EQ(morvane::formatMoneyEx(n, "zh_tw"), text) << n;
   const std::pair<double, std::string> en[] = {
@@ -128,6 +128,7 @@ TEST(Numbers, FormatMoneyExWithChineseAndOtherUnits) {
       {1000000000, "1B"},  {10050000000, "10.1B"}, {1e12, "1T"},  {1e15, "1P"},      {1e16, "10P"},
   };
   for (const auto& [n, text] : en) EXPECT_EQ(morvane::formatMoneyEx(n, "en"), text) << n;
+  EXPECT_EQ(morvane::formatMoneyEx(1e300, "en").substr(0, 4), "1000") << "huge amounts stay well defined";
 
   morvane::testing::Runtime rt;
   morvane::setLanguage("zh_tw", Json::object());

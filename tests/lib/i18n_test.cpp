@@ -2,7 +2,7 @@
 
 #include "engine/core/device.hpp"
 #include "lib/i18n.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 
@@ -78,7 +78,9 @@ TEST(Texts, ZhTwTableHoldsTheCatalogue) {
 
 TEST(Texts, MissingTableLeavesTextsUntranslated) {
   Runtime rt;
-  morvane::setLanguage("xx", Json{{"你好", "hello"}, {"戰績：%d戰 %d勝", "%d games, %d wins"}});
+  std::vector<std::optional<double>> sizes;
+  morvane::setLanguageFontHook([&](std::optional<double> size) { sizes.push_back(size); });
+  morvane::setLanguage("xx", Json{{"你好", "hello"}, {"_FONT_SIZE", 18}});
   EXPECT_EQ(morvane::_("你好"), "hello");
   morvane::setLanguage("xx");
   EXPECT_EQ(morvane::_("你好"), "hello") << "the active code again does nothing";
@@ -86,6 +88,7 @@ TEST(Texts, MissingTableLeavesTextsUntranslated) {
   EXPECT_EQ(morvane::activeLanguage(), std::nullopt);
   EXPECT_EQ(morvane::_("你好"), "你好");
   EXPECT_EQ(rt.log.back(), "[warning] language:ko not found");
+  EXPECT_EQ(sizes, (std::vector<std::optional<double>>{18, std::nullopt})) << "the size, then the default again";
 }
 
 TEST(Texts, FormatFillsTypedValuesAndRefusesAMismatch) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lib/worker.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 
