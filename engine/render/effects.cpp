@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/engine.hpp"
+
 namespace eng {
 
 namespace {
@@ -106,6 +108,8 @@ bool EffectRegistry::apply(const std::string& name, const EffectValues& values,
   def->kernel(src, dst, args(*def, values));
   return true;
 }
+
+EffectRegistry& effects() { return engine().service<EffectRegistry>(); }
 
 std::array<float, 4> sampleBilinear(const PixelView& src, double x, double y) {
   const double fx = x - 0.5, fy = y - 0.5;

@@ -42,9 +42,13 @@ struct EffectDef {
   EffectKernel kernel;
 };
 
+class Engine;
+
+// One registry per engine (eng::effects()); effects stay defined for the engine's run.
 class EffectRegistry {
  public:
   EffectRegistry();  // with the built-in filters
+  explicit EffectRegistry(Engine&) : EffectRegistry() {}
 
   // Defines (or replaces) an effect. Throws std::invalid_argument for more than four parameters,
   // an empty name or no kernel.
@@ -62,6 +66,9 @@ class EffectRegistry {
  private:
   std::map<std::string, EffectDef> defs_;
 };
+
+// The current engine's registry, where the game defines its effects and the renderer finds them.
+EffectRegistry& effects();
 
 // Bilinear sample of premultiplied colour at pixel coordinates (x, y) (pixel centres at .5);
 // transparent outside the surface. Kernels that sample between pixels use it.

@@ -92,9 +92,6 @@ bool fontNameIsBold(const std::string& requested) {
 }  // namespace eng
 
 #ifdef MORVANE_ASAN
-// fontconfig, pango and glib keep process-wide caches that they never free; they are not our leaks.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpango\nleak:libglib\nleak:libgobject\nleak:libharfbuzz\n"
-         "leak:libfreetype\n";
-}
+// fontconfig keeps a process-wide configuration and font cache that it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

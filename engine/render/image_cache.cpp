@@ -10,32 +10,46 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-const DecodedImage& ImageCache::get(const std::string& path, int hintWidth, int hintHeight) {
-  if (auto it = images_.find(path); it != images_.end()) return it->second;
+const DecodedImage* ImageCache::decoded(const std::string& path) {
+  if (auto it = images_.find(path); it != images_.end()) return &it->second;
+  Surface s = decodeImageFile(path);
+  if (!s) return nullptr;
   DecodedImage img;
-  if (Surface s = decodeImageFile(path)) {
-    img.width = cairo_image_surface_get_width(s.get());
-    img.height = cairo_image_surface_get_height(s.get());
-    img.surface = share(std::move(s));
-  } else {
-    img.width = hintWidth > 0 ? hintWidth : kPlaceholderSize;
-    img.height = hintHeight > 0 ? hintHeight : kPlaceholderSize;
-    img.surface = share(drawPlaceholder(text_, baseName(path), img.width, img.height));
-    img.placeholder = true;
-  }
-  return images_.emplace(path, std::move(img)).first->second;
+  img.width = cairo_image_surface_get_width(s.get());
+  img.height = cairo_image_surface_get_height(s.get());
+  img.surface = share(std::move(s));
+  return &images_.emplace(path, std::move(img)).first->second;
+}
+
+const DecodedImage& ImageCache::get(const std::string& path, int hintWidth, int hintHeight) {
+  if (const DecodedImage* img = decoded(path)) return *img;
+  // Placeholders are kept by path and size: one missing file may be shown at several sizes.
+  const int w = hintWidth > 0 ? hintWidth : kPlaceholderSize;
+  const int h = hintHeight > 0 ? hintHeight : kPlaceholderSize;
+  const std::string key = path + '\x1f' + std::to_string(w) + 'x' + std::to_string(h);
+  if (auto it = placeholders_.find(key); it != placeholders_.end()) return it->second;
+  DecodedImage img;
+  img.width = w;
+  img.height = h;
+  img.surface = share(drawPlaceholder(text_, baseName(path), w, h));
+  img.placeholder = true;
+  return placeholders_.emplace(key, std::move(img)).first->second;
 }
 
 bool ImageCache::size(const std::string& path, int& width, int& height) {
-  const DecodedImage& img = get(path);
-  width = img.width;
-  height = img.height;
-  return !img.placeholder;
+  if (const DecodedImage* img = decoded(path)) {
+    width = img->width;
+    height = img->height;
+    return true;
+  }
+  width = height = kPlaceholderSize;
+  return false;
 }
 
 std::size_t ImageCache::bytes() const {
   std::size_t n = 0;
-  for (const auto& [path, img] : images_) n += std::size_t(img.width) * img.height * 4;
+  for (const auto* map : {&images_, &placeholders_})
+    for (const auto& [path, img] : *map) n += std::size_t(img.width) * img.height * 4;
   return n;
 }
 

@@ -28,16 +28,21 @@ class ImageCache {
   // The image at `path`. A missing file's placeholder is `hintWidth` x `hintHeight` when given.
   const DecodedImage& get(const std::string& path, int hintWidth = 0, int hintHeight = 0);
   // Size of the image at `path` (decoded into the cache); false when the file is absent or damaged,
-  // and then the placeholder's size is given.
+  // and then the default placeholder size is given.
   bool size(const std::string& path, int& width, int& height);
-  void forget(const std::string& path) { images_.erase(path); }
-  void clear() { images_.clear(); }
-  std::size_t size() const { return images_.size(); }
+  void clear() {
+    images_.clear();
+    placeholders_.clear();
+  }
+  std::size_t size() const { return images_.size(); }  // decoded files
   std::size_t bytes() const;  // pixel memory held, for the texture-memory figure
 
  private:
+  const DecodedImage* decoded(const std::string& path);  // null when the file gives no image
+
   TextLayoutCache& text_;
   std::unordered_map<std::string, DecodedImage> images_;
+  std::unordered_map<std::string, DecodedImage> placeholders_;
 };
 
 // The base name of a path ("img/launch.jpg" gives "launch.jpg").

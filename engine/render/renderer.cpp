@@ -167,6 +167,20 @@ SheetFrame wholeOf(cairo_surface_t* s) {
 
 bool isWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
 
+// dst = src times the tint, component by component.
+void multiply(cairo_surface_t* from, cairo_surface_t* to, const Color& tint) {
+  const PixelView src(from);
+  PixelView dst(to);
+  const float a = float(tint.a);  // premultiplied: the tint's alpha scales the colour as well
+  const float k[4] = {float(tint.r) * a, float(tint.g) * a, float(tint.b) * a, a};
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x) {
+      auto c = src.premultiplied(x, y);
+      for (int i = 0; i < 4; ++i) c[i] *= k[i];
+      dst.setPremultiplied(x, y, c);
+    }
+}
+
 std::string tintKey(const std::string& path, const Color& tint) {
   char key[64];
   std::snprintf(key, sizeof key, "|%.3f,%.3f,%.3f,%.3f", tint.r, tint.g, tint.b, tint.a);
@@ -184,6 +198,7 @@ struct Renderer::SnapshotPicture {
   Surface raw;                          // the group as drawn
   Surface shown;                        // after the fill effect
   std::optional<FillEffect> effect;     // the effect `shown` was made with
+  Color tint;                           // and its tint
 };
 
 // ---------------------------------------------------------------- the painter
@@ -192,8 +207,11 @@ class Renderer::Painter {
  public:
   Painter(Renderer& r, cairo_t* cr) : r_(r), cr_(cr) {}
 
-  void draw(const DisplayObject& o, double parentAlpha) {
+  // Alpha multiplies down the tree; a group's blend mode is the mode of those inside it that have
+  // none of their own.
+  void draw(const DisplayObject& o, double parentAlpha, BlendMode parentBlend = BlendMode::Normal) {
     const double alpha = parentAlpha * o.alpha();
+    const BlendMode blend = o.blendMode() != BlendMode::Normal ? o.blendMode() : parentBlend;
     if (!o.isVisible() || alpha <= 0) return;
     const Affine local = o.localTransform();
     if (!invertible(local)) return;  // a zero scale shows nothing
@@ -201,31 +219,31 @@ class Renderer::Painter {
     cairo_matrix_t m = toCairo(local);
     cairo_transform(cr_, &m);
     if (o.mask() && !o.mask()->file.empty())
-      drawMasked(o, alpha);
+      drawMasked(o, alpha, blend);
     else
-      drawContent(o, alpha, o.blendMode());
+      drawContent(o, alpha, blend);
     cairo_restore(cr_);
   }
 
  private:
-  void drawChildren(const Group& g, double alpha) {
+  void drawChildren(const Group& g, double alpha, BlendMode blend) {
     cairo_matrix_t m = toCairo(g.childTransform());
     cairo_transform(cr_, &m);
-    for (const DisplayPtr& child : g.children()) draw(*child, alpha);
+    for (const DisplayPtr& child : g.children()) draw(*child, alpha, blend);
   }
 
   void drawContent(const DisplayObject& o, double alpha, BlendMode blend) {
     switch (o.kind()) {
       case DisplayKind::Group:
       case DisplayKind::Stage:
-        drawChildren(static_cast<const Group&>(o), alpha);
+        drawChildren(static_cast<const Group&>(o), alpha, blend);
         return;
       case DisplayKind::Container: {
         const auto& c = static_cast<const Container&>(o);
         const Bounds clip = c.clipBox();
         cairo_rectangle(cr_, clip.xMin, clip.yMin, clip.width(), clip.height());
         cairo_clip(cr_);
-        drawChildren(c, alpha);
+        drawChildren(c, alpha, blend);
         return;
       }
       case DisplayKind::Snapshot:
@@ -235,13 +253,23 @@ class Renderer::Painter {
         break;
     }
     const auto& effect = o.fill().effect;
-    if (effect && r_.effects_.has(effect->name))
+    if (effect && effects().has(effect->name))
       drawWithEffect(o, alpha, blend, *effect);
     else
       drawLeaf(o, alpha, blend);
   }
 
+  // True when the object's box (grown by its stroke) misses what can still be drawn here.
+  bool outsideClip(const DisplayObject& o) {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    const Bounds b = o.localBox();
+    const double grow = o.stroke().width;
+    return b.xMax + grow < x1 || b.xMin - grow > x2 || b.yMax + grow < y1 || b.yMin - grow > y2;
+  }
+
   void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
+    if (outsideClip(o)) return;  // off the frame, or outside its container
     cairo_set_operator(cr_, operatorOf(blend));
     switch (o.kind()) {
       case DisplayKind::Image: drawImage(static_cast<const Image&>(o), alpha); break;
@@ -291,16 +319,22 @@ class Renderer::Painter {
     const int tw = static_cast<int>(std::lround(from.width * std::hypot(m.xx, m.yx)));
     const int th = static_cast<int>(std::lround(from.height * std::hypot(m.xy, m.yy)));
     const bool straight = std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
-    cairo_surface_t* pic = nullptr;
+    const bool whole = from.x == 0 && from.y == 0 && from.width == cairo_image_surface_get_width(src) &&
+                       from.height == cairo_image_surface_get_height(src);
+    cairo_surface_t* pic = src;
     Surface part;
-    if (!key.empty() && tw >= 1 && th >= 1 && tw <= 4096 && th <= 4096) {
-      pic = r_.scaledPicture(key, src, from, tw, th);
+    bool exact = false;  // the picture has its size on the frame
+    if (whole && tw == from.width && th == from.height) {
+      exact = true;
+    } else if (cairo_surface_t* scaled = key.empty() ? nullptr : r_.scaledPicture(key, src, from, tw, th)) {
+      pic = scaled;
       cairo_scale(cr_, from.width / tw, from.height / th);
-    } else {
+      exact = true;
+    } else if (!whole) {
       part = Surface(cairo_surface_create_for_rectangle(src, from.x, from.y, from.width, from.height));
       pic = part.get();
     }
-    if (straight && pic != part.get()) {  // whole device pixels: a plain copy
+    if (straight && exact) {  // whole device pixels: a plain copy
       cairo_identity_matrix(cr_);
       cairo_set_source_surface(cr_, pic, std::round(m.x0), std::round(m.y0));
     } else {
@@ -352,7 +386,7 @@ class Renderer::Painter {
     cairo_restore(cr_);
   }
 
-  // The device-space rectangle that `o`'s own box (grown by its stroke) covers, as the clip.
+  // Clips drawing to `o`'s own box, grown by its stroke.
   void clipToBox(const DisplayObject& o) {
     const Bounds b = o.localBox();
     const double grow = o.stroke().width;
@@ -370,7 +404,7 @@ class Renderer::Painter {
     cairo_surface_t* s = nullptr;
     if (cairo_pattern_get_surface(pat, &s) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
-      r_.effects_.apply(fx.name, fx.params, s);
+      effects().apply(fx.name, fx.params, s);
     cairo_set_source(cr_, pat);
     cairo_set_operator(cr_, operatorOf(blend));
     cairo_paint_with_alpha(cr_, alpha);
@@ -379,9 +413,9 @@ class Renderer::Painter {
   }
 
   void drawSnapshot(const Snapshot& s, double alpha, BlendMode blend) {
-    double sx = 1, sy = 1;
-    cairo_user_to_device_distance(cr_, &sx, &sy);  // not exact under rotation; ample for a picture
-    const double scale = std::clamp(std::max(std::hypot(sx, 0.0), std::abs(sy)), 0.25, 8.0);
+    cairo_matrix_t m;  // the picture is drawn at the mean scale of the frame here
+    cairo_get_matrix(cr_, &m);
+    const double scale = std::clamp(std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)), 0.25, 8.0);
     SnapshotPicture& pic = r_.snapshotPicture(s, scale);
     if (!pic.shown) return;
     cairo_set_operator(cr_, operatorOf(blend));
@@ -392,7 +426,7 @@ class Renderer::Painter {
   // The object through its mask image: its luminance is the coverage, and outside the mask
   // picture nothing shows. The mask sits on the object's origin, moved by its offset and turned
   // and scaled about its centre.
-  void drawMasked(const DisplayObject& o, double alpha) {
+  void drawMasked(const DisplayObject& o, double alpha, BlendMode blend) {
     const Mask& m = *o.mask();
     cairo_surface_t* mask = r_.maskSurface(m);
     const Affine place = Affine::compose(m.offsetX, m.offsetY, m.rotation, m.scaleX, m.scaleY);
@@ -407,7 +441,7 @@ class Renderer::Painter {
     cairo_push_group(cr_);
     drawContent(o, alpha, BlendMode::Normal);
     cairo_pop_group_to_source(cr_);
-    cairo_set_operator(cr_, operatorOf(o.blendMode()));
+    cairo_set_operator(cr_, operatorOf(blend));
     cairo_transform(cr_, &pm);
     cairo_mask_surface(cr_, mask, -mw / 2, -mh / 2);
   }
@@ -470,10 +504,7 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   ensureFrame(dev.pixelWidth(), dev.pixelHeight());
   const std::uint64_t version = displayVersion();
   if (!force && drawnOnce_ && version == drawnVersion_) return false;
-  const ContentArea& area = dev.content();
-  scale_ = area.scale;
-  offsetX_ = (frameWidth() - area.width * scale_) / 2;
-  offsetY_ = (frameHeight() - area.height * scale_) / 2;
+  const Point origin = contentOrigin();
 
   Cairo cr(cairo_create(frame_.get()));
   const auto& bg = dev.backgroundColor();
@@ -481,8 +512,8 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr.get());
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-  cairo_translate(cr.get(), offsetX_, offsetY_);
-  cairo_scale(cr.get(), scale_, scale_);
+  cairo_translate(cr.get(), origin.x, origin.y);
+  cairo_scale(cr.get(), dev.content().scale, dev.content().scale);
   Painter(*this, cr.get()).draw(root, 1.0);
   cr.reset();
   cairo_surface_flush(frame_.get());
@@ -496,12 +527,16 @@ bool Renderer::render(const DisplayObject& root, bool force) {
 
 bool Renderer::screenshot(const std::string& path) const { return frame_ && writePng(frame_.get(), path); }
 
-Point Renderer::frameToContent(Point px) const {
+Point Renderer::contentOrigin() {
   const Device& dev = device();
   const ContentArea& area = dev.content();
-  const double offX = (dev.pixelWidth() - area.width * area.scale) / 2;
-  const double offY = (dev.pixelHeight() - area.height * area.scale) / 2;
-  return {(px.x - offX) / area.scale, (px.y - offY) / area.scale};
+  return {(dev.pixelWidth() - area.width * area.scale) / 2, (dev.pixelHeight() - area.height * area.scale) / 2};
+}
+
+Point Renderer::frameToContent(Point px) const {
+  const Point origin = contentOrigin();
+  const double scale = device().content().scale;
+  return {(px.x - origin.x) / scale, (px.y - origin.y) / scale};
 }
 
 void Renderer::attach(Engine& e, Stage& stage, std::function<void(cairo_surface_t*, bool)> show) {
@@ -518,27 +553,29 @@ cairo_surface_t* Renderer::tinted(const std::string& path, const DecodedImage& i
   if (!slot) {
     const int w = img.width, h = img.height;
     slot = makeSurface(w, h);
-    const PixelView src(img.surface.get());
-    PixelView dst(slot.get());
-    const float k[4] = {float(tint.r), float(tint.g), float(tint.b), float(tint.a)};
-    for (int y = 0; y < src.height(); ++y)
-      for (int x = 0; x < src.width(); ++x) {
-        auto c = src.premultiplied(x, y);
-        for (int i = 0; i < 4; ++i) c[i] *= k[i];
-        dst.setPremultiplied(x, y, c);
-      }
+    multiply(img.surface.get(), slot.get(), tint);
   }
   return slot.get();
 }
 
 cairo_surface_t* Renderer::scaledPicture(const std::string& key, cairo_surface_t* src,
                                          const SheetFrame& from, int w, int h) {
-  char size[96];
-  std::snprintf(size, sizeof size, "@%g,%g,%g,%g>%dx%d", from.x, from.y, from.width, from.height, w, h);
-  const std::string k = key + size;
+  if (w < 1 || h < 1 || w > 4096 || h > 4096) return nullptr;
+  char part[64];
+  std::snprintf(part, sizeof part, "@%g,%g,%g,%g", from.x, from.y, from.width, from.height);
+  // Only a size that holds from one frame to the next is worth a copy: a picture whose scale is
+  // moving (a zoom, a particle) is drawn straight from its source.
+  auto& last = lastScaledSize_[key + part];
+  const bool steady = last.first == w && last.second == h;
+  last = {w, h};
+  if (!steady) return nullptr;
+  char size[32];
+  std::snprintf(size, sizeof size, ">%dx%d", w, h);
+  const std::string k = key + part + size;
   if (auto it = scaled_.find(k); it != scaled_.end()) return it->second.get();
   if (scaledBytes_ > kScaledBudget) {  // a full cache starts again rather than growing
     scaled_.clear();
+    lastScaledSize_.clear();
     scaledBytes_ = 0;
   }
   Surface out = makeSurface(w, h);
@@ -601,10 +638,13 @@ Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double s
     cairo_surface_flush(pic.raw.get());
     pic.shown.reset();
   }
+  // The effect's result passes through the snapshot's tint, as any picture does.
   const auto& fx = s.fill().effect;
-  const bool useEffect = fx && effects_.has(fx->name);
-  if (!pic.shown || pic.effect != (useEffect ? fx : std::nullopt)) {
+  const bool useEffect = fx && effects().has(fx->name);
+  const Color tint = s.fill().kind == Paint::Kind::Solid ? s.fill().color : Color{};
+  if (!pic.shown || pic.effect != (useEffect ? fx : std::nullopt) || pic.tint != tint) {
     pic.effect = useEffect ? fx : std::nullopt;
+    pic.tint = tint;
     pic.shown = makeSurface(cairo_image_surface_get_width(pic.raw.get()),
                             cairo_image_surface_get_height(pic.raw.get()));
     Cairo cr(cairo_create(pic.shown.get()));
@@ -612,7 +652,8 @@ Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double s
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr.get());
     cr.reset();
-    if (useEffect) effects_.apply(fx->name, fx->params, pic.shown.get());
+    if (useEffect) effects().apply(fx->name, fx->params, pic.shown.get());
+    if (!isWhite(tint)) multiply(pic.shown.get(), pic.shown.get(), tint);
   }
   return pic;
 }

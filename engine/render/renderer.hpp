@@ -53,7 +53,6 @@ class Renderer {
   void attach(Engine& engine, Stage& stage,
               std::function<void(cairo_surface_t*, bool changed)> show = {});
 
-  EffectRegistry& effects() { return effects_; }
   ImageCache& images() { return caches_->images; }
   TextLayoutCache& texts() { return caches_->text; }
 
@@ -66,17 +65,17 @@ class Renderer {
   class Painter;
 
   void ensureFrame(int w, int h);
+  // Where the content area's top left lies on the frame: centred, so that overflow is cropped evenly.
+  static Point contentOrigin();
   cairo_surface_t* tinted(const std::string& path, const DecodedImage& img, const Color& tint);
   cairo_surface_t* maskSurface(const Mask& m);
+  // The picture scaled to w x h, kept; null while its size on the frame is still changing.
   cairo_surface_t* scaledPicture(const std::string& key, cairo_surface_t* src, const SheetFrame& from,
                                  int w, int h);
   SnapshotPicture& snapshotPicture(const Snapshot& s, double scale);
 
   std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
-  EffectRegistry effects_;
   Surface frame_;
-  double scale_ = 1;
-  double offsetX_ = 0, offsetY_ = 0;
   std::uint64_t drawnVersion_ = 0;
   bool drawnOnce_ = false;
   std::uint64_t framesDrawn_ = 0;
@@ -85,6 +84,7 @@ class Renderer {
   static constexpr std::size_t kScaledBudget = 96u << 20;  // bytes of scaled pictures kept
   std::unordered_map<std::string, Surface> scaled_;
   std::size_t scaledBytes_ = 0;
+  std::unordered_map<std::string, std::pair<int, int>> lastScaledSize_;  // per picture, last size drawn
   std::map<const Snapshot*, std::unique_ptr<SnapshotPicture>> snapshots_;
   Engine* attachedEngine_ = nullptr;
   ListenerId presenter_ = 0;

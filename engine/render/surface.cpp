@@ -31,10 +31,9 @@ std::array<float, 4> PixelView::premultiplied(int x, int y) const {
 
 void PixelView::setPremultiplied(int x, int y, const std::array<float, 4>& c) {
   if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-  const float a = std::clamp(c[3], 0.0f, 1.0f);
-  auto byte = [a](float v) {
-    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, a) * 255.0f + 0.5f);
-  };
+  // Colour above alpha is kept: composited with OVER it adds light to what lies below (a glow).
+  auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  const float a = c[3];
   row(y)[x] = (byte(a) << 24) | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
 }
 

@@ -49,6 +49,7 @@ class PixelView {
   }
   // Premultiplied components 0..1 in the order r, g, b, a; outside the surface all zero.
   std::array<float, 4> premultiplied(int x, int y) const;
+  // Components are clamped to 0..1; colour may exceed alpha (light added under OVER).
   void setPremultiplied(int x, int y, const std::array<float, 4>& c);
   // Straight colour of one pixel (for tests and readers).
   Rgba straight(int x, int y) const;

@@ -69,6 +69,19 @@ TEST_F(RenderDraw, LinearGradientRectangleWithStopsAndDirection) {
   EXPECT_TRUE(rendertest::near(at(0, 0), 0.5, 0, 0.5, 1, 0.08));
   EXPECT_TRUE(rendertest::near(at(48, 0), 0, 0, 1, 1, 0.08));
   EXPECT_TRUE(rendertest::near(at(0, 25), 0, 0, 0));  // outside: background
+  // Turned a quarter and squeezed: the gradient turns and squeezes with the rectangle.
+  r->setRotation(90);
+  r->setXScale(0.5);
+  EXPECT_TRUE(rendertest::near(at(0, -23), 1, 0, 0, 1, 0.1));
+  EXPECT_TRUE(rendertest::near(at(0, 0), 0.5, 0, 0.5, 1, 0.08));
+  EXPECT_TRUE(rendertest::near(at(0, 23), 0, 0, 1, 1, 0.1));
+  EXPECT_TRUE(rendertest::near(at(0, 27), 0, 0, 0));
+  EXPECT_TRUE(rendertest::near(at(18, 0), 0.5, 0, 0.5, 1, 0.08));  // 40 wide across
+  // A diagonal gradient stays perpendicular to its direction in the object's own space.
+  r->setRotation(0);
+  r->setFill(eng::Paint::linear({.color1 = {1, 0, 0, 1}, .color2 = {0, 0, 1, 1}, .p1 = {0, 0}, .p2 = {1, 1}}));
+  EXPECT_TRUE(rendertest::near(at(23, -18), 0.166, 0, 0.834, 1, 0.05));  // local (46, -18): t = 0.834
+  r->setXScale(1);
   // Explicit stops, top to bottom: green holds until the middle, then turns white.
   eng::LinearGradient stops;
   stops.stops = {{0, {0, 1, 0, 1}}, {0.5, {0, 1, 0, 1}}, {1, {1, 1, 1, 1}}};
@@ -113,6 +126,13 @@ TEST_F(RenderDraw, RotatedScaledImageAndSheetFrames) {
   EXPECT_TRUE(rendertest::near(at(60 - 13, 13), 0, 1, 0));
   sprite->setFrame(1);
   EXPECT_TRUE(rendertest::near(at(60, 0), 1, 0, 0));
+  // A negative scale mirrors.
+  img->setRotation(0);
+  img->setScale(-2, 2);
+  EXPECT_TRUE(rendertest::near(at(-60 + 12, 0), 1, 0, 0));
+  EXPECT_TRUE(rendertest::near(at(-60 - 12, 0), 0, 1, 0));
+  img->setScale(2, 2);
+  img->setRotation(90);
   // Tint multiplies.
   img->setFillColor({1, 1, 1, 0.5});
   EXPECT_TRUE(rendertest::near(at(-60, -12), 0.5, 0, 0));
@@ -176,6 +196,12 @@ TEST_F(RenderDraw, AlphaAdditiveAndScreenBlending) {
     EXPECT_TRUE(rendertest::near(at(30, 0), c.r, c.g, c.b)) << eng::blendModeName(c.mode);
     EXPECT_TRUE(rendertest::near(at(-30, 0), 0.6, 0, 0));
   }
+  // A group's mode reaches the children that have none of their own.
+  auto adding = add(std::make_shared<eng::Group>());
+  over->setBlendMode(eng::BlendMode::Normal);
+  adding->insert(over);
+  adding->setBlendMode(eng::BlendMode::Add);
+  EXPECT_TRUE(rendertest::near(at(30, 0), 0.8, 0.5, 0.0));
   // Alpha multiplies down the tree: 0.5 of a group times 0.5 of the child.
   auto g = add(std::make_shared<eng::Group>(), 0, 150);
   auto w = std::make_shared<eng::Rect>(20, 20);
@@ -202,6 +228,29 @@ TEST_F(RenderDraw, SnapshotDrawsItsGroupAndRunsItsFillEffect) {
   EXPECT_TRUE(rendertest::near(at(0, -10), 0.114, 0.114, 0.114, 1, 0.03));
   snap->setFillEffect(std::nullopt);
   EXPECT_TRUE(rendertest::near(at(0, -10), 0, 0, 1));
+  snap->setFillColor({1, 1, 0.5, 1});  // the tint multiplies the picture
+  EXPECT_TRUE(rendertest::near(at(0, -10), 0, 0, 0.5));
+  snap->setFillColor({1, 1, 1, 1});
+  // A kernel the game defines (here: a black copy of the picture, `shift` of its width away,
+  // sampled between pixels as the text kernels do) draws through the same path.
+  eng::effects().define({"test.shadow", {{"shift", {0, 0, 0, 0}}},
+                         [](const eng::PixelView& src, eng::PixelView& dst, const eng::EffectArgs& a) {
+                           for (int y = 0; y < src.height(); ++y)
+                             for (int x = 0; x < src.width(); ++x) {
+                               auto c = src.premultiplied(x, y);
+                               const auto o = eng::sampleBilinear(src, x + 0.5 + a[0] * src.width(), y + 0.5);
+                               c[3] = std::min(1.0f, c[3] + o[3]);
+                               dst.setPremultiplied(x, y, c);
+                             }
+                         }});
+  red->setXScale(0.5);  // the (blue) rectangle now covers the left half only
+  red->setX(-10);
+  snap->invalidate();
+  snap->setFillEffect(eng::FillEffect{.name = "test.shadow", .params = {{"shift", -0.25}}});
+  EXPECT_TRUE(rendertest::near(at(-15, -10), 0, 0, 1));
+  EXPECT_TRUE(rendertest::near(at(5, -10), 0, 0, 0));  // the black copy, 10 units to the right
+  EXPECT_NEAR(at(5, -10).a, 1, 0.05);
+  snap->setFillEffect(std::nullopt);
   // An effect on a plain shape works the same way.
   auto green = add(std::make_shared<eng::Rect>(20, 20), 100, 0);
   green->setFillColor({0, 1, 0, 1});
@@ -233,6 +282,26 @@ TEST_F(RenderDraw, ChineseLabelIsMeasuredByItsFontAndInksItsGlyphs) {
   EXPECT_GT(ink.count, 300);   // strokes, not an outline box
   EXPECT_LT(ink.count, 1400);  // of 2 x 30 x 30
   EXPECT_GT(rendertest::differingShare(first.get(), second.get()), 0.08);
+}
+
+TEST_F(RenderDraw, TextTakesAGradientAcrossItsBox) {
+  auto label = add(std::make_shared<eng::Text>(eng::TextStyle{.text = "一一一一一一", .font = "", .size = 30}), 0, 100);
+  label->setFill(eng::Paint::linear({.color1 = {1, 0, 0, 1}, .color2 = {0, 0, 1, 1}, .p1 = {0, 0}, .p2 = {1, 0}}));
+  renderer.render(eng::stage());
+  eng::PixelView px(renderer.frame());
+  // The brightest pixels of the first and the last glyph: red on the left, blue on the right.
+  auto brightest = [&px](int x0, int x1) {
+    eng::Rgba best;
+    for (int y = 320; y < 380; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (const auto c = px.straight(x, y); c.r + c.b > best.r + best.b) best = c;
+    return best;
+  };
+  const auto left = brightest(160 - 90, 160 - 65), right = brightest(160 + 65, 160 + 90);
+  EXPECT_GT(left.r, 0.7);
+  EXPECT_LT(left.b, 0.3);
+  EXPECT_GT(right.b, 0.7);
+  EXPECT_LT(right.r, 0.3);
 }
 
 TEST_F(RenderDraw, DrawsOnlyWhenSomethingChanged) {

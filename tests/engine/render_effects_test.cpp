@@ -84,3 +84,23 @@ TEST(RenderEffects, BilinearSamplingBlendsNeighboursAndFadesOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kernel may write colour without coverage (a glow's halo): drawn over something, it adds light.
+TEST(RenderEffects, ColourAboveAlphaAddsLightWhereItIsDrawn) {
+  eng::Surface halo = eng::makeSurface(2, 2);
+  {
+    eng::PixelView px(halo.get());
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) px.setPremultiplied(x, y, {0.5f, 0, 0, 0.0f});
+  }
+  eng::Surface under = solid(0.2, 0.2, 0.2, 1);
+  eng::Cairo cr(cairo_create(under.get()));
+  cairo_set_source_surface(cr.get(), halo.get(), 0, 0);
+  cairo_paint(cr.get());
+  cr.reset();
+  EXPECT_TRUE(rendertest::near(eng::PixelView(under.get()).straight(1, 1), 0.7, 0.2, 0.2, 1, 0.02));
+}
+
+}  // namespace

@@ -87,8 +87,13 @@ TEST_F(RenderImage, CacheDecodesOnceAndGivesLabelledPlaceholdersForMissingFiles)
   EXPECT_EQ(missing.width, 120);
   EXPECT_EQ(cairo_image_surface_get_height(missing.surface.get()), 60);
   int w = 0, h = 0;
-  EXPECT_FALSE(cache.size(file("other.png"), w, h));
+  EXPECT_FALSE(cache.size(file("img/none.png"), w, h));
   EXPECT_EQ(w, eng::ImageCache::kPlaceholderSize);
+  EXPECT_EQ(cache.get(file("img/none.png"), 120, 60).surface, missing.surface);  // kept by size
+  EXPECT_EQ(cache.get(file("img/none.png")).width, eng::ImageCache::kPlaceholderSize);
+  EXPECT_TRUE(cache.size(file("a.png"), w, h));
+  EXPECT_EQ(h, 20);
+  EXPECT_EQ(cache.size(), 1u);  // placeholders are not decoded files
   // The placeholder is opaque and carries its label's dark ink in the middle.
   eng::PixelView px(missing.surface.get());
   EXPECT_NEAR(px.straight(2, 30).a, 1.0, 1e-6);
@@ -97,6 +102,32 @@ TEST_F(RenderImage, CacheDecodesOnceAndGivesLabelledPlaceholdersForMissingFiles)
     for (int y = 20; y < 40; ++y) dark += px.straight(x, y).r < 0.4;
   EXPECT_GT(dark, 30);
   EXPECT_EQ(eng::baseName("img/icon/coin.png"), "coin.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The build writes the placeholder art of tools/placeholders.json into the resource directory.
+TEST(RenderPlaceholderArt, BuildWritesTheListedFilesAtTheirSizes) {
+  const std::string res = MORVANE_RES_DIR;
+  struct Case {
+    const char* path;
+    int w, h;
+  } cases[] = {{"img/launch.jpg", 640, 1136}, {"img/icon/coin.png", 64, 64},
+               {"img/mask/generic_mask_circle.png", 200, 200}};
+  for (const auto& c : cases) {
+    eng::Surface s = eng::decodeImageFile(res + "/" + c.path);
+    ASSERT_TRUE(s) << c.path;
+    EXPECT_EQ(cairo_image_surface_get_width(s.get()), c.w) << c.path;
+    EXPECT_EQ(cairo_image_surface_get_height(s.get()), c.h) << c.path;
+  }
+  // A mask is white inside its shape and black at its edges.
+  eng::Surface mask = eng::decodeImageFile(res + "/img/mask/generic_mask_circle.png");
+  eng::PixelView px(mask.get());
+  EXPECT_TRUE(rendertest::near(px.straight(100, 100), 1, 1, 1));
+  EXPECT_TRUE(rendertest::near(px.straight(2, 2), 0, 0, 0));
+  EXPECT_TRUE(rendertest::near(px.straight(100, 1), 0, 0, 0));
 }
 
 }  // namespace
