@@ -5,7 +5,7 @@
 #include "lib/dialogs.hpp"
 #include "lib/i18n.hpp"
 #include "lib/ui_core.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 

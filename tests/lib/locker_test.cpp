@@ -4,7 +4,7 @@
 #include "lib/display.hpp"
 #include "lib/locker.hpp"
 #include "lib/ui_core.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/display/shapes.hpp"
 #include "lib/timing.hpp"
-#include "runtime_fixture.hpp"
+#include "tests/harness/runtime.hpp"
 
 namespace {
 
