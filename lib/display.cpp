@@ -74,13 +74,18 @@ eng::DisplayPtr field(const eng::DisplayObject& parent, std::string_view id) {
 
 // ---------------------------------------------------------------- gradients
 
+namespace {
+
+eng::Color toEng(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
 void fillGradient(eng::DisplayObject& object, std::string_view name, std::string_view dir) {
   auto pair = uiCore().gradients.get(name);
   if (!pair) throw ProgrammingError("fillGradient", "unknown gradient: " + std::string(name));
   const GradientDir d = getGradientColorDir(dir);
-  auto c = [](const Color& k) { return eng::Color{k.r, k.g, k.b, k.a}; };
-  eng::Paint paint = eng::Paint::linear({.color1 = c(pair->start),
-                                         .color2 = c(pair->end),
+  eng::Paint paint = eng::Paint::linear({.color1 = toEng(pair->start),
+                                         .color2 = toEng(pair->end),
                                          .p1 = {d.start[0], d.start[1]},
                                          .p2 = {d.end[0], d.end[1]}});
   if (pair->effect) paint.effect = eng::FillEffect{.name = *pair->effect, .params = {}};
@@ -98,7 +103,7 @@ namespace {
 eng::Color engColor(const ColorSpec& spec, const char* what) {
   auto c = COLOR(spec.value);
   if (!c) throw ProgrammingError("set", std::string(what) + ": not a colour: " + spec.value.dump());
-  return {c->r, c->g, c->b, c->a};
+  return toEng(*c);
 }
 
 template <class T>
