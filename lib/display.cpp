@@ -92,7 +92,7 @@ void fillGradient(eng::DisplayObject& object, std::string_view name, std::string
   object.setFill(std::move(paint));
 }
 
-void fillGradient(eng::DisplayObject& object, const GradientSpec& gradient) {
+void fillGradient(eng::DisplayObject& object, const GradientRef& gradient) {
   fillGradient(object, gradient.name, gradient.dir.value_or("tb"));
 }
 
@@ -100,9 +100,9 @@ void fillGradient(eng::DisplayObject& object, const GradientSpec& gradient) {
 
 namespace {
 
-eng::Color engColor(const ColorSpec& spec, const char* what) {
-  auto c = COLOR(spec.value);
-  if (!c) throw ProgrammingError("set", std::string(what) + ": not a colour: " + spec.value.dump());
+eng::Color engColor(const ColorValue& value, const char* what) {
+  auto c = COLOR(value.value);
+  if (!c) throw ProgrammingError("set", std::string(what) + ": not a colour: " + value.value.dump());
   return toEng(*c);
 }
 
@@ -278,15 +278,15 @@ std::optional<bool> flag(const Json& data, const char* key) {
   return it->get<bool>();
 }
 
-ColorSpec colour(const Json& data, const char* key) {
+ColorValue colour(const Json& data, const char* key) {
   auto it = data.find(key);
-  return it == data.end() ? ColorSpec{} : ColorSpec(*it);
+  return it == data.end() ? ColorValue{} : ColorValue(*it);
 }
 
-std::optional<EffectSpec> effect(const Json& data) {
+std::optional<EffectOption> effect(const Json& data) {
   auto it = data.find("effect");
   if (it == data.end() || !it->is_object()) return std::nullopt;
-  EffectSpec e;
+  EffectOption e;
   for (const auto& [k, v] : it->items()) {
     if (k == "name") {
       if (v.is_string()) e.name = v.get<std::string>();
@@ -297,30 +297,30 @@ std::optional<EffectSpec> effect(const Json& data) {
   return e;
 }
 
-std::optional<GradientSpec> gradient(const Json& data) {
+std::optional<GradientRef> gradient(const Json& data) {
   auto it = data.find("gradient");
   if (it == data.end()) return std::nullopt;
-  if (it->is_string()) return GradientSpec(it->get<std::string>());
+  if (it->is_string()) return GradientRef(it->get<std::string>());
   if (it->is_array() && !it->empty() && (*it)[0].is_string()) {
     std::optional<std::string> dir;
     if (it->size() > 1 && (*it)[1].is_string()) dir = (*it)[1].get<std::string>();
-    return GradientSpec((*it)[0].get<std::string>(), dir);
+    return GradientRef((*it)[0].get<std::string>(), dir);
   }
   return std::nullopt;
 }
 
-std::optional<ScaleSpec> scale(const Json& data) {
-  if (auto s = numberAt(data, "scale")) return ScaleSpec(*s);
-  if (auto p = point(data, "scale")) return ScaleSpec(p->x, p->y);
+std::optional<ScaleValue> scale(const Json& data) {
+  if (auto s = numberAt(data, "scale")) return ScaleValue(*s);
+  if (auto p = point(data, "scale")) return ScaleValue(p->x, p->y);
   return std::nullopt;
 }
 
-std::optional<BorderSpec> border(const Json& data) {
+std::optional<BorderOption> border(const Json& data) {
   auto it = data.find("border");
   if (it == data.end() || !it->is_array()) return std::nullopt;
-  BorderSpec b;
+  BorderOption b;
   if (!it->empty()) b.width = toNumber((*it)[0]);
-  if (it->size() > 1) b.color = ColorSpec((*it)[1]);
+  if (it->size() > 1) b.color = ColorValue((*it)[1]);
   return b;
 }
 

@@ -80,42 +80,42 @@ eng::DisplayPtr field(const eng::DisplayObject& parent, std::string_view id);
 // ---------------------------------------------------------------- set
 
 // A colour option in any notation of COLOR; empty when absent.
-struct ColorSpec {
+struct ColorValue {
   Json value;
-  ColorSpec() = default;
-  ColorSpec(int v) : value(v) {}
-  ColorSpec(double v) : value(v) {}
-  ColorSpec(const char* v) : value(v) {}
-  ColorSpec(std::string v) : value(std::move(v)) {}
-  ColorSpec(std::initializer_list<double> list) : value(Json::array()) {
+  ColorValue() = default;
+  ColorValue(int v) : value(v) {}
+  ColorValue(double v) : value(v) {}
+  ColorValue(const char* v) : value(v) {}
+  ColorValue(std::string v) : value(std::move(v)) {}
+  ColorValue(std::initializer_list<double> list) : value(Json::array()) {
     for (double d : list) value.push_back(d);
   }
-  explicit ColorSpec(Json v) : value(std::move(v)) {}
+  explicit ColorValue(Json v) : value(std::move(v)) {}
   bool present() const { return !value.is_null(); }
 };
 
-struct BorderSpec {
+struct BorderOption {
   std::optional<double> width = {};  // 2 when missing
-  ColorSpec color = {};              // white when missing
+  ColorValue color = {};              // white when missing
 };
 
-struct EffectSpec {
+struct EffectOption {
   std::optional<std::string> name = {};  // no name removes the fill's effect
   std::map<std::string, double> params = {};
 };
 
-struct GradientSpec {
+struct GradientRef {
   std::string name;
   std::optional<std::string> dir;
-  GradientSpec(const char* n) : name(n) {}
-  GradientSpec(std::string n, std::optional<std::string> d = std::nullopt)
+  GradientRef(const char* n) : name(n) {}
+  GradientRef(std::string n, std::optional<std::string> d = std::nullopt)
       : name(std::move(n)), dir(std::move(d)) {}
 };
 
-struct ScaleSpec {
+struct ScaleValue {
   double x = 1, y = 1;
-  ScaleSpec(double s) : x(s), y(s) {}
-  ScaleSpec(double sx, double sy) : x(sx), y(sy) {}
+  ScaleValue(double s) : x(s), y(s) {}
+  ScaleValue(double sx, double sy) : x(sx), y(sy) {}
 };
 
 // The options of `set`, in the order they are applied. Synonyms: `wh` and `w` of width, `wh` and
@@ -129,12 +129,12 @@ struct SetOptions {
   // placement by edge; bottom over top, right over left
   std::optional<double> top = {}, left = {}, bottom = {}, right = {};
   std::optional<eng::Point> offset = {};
-  std::optional<BorderSpec> border = {};
+  std::optional<BorderOption> border = {};
   std::optional<eng::Paint> fill = {};
-  std::optional<EffectSpec> effect = {};  // only on an object with a fill
-  ColorSpec bg = {}, fillColor = {}, tint = {};  // tint 0 is white
-  std::optional<GradientSpec> gradient = {};
-  std::optional<ScaleSpec> scale = {};  // absolute; not applied while a current scale is 0
+  std::optional<EffectOption> effect = {};  // only on an object with a fill
+  ColorValue bg = {}, fillColor = {}, tint = {};  // tint 0 is white
+  std::optional<GradientRef> gradient = {};
+  std::optional<ScaleValue> scale = {};  // absolute; not applied while a current scale is 0
   std::optional<double> xScale = {}, yScale = {};
   std::optional<double> rotation = {};
   std::optional<std::string> text = {};
@@ -169,7 +169,7 @@ std::shared_ptr<T> set(const std::shared_ptr<T>& object, SetOptions&& options) {
 
 // Fills the object with a named gradient; an unknown name is a programming error. An unknown or
 // missing direction is "tb".
-void fillGradient(eng::DisplayObject& object, const GradientSpec& gradient);
+void fillGradient(eng::DisplayObject& object, const GradientRef& gradient);
 void fillGradient(eng::DisplayObject& object, std::string_view name, std::string_view dir);
 
 // Removes every child, last first and depth first, clearing the group's fields under their ids;

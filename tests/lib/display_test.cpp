@@ -55,12 +55,12 @@ TEST_F(DisplayTest, ColoursTintBgFillColorBorderAndGradient) {
   EXPECT_EQ(fillColor(*r), (eng::Color{0, 1, 0, 1}));
   EXPECT_EQ(opt.tint.value, Json::parse("[0, 255, 0]"));
 
-  set(r, {.border = BorderSpec{}});
+  set(r, {.border = BorderOption{}});
   EXPECT_EQ(r->stroke(), (eng::Stroke{{1, 1, 1, 1}, 2}));
-  set(r, {.border = BorderSpec{.width = 3, .color = "#000"}});
+  set(r, {.border = BorderOption{.width = 3, .color = "#000"}});
   EXPECT_EQ(r->stroke(), (eng::Stroke{{0, 0, 0, 1}, 3}));
 
-  set(r, {.gradient = GradientSpec{"red_1", "tb_lr"}});
+  set(r, {.gradient = GradientRef{"red_1", "tb_lr"}});
   ASSERT_EQ(r->fill().kind, eng::Paint::Kind::Gradient);
   const eng::LinearGradient& g = r->fill().gradient;
   EXPECT_EQ(g.color1, (eng::Color{0.8, 0, 0.2, 1}));
@@ -70,14 +70,14 @@ TEST_F(DisplayTest, ColoursTintBgFillColorBorderAndGradient) {
   EXPECT_THROW(set(r, {.gradient = "no_such"}), ProgrammingError);
   EXPECT_THROW(set(r, {.tint = "#zz"}), ProgrammingError);
 
-  EffectSpec grey{.name = "filter.grayscale", .params = {{"level", 0.5}}};
+  EffectOption grey{.name = "filter.grayscale", .params = {{"level", 0.5}}};
   SetOptions withEffect{.effect = grey};
   set(r, withEffect);
   ASSERT_TRUE(r->fill().effect);
   EXPECT_EQ(r->fill().effect->name, "filter.grayscale");
   EXPECT_EQ(r->fill().effect->param("level"), 0.5);
   EXPECT_FALSE(withEffect.effect->name);  // taken out of the record
-  set(r, {.effect = EffectSpec{}});
+  set(r, {.effect = EffectOption{}});
   EXPECT_FALSE(r->fill().effect);
   auto group = std::make_shared<eng::Group>();
   set(group, {.effect = grey});
@@ -95,7 +95,7 @@ TEST_F(DisplayTest, ScaleIsAbsoluteAndAZeroScaleStays) {
   set(r, {.scale = 2});
   EXPECT_EQ(r->xScale(), 2);
   EXPECT_EQ(r->yScale(), 2);
-  set(r, {.scale = ScaleSpec{1, 3}, .rotation = 45});
+  set(r, {.scale = ScaleValue{1, 3}, .rotation = 45});
   EXPECT_EQ(r->xScale(), 1);
   EXPECT_EQ(r->yScale(), 3);
   EXPECT_EQ(r->rotation(), 45);

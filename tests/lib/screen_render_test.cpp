@@ -48,11 +48,11 @@ TEST_F(ScreenRender, GradientsAndEdgeAnchoredObjects) {
   ASSERT_EQ(H(), 693);
   ASSERT_EQ(SATOP(), 25);
   add(box(W(), H()), {.gradient = "gray_2"});
-  add(box(W(), 44), {.top = TOP(0, "safe"), .gradient = GradientSpec{"blue_4", "lr"}});
-  add(box(W(), 56), {.bottom = BOTTOM(0, "safe"), .gradient = GradientSpec{"red_2", "rl"}});
-  add(box(70, 240), {.left = LEFT(12), .gradient = GradientSpec{"green_3", "tb"}});
-  add(box(70, 240), {.right = RIGHT(12), .gradient = GradientSpec{"purple_3", "bt"}});
-  add(box(140, 140), {.y = -10, .gradient = GradientSpec{"orange_1", "tb_lr"}, .rotation = 0});
+  add(box(W(), 44), {.top = TOP(0, "safe"), .gradient = GradientRef{"blue_4", "lr"}});
+  add(box(W(), 56), {.bottom = BOTTOM(0, "safe"), .gradient = GradientRef{"red_2", "rl"}});
+  add(box(70, 240), {.left = LEFT(12), .gradient = GradientRef{"green_3", "tb"}});
+  add(box(70, 240), {.right = RIGHT(12), .gradient = GradientRef{"purple_3", "bt"}});
+  add(box(140, 140), {.y = -10, .gradient = GradientRef{"orange_1", "tb_lr"}, .rotation = 0});
   for (auto [x, y] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
     SetOptions corner{.tint = "#ffffff"};
     if (x < 0) corner.left = LEFT(); else corner.right = RIGHT();
