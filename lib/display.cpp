@@ -100,9 +100,9 @@ void fillGradient(eng::DisplayObject& object, const GradientRef& gradient) {
 
 namespace {
 
-eng::Color engColor(const ColorValue& value, const char* what) {
-  auto c = COLOR(value.value);
-  if (!c) throw ProgrammingError("set", std::string(what) + ": not a colour: " + value.value.dump());
+eng::Color engColor(const ColorValue& colour, const char* what) {
+  auto c = COLOR(colour.value);
+  if (!c) throw ProgrammingError("set", std::string(what) + ": not a colour: " + colour.value.dump());
   return toEng(*c);
 }
 
