@@ -13,11 +13,11 @@ setup:
 
 debug: setup
 	@cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON >/dev/null
-	@cmake --build $(DEBUG) -j $(JOBS)
+	@cmake --build $(DEBUG) -j $(JOBS) -- --no-print-directory
 
 release: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(RELEASE) -j $(JOBS)
+	@cmake --build $(RELEASE) -j $(JOBS) -- --no-print-directory
 
 # Debug build with AddressSanitizer and UBSan; every test through ctest.
 test: debug

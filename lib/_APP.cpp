@@ -166,9 +166,6 @@ AppConfig fromRecord(const Json& r) {
   return a;
 }
 
-const char* const kDefaultPassword = "7395";
-const char* const kDefaultIv = "97531864208fdbca";
-
 }  // namespace
 
 bool AppConfig::isProductionUrl(const std::string& address) const {
@@ -303,7 +300,7 @@ Json readSettings() {
 
 AppConfig& loadApp(const Json& settings) {
   auto app = std::make_shared<AppConfig>(buildApp(settings));
-  setCipherKey({setting(settings, "sslSecret", kDefaultPassword), setting(settings, "sslIv", kDefaultIv)});
+  setCipherKey(cipherKeyFromSettings(settings));
   return declareGlobal("_APP", std::move(app));
 }
 

@@ -1,5 +1,7 @@
 #include "lib/_DS.hpp"
 
+#include "lib/helpers.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,31 +15,6 @@ namespace morvane {
 namespace {
 
 const char* const kTag = "_DS";
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Splits at a literal separator, keeping empty pieces; a backslash before the separator makes it
-// part of the piece (without the backslash).
-std::vector<std::string> split(std::string_view text, char sep) {
-  std::vector<std::string> pieces(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == sep) {
-      pieces.back() += sep;
-      ++i;
-    } else if (text[i] == sep) {
-      pieces.emplace_back();
-    } else {
-      pieces.back() += text[i];
-    }
-  }
-  return pieces;
-}
 
 std::optional<double> numberOf(const Json& v) {
   if (v.is_number()) return v.get<double>();
@@ -54,11 +31,11 @@ Json numberJson(double v) {
 RsEntry parseEntry(const std::string& text) {
   RsEntry e;
   e.rs = text;
-  auto byLimit = split(text, '<');
+  auto byLimit = splitAt(text, '<');
   if (byLimit.size() > 1) e.limit = parseDecimal(byLimit[1]);
-  auto byAmount = split(byLimit[0], '=');
+  auto byAmount = splitAt(byLimit[0], '=');
   if (byAmount.size() > 1) {
-    auto range = split(byAmount[1], '~');
+    auto range = splitAt(byAmount[1], '~');
     if (range.size() > 1) {
       e.min = parseDecimal(range[0]);
       e.max = parseDecimal(range[1]);
@@ -66,11 +43,11 @@ RsEntry parseEntry(const std::string& text) {
       e.amount = parseDecimal(byAmount[1]);
     }
   }
-  auto byCode = split(byAmount[0], '#');
-  e.type = std::string(trim(byCode[0]));
+  auto byCode = splitAt(byAmount[0], '#');
+  e.type = trim(byCode[0]);
   if (byCode.size() > 1) {
     if (auto n = parseDecimal(byCode[1])) e.code = numberJson(*n);
-    else e.code = std::string(trim(byCode[1]));
+    else e.code = trim(byCode[1]);
   } else {
     e.code = e.type;
   }
@@ -159,7 +136,8 @@ Json readDataFile(std::string_view relativePath) {
 // --- resource entries ---------------------------------------------------------------------------
 
 std::optional<double> parseDecimal(std::string_view text) {
-  std::string_view s = trim(text);
+  const std::string trimmed = trim(text);
+  std::string_view s = trimmed;
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
@@ -220,7 +198,7 @@ Json RsEntry::toJson() const {
 
 std::vector<RsEntry> DS::parseRs(std::string_view text) {
   std::vector<RsEntry> entries;
-  for (const auto& piece : split(text, ',')) entries.push_back(parseEntry(piece));
+  for (const auto& piece : splitAt(text, ',')) entries.push_back(parseEntry(piece));
   return entries;
 }
 

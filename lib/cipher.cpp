@@ -20,6 +20,18 @@ std::string fit(std::string_view bytes, std::size_t n) {
 std::string cipherKeyBytes(const CipherKey& key) { return fit(key.password, 32); }
 std::string cipherIvBytes(const CipherKey& key) { return fit(key.iv, 16); }
 
+CipherKey cipherKeyFromSettings(const Json& settings) {
+  auto text = [&](const char* key) -> std::string {
+    const auto it = settings.is_object() ? settings.find(key) : settings.end();
+    return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  CipherKey key{text("sslSecret"), text("sslIv")};
+  if (key.password.empty()) key.password = text("cipherPassword");
+  if (key.password.empty()) throw ProgrammingError("cipher", "settings lack the cipher password (cipherPassword)");
+  if (key.iv.empty()) throw ProgrammingError("cipher", "settings lack the cipher vector (sslIv)");
+  return key;
+}
+
 void setCipherKey(CipherKey key) { installedKey() = std::move(key); }
 
 const CipherKey& cipherKey() {

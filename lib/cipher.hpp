@@ -6,12 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "lib/base.hpp"
+
 namespace morvane {
 
 struct CipherKey {
-  std::string password;  // the settings' "sslSecret"
-  std::string iv;        // the settings' "sslIv": 16 ASCII characters
+  std::string password;
+  std::string iv;  // 16 ASCII characters
 };
+
+// The key from a settings record: the password is "sslSecret" when set (the configuration's
+// override), else the build's "cipherPassword"; the vector is "sslIv". Both the game and the local
+// server take their key here. Throws ProgrammingError when the settings lack the password or vector.
+CipherKey cipherKeyFromSettings(const Json& settings);
 
 // The key material as handed to AES-256-CBC: the password's bytes zero-padded (or cut) to 32 bytes,
 // the vector's to 16. Saved files and the server both depend on this rule; never change it.

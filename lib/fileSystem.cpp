@@ -70,7 +70,8 @@ void FILE::mkdir(std::string_view folder, const DirCode& code) const {
     const std::string_view part = folder.substr(start, slash - start);
     start = slash + 1;
     if (part.empty()) continue;
-    sofar += sofar.empty() ? std::string(part) : "/" + std::string(part);
+    if (!sofar.empty()) sofar += '/';
+    sofar += part;
     if (auto path = getPath(sofar, code)) eng::io::mkdir(*path);
   }
 }

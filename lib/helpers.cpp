@@ -113,7 +113,10 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
   if (separator.size() == 1) sep = separator[0];
   else if (separator.size() == 2 && separator[0] == '%') sep = separator[1];
   else return {};
-  const bool escapes = separator != "-";
+  return splitAt(text, sep, separator != "-");
+}
+
+std::vector<std::string> splitAt(std::string_view text, char sep, bool escapes) {
   std::vector<std::string> pieces(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (escapes && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == sep) {

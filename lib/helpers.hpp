@@ -40,6 +40,9 @@ std::string implode(char separator, const std::vector<std::string>& list);
 // character, plain or escaped with "%" ("%.", "%-"); a backslash escapes it in the text (except
 // for the bare "-"). A missing or bad separator gives no pieces.
 std::vector<std::string> split(std::string_view text, std::string_view separator);
+// Splits at one separator character, keeping empty pieces; with `escapes`, a backslash before the
+// separator makes it part of the piece (without the backslash).
+std::vector<std::string> splitAt(std::string_view text, char sep, bool escapes = true);
 // The byte at `position` (from 1) replaced by `replacement`; unchanged outside 1..length.
 std::string replaceChar(std::string text, long position, std::string_view replacement);
 // Code points outside U+0000-U+25FF, U+27C0-U+D7FF and U+E000-U+FFFF count as emoji (so do bytes

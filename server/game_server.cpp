@@ -109,15 +109,9 @@ Refusal refusal(const std::string& error) {
 namespace {
 
 CipherKey loadKey(const std::string& path) {
-  CipherKey key{"7395", "97531864208fdbca"};
   std::ifstream in(path, std::ios::binary);
-  if (!in) return key;
-  const Json j = Json::parse(in, nullptr, false);
-  if (j.is_object()) {
-    if (j.contains("sslSecret") && j["sslSecret"].is_string()) key.password = j["sslSecret"].get<std::string>();
-    if (j.contains("sslIv") && j["sslIv"].is_string()) key.iv = j["sslIv"].get<std::string>();
-  }
-  return key;
+  if (!in) throw std::runtime_error("[server] cannot read the settings " + path);
+  return cipherKeyFromSettings(Json::parse(in, nullptr, false));
 }
 
 Json readJsonFile(const fs::path& path) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/engine.hpp"
+#include "engine/text/utf8.hpp"
 
 namespace eng {
 
@@ -16,19 +17,6 @@ struct DisplayContextSlot {
   std::shared_ptr<DisplayContext> ctx = std::make_shared<DisplayContext>();
 };
 
-// Decodes one UTF-8 sequence at s[i]; a malformed byte counts as one character.
-char32_t nextCodepoint(const std::string& s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  char32_t cp = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : extra == 1 ? b & 0x1F : b;
-  ++i;
-  for (; extra > 0 && i < s.size(); --extra, ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xC0) != 0x80) break;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return cp;
-}
 
 }  // namespace
 
@@ -53,25 +41,18 @@ std::uint64_t displayVersion() { return engine().service<DisplayContextSlot>().c
 
 // ---------------------------------------------------------------- fake text metrics
 
-bool FakeTextMeasurer::isWide(char32_t cp) {
-  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
-         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-         (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1FAFF) || (cp >= 0x20000 && cp <= 0x3FFFD);
-}
-
 Size FakeTextMeasurer::measure(const TextStyle& style) const {
   const double size = style.size;
   double widest = 0, line = 0;
   int lines = 1;
-  for (std::size_t i = 0; i < style.text.size();) {
-    const char32_t cp = nextCodepoint(style.text, i);
+  for (const char32_t cp : utf8::codepoints(style.text)) {
     if (cp == U'\n') {
       widest = std::max(widest, line);
       line = 0;
       ++lines;
       continue;
     }
-    const double w = (isWide(cp) ? 1.0 : 0.55) * size;
+    const double w = (utf8::charWidth(cp) == 2 ? 1.0 : 0.55) * size;
     if (style.wrapWidth > 0 && line > 0 && line + w > style.wrapWidth + 1e-9) {
       widest = std::max(widest, line);
       line = 0;

@@ -39,7 +39,6 @@ class TextMeasurer {
 class FakeTextMeasurer : public TextMeasurer {
  public:
   Size measure(const TextStyle& style) const override;
-  static bool isWide(char32_t cp);
 };
 
 // Natural size of an image file, or nothing when it cannot be read.

@@ -16,7 +16,9 @@ struct Runtime {
 
   // `test` selects the test table, which switches debug (logging, strict globals) on.
   explicit Runtime(bool test = true, double speed = 1) {
-    AppConfig& app = loadApp(Json{{"test", test}});
+    // Only the cipher key comes from the committed development settings.
+    const Json dev = readSettings();
+    AppConfig& app = loadApp(Json{{"test", test}, {"cipherPassword", dev["cipherPassword"]}, {"sslIv", dev["sslIv"]}});
     app.speed = speed;
     setLogOutput([this](const std::string& text) { log.push_back(text); });
     loadHelperLayer();

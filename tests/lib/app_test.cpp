@@ -102,10 +102,13 @@ TEST(AppConfig, LoadingDeclaresTheGlobalAndInstallsTheCipherKey) {
   EXPECT_EQ(morvane::cipherKey().iv, "abcdefabcdefabcd");
   std::filesystem::remove_all(dir);
 
-  morvane::loadApp(Json::object());  // no settings: the defaults the server relies on
+  // Without the configuration's override the build's password is used; without either, no key.
+  morvane::loadApp(Json{{"cipherPassword", "7395"}, {"sslIv", "97531864208fdbca"}});
   EXPECT_EQ(morvane::cipherKey().password, "7395");
   EXPECT_EQ(morvane::cipherKey().iv, "97531864208fdbca");
   EXPECT_FALSE(morvane::APP().sslSecret.has_value());
+  EXPECT_THROW(morvane::loadApp(Json::object()), morvane::ProgrammingError);
+  EXPECT_THROW(morvane::loadApp(Json{{"cipherPassword", "7395"}}), morvane::ProgrammingError);
 }
 
 TEST(AppConfig, CommittedDevelopmentSettingsPointAtTheLocalServer) {

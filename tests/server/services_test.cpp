@@ -14,7 +14,7 @@ namespace {
 CipherKey settingsKey() {
   std::ifstream in(server::defaultSettingsPath());
   const Json s = Json::parse(in);
-  return CipherKey{s["sslSecret"], s["sslIv"]};
+  return morvane::cipherKeyFromSettings(s);
 }
 
 class Services : public ::testing::Test {
