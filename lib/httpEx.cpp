@@ -9,6 +9,7 @@
 #include "lib/fileSystem.hpp"
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
+#include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
 
 namespace morvane {
@@ -425,11 +426,9 @@ std::optional<HttpStart<DownloadOptions>> httpDownload(DownloadOptions opt) {
     return std::nullopt;
   }
   if (opt.delay > 0) {
-    const AppConfig* app = findApp();
-    const double speed = app && app->speed > 0 ? app->speed : 1;
     HttpEvent start;
     start.downloadOpt = sent;
-    start.timer = eng::after(opt.delay / speed, [sent, path = *fullPath, conn](const eng::TimerEvent&) {
+    start.timer = timer::delay(opt.delay, [sent, path = *fullPath, conn](const eng::TimerEvent&) {
       startDownload(sent, path, conn);
     });
     if (opt.onDelay) opt.onDelay(start);
