@@ -26,7 +26,11 @@ std::string upper(std::string s) {
   return s.empty() ? "GET" : s;
 }
 
-bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~'; }
+// ASCII letters and digits and "-_.~", whatever the C locale says.
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == '~';
+}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -63,7 +67,7 @@ void placeForm(const std::string& method, std::string& url, const std::optional<
 Json encrypted(const Json& data) {
   const std::string text = data.dump(-1, ' ', false, Json::error_handler_t::replace);
   return Json{{"_es", opensslEncode(std::optional<std::string_view>(text)).value_or("")},
-              {"_time", std::floor(eng::engine().wall().now())}};
+              {"_time", static_cast<long long>(std::floor(eng::engine().wall().now()))}};
 }
 
 double defaultTimeout() {
@@ -100,11 +104,7 @@ void report(const HttpEvent& e, const HttpCallback& onError, const HttpCallback&
   if (onComplete) onComplete(e);
 }
 
-void reportRequest(const HttpEvent& e) {
-  // Copies: a callback may replace the options it came with.
-  const HttpCallback onError = e.opt.onError, onSuccess = e.opt.onSuccess, onComplete = e.opt.onComplete;
-  report(e, onError, onSuccess, onComplete);
-}
+void reportRequest(const HttpEvent& e) { report(e, e.opt.onError, e.opt.onSuccess, e.opt.onComplete); }
 
 void logFailure(const HttpEvent& e) {
   if (!logEnabled()) return;
