@@ -431,6 +431,7 @@ TEST(Storyboard, ShowingAndHidingAnOverlayManyTimesLeavesNothingBehind) {
     ScenePtr dlg = s.board.showOverlay("t.dlg");
     s.driver.advance(100);
     ASSERT_EQ(dlg->lifecycle, SceneDef::shown);
+    ASSERT_EQ(eng::liveDisplayObjectCount(), objects + 4) << "the scene, its widget and two rectangles";
     dlg->hide();
     s.driver.advance(50);
   }
