@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #if MORVANE_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -93,6 +94,10 @@ struct TaskStack {
     ctx::stack_context s = inner.allocate();
     run->stackBottom = static_cast<char*>(s.sp) - s.size;
     run->stackSize = s.size;
+#if MORVANE_ASAN
+    // Mapped memory may be reused from an earlier task's stack: start without its stale poison.
+    __asan_unpoison_memory_region(run->stackBottom, run->stackSize);
+#endif
     return s;
   }
   void deallocate(ctx::stack_context& s) noexcept { inner.deallocate(s); }
@@ -142,6 +147,7 @@ class Scheduler {
     return *current_;
   }
   bool inTask() const { return current_ != nullptr; }
+  const void* currentKey() const { return current_; }
   bool closing() const { return closing_; }
 
   // Suspends the running task until `wait` is over.
@@ -360,6 +366,8 @@ void CANCEL(const TaskRef& task) {
 }
 
 bool inTask() { return t_running && t_running->inTask(); }
+
+const void* currentTaskKey() { return t_running ? t_running->currentKey() : nullptr; }
 
 CoworkInfo info() { return scheduler().info(); }
 

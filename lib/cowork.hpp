@@ -63,6 +63,8 @@ void CANCEL(const TaskRef& task);
 
 // True while code runs inside a task.
 bool inTask();
+// Identifies the running task (nullptr outside tasks), for code that keeps state per task.
+const void* currentTaskKey();
 
 // `info` of the scheduler: the task count, the last id, and every task's tag ("?" without one).
 struct CoworkInfo {

@@ -38,6 +38,7 @@ void setImageSizeReader(ImageSizeReader reader) {
 }
 
 std::uint64_t displayVersion() { return engine().service<DisplayContextSlot>().ctx->version; }
+std::int64_t liveDisplayObjectCount() { return engine().service<DisplayContextSlot>().ctx->liveObjects; }
 
 // ---------------------------------------------------------------- fake text metrics
 

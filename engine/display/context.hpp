@@ -53,6 +53,7 @@ struct DisplayContext {
   std::uint64_t measurerGeneration = 1;  // bumped when the measurer is replaced
   ImageSizeReader imageSize = readImageHeaderSize;
   std::vector<std::weak_ptr<Sprite>> playing;  // advanced once a frame by the stage service
+  std::int64_t liveObjects = 0;  // display objects made and not yet destroyed
 };
 
 // The current engine's context; null when no engine exists (objects then keep no counter).
@@ -62,5 +63,7 @@ std::shared_ptr<DisplayContext> currentDisplayContext();
 void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);  // null restores the fake
 void setImageSizeReader(ImageSizeReader reader);                     // empty restores the header reader
 std::uint64_t displayVersion();
+// Display objects of the current engine that exist (made and not yet destroyed), for leak checks.
+std::int64_t liveDisplayObjectCount();
 
 }  // namespace eng

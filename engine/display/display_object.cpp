@@ -21,9 +21,14 @@ const char* blendModeName(BlendMode mode) {
   return "normal";
 }
 
-DisplayObject::DisplayObject() : ctx_(currentDisplayContext()) { markChanged(); }
+DisplayObject::DisplayObject() : ctx_(currentDisplayContext()) {
+  if (ctx_) ++ctx_->liveObjects;
+  markChanged();
+}
 
-DisplayObject::~DisplayObject() = default;
+DisplayObject::~DisplayObject() {
+  if (ctx_) --ctx_->liveObjects;
+}
 
 void DisplayObject::setId(std::string id) { id_ = std::move(id); }
 
