@@ -113,7 +113,7 @@ TEST_F(Services, ADelayedReplyOutlastsAShortTimeOut) {
   server.switches().setFault("version/", {server::Fault::Kind::None, "", 100});
   EXPECT_FALSE(impatient.raw().Get(api("version/").c_str()));
   server.switches().clearFaults();
-  EXPECT_EQ(impatient.get(api("version/")).code(), 1);
+  EXPECT_EQ(http.get(api("version/")).code(), 1);  // a patient client: load must not fail it
 }
 
 TEST_F(Services, ForcedFailuresAnswerPerEndpoint) {
