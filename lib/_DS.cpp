@@ -1,6 +1,7 @@
 #include "lib/_DS.hpp"
 
 #include "lib/helpers.hpp"
+#include "lib/vantleEx.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -281,6 +282,7 @@ std::string DS::toRs(std::string_view type, const Json& code, std::optional<doub
 
 void DS::debug(const std::string& line) const {
   if (log) log(line);
+  else logText(line);
 }
 
 void DS::addSource(std::string name, DataSourceFactory factory) {

@@ -181,7 +181,7 @@ class DS {
   // When true, find, get and getByField throw "[_DS] 找不到紀錄:" + name instead of giving
   // nothing. Nothing in the game sets it.
   bool isNilChecking = false;
-  // Debug log sink ("[_DS] ..." lines); none by default.
+  // Where the "[_DS] ..." lines go; the debug log when empty.
   Log log;
 
  private:

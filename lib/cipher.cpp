@@ -1,15 +1,18 @@
 #include "lib/cipher.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/crypto/crypto.hpp"
 #include "lib/base.hpp"
 
 namespace morvane {
 
 namespace {
-std::optional<CipherKey>& installedKey() {
-  static std::optional<CipherKey> key;  // the run's key, installed once by the configuration
-  return key;
-}
+// The key of the current engine's run, installed by the configuration.
+struct InstalledKey {
+  explicit InstalledKey(eng::Engine&) {}
+  std::optional<CipherKey> key;
+};
+std::optional<CipherKey>& installedKey() { return eng::engine().service<InstalledKey>().key; }
 std::string fit(std::string_view bytes, std::size_t n) {
   std::string out(n, '\0');
   bytes.substr(0, n).copy(out.data(), n);
@@ -35,7 +38,7 @@ CipherKey cipherKeyFromSettings(const Json& settings) {
 void setCipherKey(CipherKey key) { installedKey() = std::move(key); }
 
 const CipherKey& cipherKey() {
-  if (!installedKey()) throw ProgrammingError("cipher", "no cipher key installed");
+  if (!eng::hasEngine() || !installedKey()) throw ProgrammingError("cipher", "no cipher key installed");
   return *installedKey();
 }
 

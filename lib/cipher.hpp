@@ -25,7 +25,8 @@ CipherKey cipherKeyFromSettings(const Json& settings);
 std::string cipherKeyBytes(const CipherKey& key);
 std::string cipherIvBytes(const CipherKey& key);
 
-// The key that opensslEncode and opensslDecode use; the configuration installs it at start-up.
+// The key that opensslEncode and opensslDecode use on the current engine; the configuration installs
+// it at start-up.
 void setCipherKey(CipherKey key);
 const CipherKey& cipherKey();  // throws ProgrammingError when none was installed
 

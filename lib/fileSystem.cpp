@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "lib/cipher.hpp"
+#include "lib/vantleEx.hpp"
 
 namespace morvane {
 
@@ -20,6 +21,11 @@ std::string lower(std::string_view s) {
 std::string backupName(std::string_view name) { return std::string(name) + ".bk"; }
 
 }  // namespace
+
+void FILE::log(const std::string& line) const {
+  if (log_) log_(line);
+  else logText(line);
+}
 
 std::optional<eng::io::Dir> DirCode::dir() const {
   if (dir_) return dir_;

@@ -47,7 +47,7 @@ struct ScanEntry {
 
 class FILE {
  public:
-  // Debug log lines ("write error!", ...) go here; none by default.
+  // Where the log lines ("write error!", ...) go; the debug log when none is set.
   void setLogger(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
   // Clears the snapshot folder; a given folder is created (every level) under the documents
@@ -89,9 +89,7 @@ class FILE {
   };
   Decoded decode(const std::string& text, bool decrypt) const;
   std::optional<std::string> loadTwice(std::string_view name, const DirCode& code) const;
-  void log(const std::string& line) const {
-    if (log_) log_(line);
-  }
+  void log(const std::string& line) const;
 
   std::optional<std::string> snapshot_;
   std::function<void(const std::string&)> log_;

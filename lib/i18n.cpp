@@ -8,15 +8,17 @@
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "lib/_APP.hpp"
+#include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 
 namespace morvane {
 
 namespace {
 
-// Per-engine state: the active code and its table.
+// Per-engine state: the active code and its table. A language's font size goes to the labels' base
+// size unless a hook takes it.
 struct Texts {
-  explicit Texts(eng::Engine&) {}
+  explicit Texts(eng::Engine&) : fontHook([](std::optional<double> size) { setFontSize(size); }) {}
   std::optional<std::string> active;
   Json table = Json::object();
   bool loaded = false;

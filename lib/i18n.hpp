@@ -30,8 +30,9 @@ std::optional<std::string> activeLanguage();  // `getLanguage`
 // Makes `code` the active language with the given table, or the one loaded from its file. A code
 // without a table leaves every text untranslated and the active language unset.
 void setLanguage(const std::string& code, std::optional<Json> table = std::nullopt);
-// Where a language's base font size goes (the font settings install it): the table's `_FONT_SIZE`
-// when a table with one is loaded, nothing (the default size) when the table is missing.
+// Where a language's base font size goes (by default the labels' base size, setFontSize): the
+// table's `_FONT_SIZE` when a table with one is loaded, nothing (the default size) when the table is
+// missing.
 void setLanguageFontHook(std::function<void(std::optional<double> size)> hook);
 
 // The table of a language read from the resource directory, or nothing when absent or unreadable.

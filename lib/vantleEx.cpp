@@ -9,6 +9,7 @@
 #include "engine/display/group.hpp"
 #include "lib/_APP.hpp"
 #include "lib/i18n.hpp"
+#include "lib/ui_core.hpp"
 
 namespace morvane {
 
@@ -73,6 +74,7 @@ void loadHelperLayer() {
   globals().fixStrict(app && app->debug);
   declareGlobal("_TMP", std::make_shared<Json>(Json::object()));
   declareGlobal("_DIR_BASE", std::make_shared<std::string>("src."));
+  loadScreenHelpers(printText);
   auto& e = eng::engine();
   e.rng().seed(helperSeed(e.wall().now()));
   for (int i = 0; i < 3; ++i) e.rng().next();

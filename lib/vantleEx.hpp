@@ -106,8 +106,9 @@ Json& TMP();
 std::string DIR_BASE();
 
 // Loads the helper layer on the current engine: fixes strict mode from `debug` of `_APP`, declares
-// `_TMP` and `_DIR_BASE`, seeds the random generator from the wall clock and, with a configuration,
-// chooses the text language from the device.
+// `_TMP` and `_DIR_BASE`, sets the screen globals from the device and prints the start-up banner,
+// seeds the random generator from the wall clock and, with a configuration, chooses the text
+// language from the device (after the screen step, so a language's font size stays in force).
 void loadHelperLayer();
 
 // The random seed of the helper layer: the first six characters of the reversed decimal text of
@@ -156,7 +157,7 @@ void setLogOutput(std::function<void(const std::string&)> write);
 // True when `debug` of `_APP` is on now: every logging operation prints only then.
 bool logEnabled();
 void logText(const std::string& text);  // prints when logEnabled()
-void printText(const std::string& text);  // prints in every build (the few direct prints)
+void printText(const std::string& text);  // prints in every build (the banner, the few direct prints)
 
 // The text form of a value in log lines.
 std::string logValue(const std::string& v);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.hpp"
 #include "engine/crypto/crypto.hpp"
 #include "lib/cipher.hpp"
 
@@ -26,6 +27,16 @@ TEST(Cipher, BadInputGivesNothing) {
   EXPECT_FALSE(morvane::opensslDecode(enc, morvane::CipherKey{"1234", kKey.iv}));
   EXPECT_FALSE(morvane::opensslDecode(std::nullopt));
   EXPECT_FALSE(morvane::opensslEncode(std::nullopt));
+}
+
+TEST(Cipher, TheInstalledKeyBelongsToItsEngine) {
+  {
+    eng::Engine engine;
+    morvane::setCipherKey(kKey);
+    EXPECT_EQ(morvane::opensslDecode(morvane::opensslEncode(std::optional<std::string_view>("x"))), "x");
+  }
+  eng::Engine fresh;
+  EXPECT_THROW(morvane::cipherKey(), morvane::ProgrammingError) << "a new run starts without a key";
 }
 
 TEST(Base64, StandardAlphabetAndStrictDecoding) {

@@ -2,6 +2,7 @@
 
 #include "lib/_DS.hpp"
 #include "tests/harness/error_text.hpp"
+#include "tests/harness/runtime.hpp"
 
 #include <random>
 
@@ -323,6 +324,17 @@ TEST(ParseRs, RandomAndTruncatedBytesNeverFail) {
     for (const auto& e : entries) ASSERT_TRUE(e.amount.has_value()) << round;
     ASSERT_NO_THROW(DS::toRs(entries));
   }
+}
+
+TEST(RegistryLog, LinesGoToTheDebugLogWithoutASink) {
+  morvane::testing::Runtime rt;
+  DS ds;
+  int loads = 0;
+  ds.addSource("fruit", [&](DS&) { return std::make_unique<FruitSet>(&loads); });
+  ds.load("fruit");
+  ds.load("fruit");
+  ds.remove("fruit");
+  EXPECT_EQ(rt.log, (std::vector<std::string>{"[_DS] 不重複載入...fruit", "[_DS] remove:fruit"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "lib/cipher.hpp"
 #include "lib/fileSystem.hpp"
+#include "tests/harness/runtime.hpp"
 #include "tests/harness/temp_roots.hpp"
 
 namespace {
@@ -199,6 +200,15 @@ TEST_F(FileLayer, RandomAndTruncatedBytesNeverBreakLoadData) {
     // With its backup, a damaged main file always gives the good generation back.
     EXPECT_EQ(file.loadData("f.es", "def", "doc", false, true), parsed.is_discarded() ? good : parsed);
   }
+}
+
+TEST(FileLayerLog, FailuresGoToTheDebugLogWithoutALogger) {
+  morvane::testing::Runtime rt;
+  morvane::testing::TempRoots roots;
+  morvane::FILE file;
+  file.mkdir("taken", "doc");
+  EXPECT_FALSE(file.save("x", "taken", "doc")) << "a folder stands where the file should go";
+  EXPECT_EQ(rt.log, std::vector<std::string>{"Error writing data to file."});
 }
 
 }  // namespace

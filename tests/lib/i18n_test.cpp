@@ -2,6 +2,7 @@
 
 #include "engine/core/device.hpp"
 #include "lib/i18n.hpp"
+#include "lib/ui_core.hpp"
 #include "tests/harness/runtime.hpp"
 
 namespace {
@@ -89,6 +90,16 @@ TEST(Texts, MissingTableLeavesTextsUntranslated) {
   EXPECT_EQ(morvane::_("你好"), "你好");
   EXPECT_EQ(rt.log.back(), "[warning] language:ko not found");
   EXPECT_EQ(sizes, (std::vector<std::optional<double>>{18, std::nullopt})) << "the size, then the default again";
+}
+
+TEST(Texts, LanguageFontSizeReachesTheLabels) {
+  Runtime rt;
+  morvane::setFontSize(13);
+  morvane::setLanguage("xx", Json{{"_FONT_SIZE", 18}});
+  EXPECT_EQ(morvane::getFontSize(), 18);
+  EXPECT_EQ(morvane::getFontSize("+2"), 20);
+  morvane::setLanguage("ko");
+  EXPECT_EQ(morvane::getFontSize(), 15) << "a missing table brings back the default size";
 }
 
 TEST(Texts, FormatFillsTypedValuesAndRefusesAMismatch) {

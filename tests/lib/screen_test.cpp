@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/device.hpp"
+#include "lib/_APP.hpp"
 #include "lib/screen.hpp"
 #include "lib/ui_core.hpp"
+#include "lib/vantleEx.hpp"
 
 namespace {
 
@@ -96,6 +98,21 @@ TEST(ScreenHelpers, LoadingReadsTheDeviceAndPrintsTheBanner) {
   EXPECT_EQ(printed[2], "screen_ratio:1.3333333333333");
   EXPECT_EQ(printed[4], "_W=360,_H=480, _MW=360,_MH=570");
   EXPECT_EQ(printed[7], "language:zh, ui.language:zh-Hant");
+}
+
+TEST(ScreenHelpers, TheHelperLayerSetsTheGlobalsAndPrintsTheBannerInEveryBuild) {
+  eng::Engine engine;
+  eng::device().setPixelSize(1080, 1920);
+  loadApp(Json{{"cipherPassword", "1"}, {"sslIv", "1"}});  // a release build: no debug log
+  std::vector<std::string> printed;
+  setLogOutput([&](const std::string& line) { printed.push_back(line); });
+  loadHelperLayer();
+  EXPECT_EQ(H(), 569);
+  EXPECT_FALSE(IS_WIDE_SCREEN());
+  EXPECT_EQ(getFontSize(), 15);
+  ASSERT_EQ(printed.size(), 9u);
+  EXPECT_EQ(printed.front(), std::string(48, '='));
+  EXPECT_EQ(printed[4], "_W=320,_H=569, _MW=360,_MH=570");
 }
 
 }  // namespace
