@@ -53,10 +53,10 @@ class Switches {
 };
 
 struct ServerOptions {
-  std::string dataDir;          // folder of the SQLite file (created when missing)
-  std::string contentDir;       // seeded content: question banks, seed records, images, update package
-  std::string settingsPath;     // the settings file holding the cipher key; "" = the default lookup
-  std::string rulePath;         // the client's rule table file; "" = the default lookup, else built-in rows
+  std::string dataDir{};          // folder of the SQLite file (created when missing)
+  std::string contentDir{};       // seeded content: question banks, seed records, images, update package
+  std::string settingsPath{};     // the settings file holding the cipher key; "" = the default lookup
+  std::string rulePath{};         // the client's rule table file; "" = the default lookup, else built-in rows
   std::string appVersion = "0.938";  // answered by the version check
   std::string roomAddress = "127.0.0.1";  // answered by the room-service lookup
   int lockExpirySeconds = 300;  // a lock older than this no longer holds the account
@@ -64,7 +64,7 @@ struct ServerOptions {
   int delaySecondMs = 1000;     // length of one second of the self-check endpoint's `delay`
   int threads = 64;             // worker threads (each keep-alive client holds one while connected)
   std::uint64_t seed = 20180324;  // seeds invite codes, question picks and replays
-  std::function<std::int64_t()> clock;  // Unix seconds; empty = the system clock
+  std::function<std::int64_t()> clock{};  // Unix seconds; empty = the system clock
 };
 
 // Default places of the content folder and the settings file of this build.
