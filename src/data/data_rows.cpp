@@ -1,5 +1,8 @@
 #include "src/data/data_rows.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace morvane::data {
 
 int statusOf(const Json& value, int fallback) {
@@ -21,7 +24,13 @@ bool assignNumber(std::string_view field, const Json& value, std::initializer_li
   if (!value.is_number()) return false;
   for (const auto& m : members) {
     if (m.name != field) continue;
-    if (auto* i = std::get_if<int*>(&m.member)) **i = value.get<int>();
+    if (auto* i = std::get_if<int*>(&m.member)) {
+      // A counter or status from a saved record: only a whole number of int range fits.
+      const double v = value.get<double>();
+      if (!(std::floor(v) == v && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()))
+        return false;
+      **i = static_cast<int>(v);
+    }
     else if (auto* d = std::get_if<double*>(&m.member)) **d = value.get<double>();
     else std::get<Guarded*>(m.member)->set(value.get<double>());
     return true;

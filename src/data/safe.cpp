@@ -1,47 +1,11 @@
 #include "src/data/safe.hpp"
 
-#include <cmath>
-#include <cstdio>
+#include "lib/helpers.hpp"
 
 namespace morvane::data {
 
-namespace {
-
-// Whole amount with a comma before every group of three digits.
-std::string groupedMoney(double amount) {
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.0f", std::fabs(amount));
-  const std::string digits = buf;
-  std::string text = amount <= -0.5 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
-
-void removeAll(std::string& text, std::string_view what) {
-  for (size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
-}
-
-}  // namespace
-
-std::string moneyText(double amount) {
-  static constexpr std::pair<double, const char*> kUnits[] = {
-      {1e16, "京"}, {1e12, "兆"}, {1e8, "億"}, {1e7, "千萬"}, {1e6, "百萬"}, {1e4, "萬"}};
-  const std::string sign = amount < 0 ? "-" : "";
-  const double v = std::fabs(amount);
-  for (auto [unit, name] : kUnits) {
-    if (unit > v) continue;
-    char buf[400];
-    if (std::fmod(v, unit) >= unit / 20) std::snprintf(buf, sizeof buf, "%.1f", v / unit);
-    else std::snprintf(buf, sizeof buf, "%.0f", std::floor(v / unit));
-    std::string text = sign + buf + name;
-    removeAll(text, ".0");
-    return text;
-  }
-  return groupedMoney(amount);
-}
+// The game's texts are Traditional Chinese, so the capacity is written with its money units.
+std::string moneyText(double amount) { return formatMoneyEx(amount, "zh_tw"); }
 
 Json SafeRecord::toJson() const {
   Json j = Row::toJson();

@@ -1,9 +1,11 @@
 // Checks the written content of the avatar, backdrop, bullet-comment and quick-chat tables as files:
-// counts, the display-width limits of every line and the ranges of the layout values, so that an
-// edit that breaks one of them fails here before the game ever shows it.
+// counts, the display-width limits of every line and the ranges of the layout values, and that the
+// texts of every table are Traditional Chinese, so that an edit that breaks one of them fails here
+// before the game ever shows it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -22,18 +24,27 @@ Json readData(const std::string& name) {
   return Json::parse(in);
 }
 
+// The code points of a UTF-8 text (the JSON reader has already checked that it is valid UTF-8).
+std::u32string codePoints(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? lead : lead & (0x3F >> (len - 1));
+    for (int k = 1; k < len && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += len;
+    out.push_back(cp);
+  }
+  return out;
+}
+
 // Display columns of a UTF-8 text: ASCII counts 1 (controls 0); the half-width forms count 1; every
 // other character counts 2, which covers wide, full-width and ambiguous characters (counted wide, as
 // the release checklist measures) and errs long on the few narrow non-ASCII letters.
 int displayWidth(const std::string& text) {
   int width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::uint32_t cp = len == 1 ? lead : lead & (0x3F >> (len - 1));
-    for (int k = 1; k < len && i + k < text.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += len;
+  for (char32_t cp : codePoints(text)) {
     if (cp < 0x20 || cp == 0x7F) continue;
     const bool narrow = cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFFDC) || (cp >= 0xFFE8 && cp <= 0xFFEE);
     width += narrow ? 1 : 2;
@@ -46,6 +57,54 @@ TEST(DataContent, DisplayWidthCountsFullWidthAndAmbiguousAsTwo) {
       {"", 0}, {"abc", 3}, {"中文", 4}, {"你贏了，可敬的對手", 18}, {"……", 4}, {"～！", 4},
       {"Battle 我贏了！", 15}, {"é", 2}, {"ｱ", 1}};
   for (auto [text, width] : cases) EXPECT_EQ(displayWidth(text), width) << text;
+}
+
+// Simplified forms whose Traditional characters the tables use or are likely to use. The game's
+// texts are Traditional Chinese, so none of these may appear in them.
+const std::u32string kSimplified =
+    U"与专业丛东丢两严个临为丽举么义乌乐习书买乱亲亿从仪们众会伞传伤伦体侣倾儿兑关兴养"
+    U"兽内册写军农冲决况净凉减凛凤凯击凿则刚别剑剧办务动励劲势医华单卫却历厉压厌厨厩参"
+    U"双发变叠号吓吗听员呛呜咙响哑啰喷嘘团国图圆圣场坏块坚声壳壶处备复够头夹奖奥妆妈娱"
+    U"嬷学宝实审宫宽宾对导寿将尔尽层属岁币帅师帐帜带帮庄庆应废开异弃张弯弹强归当录彻忆"
+    U"忏怀态总恋恒恶恼悦悬惊惨惩惭戏战扑执扫扬抢护报拥挡挥换捣摄摆摇撑敌数断无旧时显晓"
+    U"晕暂术机权条来构枪柠标栋树样桥梦楼槟横樱欢欧毕气汉汤没泽洁浇济浓涛渍温湿滚满潜澜"
+    U"灭灯灵灾点炼烂烛烟烦烧烫热爱爷牵状犹独狮狱猎猪猫猬献环现电画瘾盐监盖盘睁码碍碱礼"
+    U"祷离称稳竖竞笔笺笼签简篮籁类粮紧红约级纪纳纸纹纺纽线练绅织终绊经绑结绕给绝统绣继"
+    U"绩续绽绿缉缐编缘缝缠缩网罗联聪肤胀胆胶脏脑脚脱脸腾舰艳艺节荣药获萝萤营蓝虽虾补袜"
+    U"装裤见观规觅视觉触计认讨让议记讲许论设诀证识诈诉诊试诚话诞诡该语误诱说请诸读课谁"
+    U"调谈谎谢谦谱谳贝负财败贪购贴贵费贼赌赏赖赛赞赠赢赶踪车轩转轮软轰轻载轾较辈辉辑输"
+    U"辩边达迁过运还这进远违连迟迹选逊遗邮酱释针钉钝钟钢钧钱钵铁铃铅铐铛铜银锁锄锅锈锋"
+    U"错锚锤键锯镇镖镜长门闪闭问闯间闻阁队阳阵阶际陆险随隐难雾静页顶顺顽顾顿颁颂预领颗"
+    U"题颜额风飘飞饭饮饰饱饼馁马驭驻驾骂骄验骏骑骗鱼鲁鲑鲔鸟鸡鸦鹉鹊鹦鹰麺黄龙龟";
+
+// The simplified characters of a text, in order.
+std::u32string simplifiedIn(const std::string& text) {
+  std::u32string found;
+  for (char32_t cp : codePoints(text))
+    if (kSimplified.find(cp) != std::u32string::npos) found.push_back(cp);
+  return found;
+}
+
+void collectTexts(const Json& node, std::vector<std::string>& texts) {
+  if (node.is_string()) texts.push_back(node.get<std::string>());
+  if (!node.is_structured()) return;
+  for (const Json& child : node) collectTexts(child, texts);  // an object's values
+}
+
+TEST(DataContent, EveryTextOfTheTablesIsTraditionalChinese) {
+  EXPECT_EQ(simplifiedIn("这个问题"), std::u32string(U"这个问题"));
+  EXPECT_TRUE(simplifiedIn("這個問題，臺北、台北").empty());
+
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(MORVANE_RES_DIR) + "/src/data")) {
+    if (entry.path().extension() != ".json") continue;
+    ++files;
+    std::vector<std::string> texts;
+    collectTexts(readData(entry.path().filename().string()), texts);
+    for (const std::string& text : texts)
+      EXPECT_TRUE(simplifiedIn(text).empty()) << entry.path().filename() << ": " << text;
+  }
+  EXPECT_GE(files, 15u);
 }
 
 const std::vector<std::string> kAvatarCodes = {

@@ -73,6 +73,14 @@ TEST_F(GameData, ItemCountsAreGuardedAndShared) {
                         reinterpret_cast<const unsigned char*>(&seven) + sizeof seven),
             bytes + sizeof(Guarded));
   EXPECT_EQ(ds.getAll("item")[map->id - 1], map);
+
+  // A whole-number field takes only whole numbers it can hold; anything else is refused unchanged.
+  ds.set("item", map->id, "status", status::isNew);
+  for (const Json& bad : {Json(1e300), Json(-1e300), Json(2.5), Json(std::int64_t{1} << 40)}) {
+    EXPECT_EQ(errorOf([&] { ds.set("item", map->id, "status", bad); }), "[_DS] set: 欄位不可寫入: status")
+        << bad.dump();
+    EXPECT_EQ(map->status, status::isNew) << bad.dump();
+  }
 }
 
 TEST_F(GameData, SafesAsTabled) {
