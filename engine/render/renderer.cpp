@@ -85,20 +85,6 @@ bool setPaint(cairo_t* cr, const Paint& paint, const Bounds& box, double alpha) 
   return true;
 }
 
-void roundedRectPath(cairo_t* cr, const Bounds& b, double r) {
-  r = std::clamp(r, 0.0, std::min(b.width(), b.height()) / 2);
-  if (r <= 0) {
-    cairo_rectangle(cr, b.xMin, b.yMin, b.width(), b.height());
-    return;
-  }
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, b.xMax - r, b.yMin + r, r, -kPi / 2, 0);
-  cairo_arc(cr, b.xMax - r, b.yMax - r, r, 0, kPi / 2);
-  cairo_arc(cr, b.xMin + r, b.yMax - r, r, kPi / 2, kPi);
-  cairo_arc(cr, b.xMin + r, b.yMin + r, r, kPi, 1.5 * kPi);
-  cairo_close_path(cr);
-}
-
 // For rectangles, rounded rectangles and circles: the band `half` wide on each side of the edge as
 // two closed paths (filled even-odd it is the stroke, and much cheaper to draw than a stroke).
 bool ringPath(cairo_t* cr, const DisplayObject& o, double half) {
@@ -503,7 +489,8 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   const Device& dev = device();
   ensureFrame(dev.pixelWidth(), dev.pixelHeight());
   const std::uint64_t version = displayVersion();
-  if (!force && drawnOnce_ && version == drawnVersion_) return false;
+  const std::uint64_t nativeVersion = nativeLayerVersion();
+  if (!force && drawnOnce_ && version == drawnVersion_ && nativeVersion == drawnNativeVersion_) return false;
   const Point origin = contentOrigin();
 
   Cairo cr(cairo_create(frame_.get()));
@@ -515,11 +502,13 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   cairo_translate(cr.get(), origin.x, origin.y);
   cairo_scale(cr.get(), dev.content().scale, dev.content().scale);
   Painter(*this, cr.get()).draw(root, 1.0);
+  native_.draw(cr.get(), screenInContent());
   cr.reset();
   cairo_surface_flush(frame_.get());
 
   std::erase_if(snapshots_, [](const auto& kv) { return kv.second->owner.expired(); });
   drawnVersion_ = displayVersion();  // drawing may measure texts, which does not count as a change
+  drawnNativeVersion_ = nativeVersion;
   drawnOnce_ = true;
   ++framesDrawn_;
   return true;
@@ -531,6 +520,12 @@ Point Renderer::contentOrigin() {
   const Device& dev = device();
   const ContentArea& area = dev.content();
   return {(dev.pixelWidth() - area.width * area.scale) / 2, (dev.pixelHeight() - area.height * area.scale) / 2};
+}
+
+Bounds Renderer::screenInContent() {
+  const ContentArea& area = device().content();
+  const double left = (area.width - area.actualWidth) / 2, top = (area.height - area.actualHeight) / 2;
+  return {left, top, left + area.actualWidth, top + area.actualHeight};
 }
 
 Point Renderer::frameToContent(Point px) const {

@@ -1,7 +1,8 @@
 // The software renderer: draws a display tree (normally the stage) with cairo and pango into a
 // frame of the device's pixel size, the content area scaled evenly to fill it and cropped where it
-// overflows. Drawing is retained: a frame is drawn only when the display tree changed since the last
-// one, and text layouts, decoded and tinted images, masks and snapshot pictures are cached.
+// overflows, with the native layer (web view stand-ins, the open alert) over it. Drawing is retained:
+// a frame is drawn only when the display tree or the native layer changed since the last one, and
+// text layouts, decoded and tinted images, masks and snapshot pictures are cached.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "engine/display/image.hpp"
 #include "engine/render/effects.hpp"
 #include "engine/render/image_cache.hpp"
+#include "engine/render/native_layer.hpp"
 #include "engine/render/surface.hpp"
 #include "engine/render/text_layout.hpp"
 
@@ -35,8 +37,8 @@ class Renderer {
   // real measured size) and its image decoder as the image-size reader.
   void installHooks();
 
-  // Draws `root` (usually the stage) when the display tree changed since the last frame, or when
-  // `force`; returns whether it drew. The frame has the device's pixel size.
+  // Draws `root` (usually the stage) and the native layer over it when either changed since the
+  // last frame, or when `force`; returns whether it drew. The frame has the device's pixel size.
   bool render(const DisplayObject& root, bool force = false);
   cairo_surface_t* frame() const { return frame_.get(); }
   int frameWidth() const;
@@ -47,6 +49,8 @@ class Renderer {
 
   // A point of the device's frame (pixels, top left 0, 0) in content-area units (top left 0, 0).
   Point frameToContent(Point px) const;
+  // The alert on the current frame, in content units (id 0 when none is drawn).
+  const AlertLayout& drawnAlert() const { return native_.drawnAlert(); }
 
   // Renders the stage after every frame of `engine` and calls `show` with the frame and whether
   // it changed (the window presents it). Detached when the renderer is destroyed.
@@ -67,6 +71,8 @@ class Renderer {
   void ensureFrame(int w, int h);
   // Where the content area's top left lies on the frame: centred, so that overflow is cropped evenly.
   static Point contentOrigin();
+  // The part of the content area on the frame, in content units.
+  static Bounds screenInContent();
   cairo_surface_t* tinted(const std::string& path, const DecodedImage& img, const Color& tint);
   cairo_surface_t* maskSurface(const Mask& m);
   // The picture scaled to w x h, kept; null while its size on the frame is still changing.
@@ -75,8 +81,10 @@ class Renderer {
   SnapshotPicture& snapshotPicture(const Snapshot& s, double scale);
 
   std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
+  NativeLayer native_{caches_->text};
   Surface frame_;
   std::uint64_t drawnVersion_ = 0;
+  std::uint64_t drawnNativeVersion_ = 0;
   bool drawnOnce_ = false;
   std::uint64_t framesDrawn_ = 0;
   std::map<std::string, Surface> tinted_;

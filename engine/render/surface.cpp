@@ -9,6 +9,21 @@ Surface makeSurface(int width, int height) {
                                             std::max(1, height)));
 }
 
+void roundedRectPath(cairo_t* cr, const Bounds& b, double r) {
+  constexpr double kPi = 3.14159265358979323846;
+  r = std::clamp(r, 0.0, std::min(b.width(), b.height()) / 2);
+  if (r <= 0) {
+    cairo_rectangle(cr, b.xMin, b.yMin, b.width(), b.height());
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, b.xMax - r, b.yMin + r, r, -kPi / 2, 0);
+  cairo_arc(cr, b.xMax - r, b.yMax - r, r, 0, kPi / 2);
+  cairo_arc(cr, b.xMin + r, b.yMax - r, r, kPi / 2, kPi);
+  cairo_arc(cr, b.xMin + r, b.yMin + r, r, kPi, 1.5 * kPi);
+  cairo_close_path(cr);
+}
+
 PixelView::PixelView(cairo_surface_t* s)
     : s_(s),
       data_(nullptr),

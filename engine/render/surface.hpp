@@ -1,4 +1,5 @@
-// Owning handles for cairo image surfaces, and the pixel access the effects and tests use.
+// Owning handles for cairo image surfaces, the pixel access the effects and tests use, and a
+// path helper shared by the painters.
 //
 // Pixels are cairo's ARGB32: premultiplied alpha, one 32-bit word per pixel (A in the top byte).
 #pragma once
@@ -8,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+
+#include "engine/display/types.hpp"
 
 namespace eng {
 
@@ -26,6 +29,9 @@ struct CairoDeleter {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 using Cairo = std::unique_ptr<cairo_t, CairoDeleter>;
+
+// Adds box `b` with corners rounded by `r` (clamped to half the shorter side) to the path.
+void roundedRectPath(cairo_t* cr, const Bounds& b, double r);
 
 // Straight (not premultiplied) colour components 0..1.
 struct Rgba {

@@ -36,11 +36,12 @@ AlertId Native::showAlert(std::string title, std::string message, std::vector<st
   Alert a{++lastAlert_, std::move(title), std::move(message), std::move(buttons), std::move(onClick)};
   shown_.push_back({a.id, a.title, a.message, a.buttons, nullptr});
   alerts_.push_back(std::move(a));
+  ++alertsVersion_;
   return lastAlert_;
 }
 
 void Native::dismissAlert(AlertId id) {
-  std::erase_if(alerts_, [&](const Alert& a) { return a.id == id; });
+  if (std::erase_if(alerts_, [&](const Alert& a) { return a.id == id; })) ++alertsVersion_;
 }
 
 bool Native::pressAlertButton(int index, AlertId id) {
@@ -49,6 +50,7 @@ bool Native::pressAlertButton(int index, AlertId id) {
   if (it == alerts_.end() || index < 1 || index > static_cast<int>(it->buttons.size())) return false;
   auto onClick = std::move(it->onClick);
   alerts_.erase(it);  // closed before the handler runs, which may show the next alert
+  ++alertsVersion_;
   if (onClick) engine().guard([&] { onClick(index); }, "alert");
   return true;
 }

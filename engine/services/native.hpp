@@ -53,6 +53,8 @@ class Native {
   const std::vector<Alert>& openAlerts() const { return alerts_; }
   const Alert* topAlert() const { return alerts_.empty() ? nullptr : &alerts_.back(); }
   const std::vector<Alert>& shownAlerts() const { return shown_; }  // every alert ever shown
+  // Bumped whenever an alert opens or closes (the renderer redraws on it).
+  std::uint64_t alertsVersion() const { return alertsVersion_; }
 
   // --- vibration
   void vibrate() { ++vibrations_; }
@@ -82,6 +84,7 @@ class Native {
   std::vector<Alert> alerts_;
   std::vector<Alert> shown_;
   AlertId lastAlert_ = 0;
+  std::uint64_t alertsVersion_ = 0;
   int vibrations_ = 0;
   std::vector<StorePage> storePages_;
   std::vector<Mail> mails_;

@@ -28,8 +28,29 @@ std::string hostOf(const std::string& url) {
 
 }  // namespace
 
+WebViews& webViews() { return engine().service<WebViews>(); }
+
 WebView::WebView(double x, double y, double w, double h, WebViewEvents events)
-    : x_(x), y_(y), w_(w), h_(h), events_(std::move(events)) {}
+    : x_(x), y_(y), w_(w), h_(h), events_(std::move(events)) {
+  const auto list = webViews().list_;
+  list->views.push_back(this);
+  ++list->version;
+  registry_ = list;
+}
+
+WebView::~WebView() { unlist(); }
+
+void WebView::shown() {
+  if (auto list = registry_.lock()) ++list->version;
+}
+
+void WebView::unlist() {
+  auto list = registry_.lock();
+  if (!list) return;
+  std::erase(list->views, this);
+  ++list->version;
+  registry_.reset();
+}
 
 std::string WebView::address() const { return withoutQuery(url_); }
 
@@ -38,6 +59,7 @@ void WebView::begin(const std::string& url, std::function<void()> complete) {
   if (removed_) return;
   url_ = url;
   title_.clear();
+  shown();
   if (events_.request) events_.request(url);
   // Reports on the next frame, as a page never loads inside the call that asks for it. The pump
   // removes itself; a stop, a newer load or the view's end leave it nothing to report.
@@ -57,6 +79,7 @@ void WebView::begin(const std::string& url, std::function<void()> complete) {
 void WebView::load(const std::string& url) {
   begin(url, [this, url] {
     title_ = hostOf(url);
+    shown();
     if (events_.loaded) events_.loaded(url);
   });
 }
@@ -70,6 +93,7 @@ void WebView::loadFile(const std::string& path) {
       return;
     }
     title_ = htmlTitle(*html);
+    shown();
     if (events_.loaded) events_.loaded(url);
   });
 }
@@ -82,6 +106,7 @@ void WebView::stop() {
 void WebView::remove() {
   stop();
   removed_ = true;
+  unlist();
 }
 
 bool WebView::openInBrowser() const { return !url_.empty() && native().openUrl(url_); }

@@ -5,17 +5,65 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/display/group.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/services/native.hpp"
 
 namespace eng {
 
+namespace {
+
+// Touches from the window, to the game or to the open alert. While an alert is open it is modal:
+// a touch that began on it and ends on one of its buttons presses that button, and every other
+// touch is swallowed. A game touch still in progress when an alert takes over is cancelled.
+class TouchRouter {
+ public:
+  explicit TouchRouter(const Renderer& renderer) : renderer_(renderer) {}
+
+  void touch(TouchPhase phase, double x, double y) {
+    const Point content = renderer_.frameToContent({x, y});
+    const bool ends = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+    const Alert* alert = native().topAlert();
+    if (alert) {
+      cancelGameTouch();
+      if (phase == TouchPhase::Began) alertTouch_ = alert->id;
+      if (phase == TouchPhase::Ended && alertTouch_ == alert->id) pressButton(*alert, content);
+    } else if (!alertTouch_) {  // a touch begun on an alert that closed meanwhile stays swallowed
+      last_ = stage().contentToStage(content);
+      gameTouch_ = !ends;
+      input().touch(phase, last_.x, last_.y);
+    }
+    if (ends) alertTouch_ = 0;
+  }
+
+ private:
+  void cancelGameTouch() {
+    if (!gameTouch_) return;
+    gameTouch_ = false;
+    input().touch(TouchPhase::Cancelled, last_.x, last_.y);
+  }
+
+  // Only the alert the user sees can be pressed.
+  void pressButton(const Alert& alert, Point content) {
+    const AlertLayout& drawn = renderer_.drawnAlert();
+    if (drawn.id != alert.id) return;
+    if (const int button = drawn.buttonAt(content)) native().pressAlertButton(button, alert.id);
+  }
+
+  const Renderer& renderer_;
+  bool gameTouch_ = false;  // the game has a touch in progress
+  Point last_{};            // where the game last saw it, in stage units
+  AlertId alertTouch_ = 0;  // the alert the touch in progress began on
+};
+
+}  // namespace
+
 WindowHandlers engineHandlers(const Renderer& renderer) {
   WindowHandlers h;
-  h.touch = [&renderer](TouchPhase phase, double x, double y) {
-    const Point p = stage().contentToStage(renderer.frameToContent({x, y}));
-    input().touch(phase, p.x, p.y);
+  h.touch = [router = std::make_shared<TouchRouter>(renderer)](TouchPhase phase, double x, double y) {
+    router->touch(phase, x, y);
   };
   h.key = [](const std::string& name, bool down) { input().key(name, down ? "down" : "up"); };
   h.system = [](const std::string& name) {

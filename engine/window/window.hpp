@@ -75,8 +75,9 @@ class Window {
 };
 
 // Handlers that feed the current engine: touches go to its input in stage units (through the
-// renderer's scaling and the stage's transform), keys to its key listeners, focus to its system
-// events, and closing the window sends "exit" and ends the loop.
+// renderer's scaling and the stage's transform), or to the open native alert, which keeps them
+// from the game and is pressed on the buttons drawn on the frame; keys go to its key listeners,
+// focus to its system events, and closing the window sends "exit" and ends the loop.
 WindowHandlers engineHandlers(const Renderer& renderer);
 
 // The game's name of an SDL key: "back" for Escape, letters and digits as themselves, others as
