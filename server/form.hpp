@@ -63,6 +63,9 @@ class Fields {
 
 [[noreturn]] void refuseField(const std::string& name);
 
+// A JSON object from outside; nothing for other text and for nesting too deep to copy or write out.
+std::optional<Json> parseRecord(std::string_view text);
+
 bool isDigits(std::string_view s);
 // "" and the ids that devices report when they have none count as no device id.
 bool isUsableDeviceId(std::string_view did);

@@ -36,7 +36,7 @@ std::string recordField(const Fields& f, bool required) {
     if (required) refuseField("userdata");
     return text;
   }
-  if (!Json::parse(text, nullptr, false).is_object()) refuseField("userdata");
+  if (!parseRecord(text)) refuseField("userdata");
   return text;
 }
 
