@@ -193,7 +193,7 @@ bool isUsableSocialId(std::string_view fbid) { return isDigits(fbid) && fbid != 
 
 bool isBareFileName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
-  if (name.find_first_of("/\\") != std::string_view::npos) return false;
+  if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
   return name.find("..") == std::string_view::npos;
 }
 

@@ -71,7 +71,7 @@ bool isDigits(std::string_view s);
 bool isUsableDeviceId(std::string_view did);
 // A social id that can be used: digits only, not "0".
 bool isUsableSocialId(std::string_view fbid);
-// A bare file name: no separators, no "..", no leading dot.
+// A bare file name: no separators, no NUL byte, no "..", no leading dot.
 bool isBareFileName(std::string_view name);
 std::size_t utf8Length(std::string_view s);
 std::string utf8Prefix(std::string_view s, std::size_t chars);
