@@ -1,5 +1,7 @@
 #include "server/form.hpp"
 
+#include "lib/httpEx.hpp"
+
 #include <cctype>
 #include <cmath>
 
@@ -78,9 +80,15 @@ Fields Fields::fromRequest(std::string_view query, std::string_view body, const 
   if (!es->is_string()) throw BadRequest{"es_invalid"};
   const std::optional<std::string> plain = opensslDecode(es->get<std::string>(), key);
   if (!plain) throw BadRequest{"es_invalid"};
-  Json record = Json::parse(*plain, nullptr, false);
-  if (!record.is_object()) throw BadRequest{"es_not_record"};
-  return Fields(std::move(record));
+  std::optional<Json> record = parseRecord(*plain);
+  if (!record) throw BadRequest{"es_not_record"};
+  return Fields(std::move(*record));
+}
+
+std::optional<Json> parseRecord(std::string_view text) {
+  std::optional<Json> j = decodeJson(text);
+  if (!j || !j->is_object()) return std::nullopt;
+  return j;
 }
 
 void refuseField(const std::string& name) {
@@ -185,7 +193,7 @@ bool isUsableSocialId(std::string_view fbid) { return isDigits(fbid) && fbid != 
 
 bool isBareFileName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
-  if (name.find_first_of("/\\") != std::string_view::npos) return false;
+  if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
   return name.find("..") == std::string_view::npos;
 }
 

@@ -63,12 +63,15 @@ class Fields {
 
 [[noreturn]] void refuseField(const std::string& name);
 
+// A JSON object from outside; nothing for other text and for nesting too deep to copy or write out.
+std::optional<Json> parseRecord(std::string_view text);
+
 bool isDigits(std::string_view s);
 // "" and the ids that devices report when they have none count as no device id.
 bool isUsableDeviceId(std::string_view did);
 // A social id that can be used: digits only, not "0".
 bool isUsableSocialId(std::string_view fbid);
-// A bare file name: no separators, no "..", no leading dot.
+// A bare file name: no separators, no NUL byte, no "..", no leading dot.
 bool isBareFileName(std::string_view name);
 std::size_t utf8Length(std::string_view s);
 std::string utf8Prefix(std::string_view s, std::size_t chars);

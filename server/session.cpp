@@ -36,13 +36,21 @@ std::string recordField(const Fields& f, bool required) {
     if (required) refuseField("userdata");
     return text;
   }
-  if (!Json::parse(text, nullptr, false).is_object()) refuseField("userdata");
+  if (!parseRecord(text)) refuseField("userdata");
   return text;
 }
 
 std::string deviceField(const Fields& f) {
   const std::string did = f.get("did", 128);
   return isUsableDeviceId(did) ? did : "";
+}
+
+// The social network's business token: the only proof that the caller signed in as that social id,
+// which anyone may read in a friend list.
+std::string businessToken(const Fields& f) {
+  std::string btoken = f.get("btoken", 256);
+  if (btoken.empty()) throw refusal("facebook_not_verified");
+  return btoken;
 }
 
 }  // namespace
@@ -154,7 +162,7 @@ Reply GameServer::signinFacebook(const Call& c) {
   const Fields& f = c.fields;
   const std::string fbid = f.need("fbid", 32);
   if (!isUsableSocialId(fbid)) refuseField("fbid");
-  const std::string btoken = f.get("btoken", 256);
+  const std::string btoken = businessToken(f);
   std::string did = deviceField(f);
   return db_->transaction([&] {
     const auto row = db_->one("SELECT uid, btoken FROM accounts WHERE fbid = ?", {fbid});
@@ -212,7 +220,7 @@ Reply GameServer::linkFacebook(const Call& c) {
   if (!isUsableSocialId(fbid)) refuseField("fbid");
   const std::string sent = recordField(f, true);
   const bool overwrite = f.get("overwrite", 8) == "1";
-  const std::string btoken = f.get("btoken", 256);
+  const std::string btoken = businessToken(f);
   return db_->transaction([&] {
     std::optional<Account> self = account(f.get("uid", 32));
     if (!self) throw refusal("user_not_found");

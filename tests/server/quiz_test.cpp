@@ -105,6 +105,10 @@ TEST_F(Quiz, TheJarListsEveryQuestionByLevelAndLogosAreServed) {
   EXPECT_EQ(logo.body.substr(1, 3), "PNG");
   for (const char* bad : {"..%2Fseed.json", ".hidden", "missing.png", "%2E%2E"})
     EXPECT_EQ(http.get(api(std::string("quiz/db/zh_tw_2/logo/") + bad)).status, 404) << bad;
+  // A NUL byte sent as it is would cut the name short and serve another file.
+  http.raw().set_url_encode(false);
+  for (const char* bad : {"sponsor_1.png%00.txt", "%00"})
+    EXPECT_EQ(http.get(api(std::string("quiz/db/zh_tw_2/logo/") + bad)).status, 404) << bad;
 }
 
 TEST_F(Quiz, AStageReplyServesTheReservedIdsAndARecordedOpponent) {

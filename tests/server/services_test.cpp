@@ -383,5 +383,15 @@ TEST_F(Services, HostileBodiesNeverBreakAnEndpoint) {
   EXPECT_EQ(http.post(api("session/login.php"), {{"uid", "1"}, {"did", "1"}}).code(), 1);  // still serving
 }
 
+// A record nested far deeper than any the game writes is refused where it arrives; echoing or
+// storing it would recurse through the whole nesting on a worker thread.
+TEST_F(Services, DeeplyNestedRecordsAreRefused) {
+  const std::string deep = "{\"c1\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(http.post(selfTest, {{"_es", opensslEncode(deep, settingsKey())}}).code(), 0);
+  const Answer up = http.post(api("session/set_userdata.php"), {{"uid", "5"}, {"did", "tester5"}, {"userdata", deep}});
+  EXPECT_EQ(up.error(), "invalid_field") << up.body.substr(0, 80);
+  EXPECT_EQ(http.post(api("friend/get_profile.php"), {{"uid", "5"}}).code(), 1);
+}
+
 }  // namespace
 }  // namespace morvane::test

@@ -158,6 +158,16 @@ TEST_F(Session, SocialSignInIsCheckedAndLinksGiveTheRecordOnlyToItsOwner) {
             record(9));
 }
 
+// Social ids are public (friend lists show them): a link made without the business token could be
+// signed into by anyone.
+TEST_F(Session, ASocialLinkIsNeverMadeWithoutItsBusinessToken) {
+  refused(call("signin_facebook.php", {{"fbid", "555005"}, {"btoken", ""}, {"did", "phone-t"}}), "facebook_not_verified");
+  const Device g = signInGuest(http, "guest-t");
+  refused(call("link_facebook.php", {{"fbid", "555005"}, {"did", g.did}, {"uid", g.uid}, {"userdata", record(3)}}),
+          "facebook_not_verified");
+  EXPECT_FALSE(call("check_facebook.php", {{"fbid", "555005"}}).data().contains("user"));
+}
+
 TEST_F(Session, LinkingKeepsOrReplacesTheLinkedRecord) {
   const Device g = signInGuest(http, "guest-g");
   ASSERT_EQ(login(g).code(), 1);
