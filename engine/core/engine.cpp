@@ -98,7 +98,7 @@ std::int64_t Rng::uniformInt(std::int64_t lo, std::int64_t hi) {
   std::uint64_t v;
   do v = next();
   while (v >= limit);
-  return lo + static_cast<std::int64_t>(v % range);
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + v % range);  // wraps, never overflows
 }
 
 double Rng::uniform01() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }

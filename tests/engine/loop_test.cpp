@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -52,6 +53,19 @@ TEST(EngineLoop, ExceptionInCallbackReachesHookAndLoopGoesOn) {
   e.step();
   EXPECT_EQ(messages, std::vector<std::string>{"boom"});
   EXPECT_EQ(after, 2);
+}
+
+// Ranges wider than half the 64-bit span: every draw stays inside and no arithmetic overflows.
+TEST(EngineLoop, UniformIntCoversHugeRanges) {
+  eng::Rng r(3);
+  constexpr std::int64_t lo = INT64_MIN, hi = INT64_MAX - 1;
+  bool below = false, above = false;
+  for (int i = 0; i < 200; ++i) {
+    const std::int64_t v = r.uniformInt(lo, hi);
+    EXPECT_TRUE(v >= lo && v <= hi);
+    (v < 0 ? below : above) = true;
+  }
+  EXPECT_TRUE(below && above);
 }
 
 TEST(EngineLoop, SameSeedGivesSameSequence) {
