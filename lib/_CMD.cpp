@@ -40,9 +40,11 @@ void CommandQueue::run(CommandTarget& target) {
     } else if (c->sync) {
       SYNC([c, time](double) { c->sync(*c, time); }, "_CMD:exec");
     } else if (const CommandHandler* h = target.handler("exec_" + action)) {
-      (*h)(target, *c, time);
+      const CommandHandler handler = *h;  // the handler may replace itself while it runs
+      handler(target, *c, time);
     } else if (const CommandHandler* gc = target.handler("exec_gc")) {
-      (*gc)(target, *c, time);
+      const CommandHandler handler = *gc;
+      handler(target, *c, time);
     } else {
       ps("[_CMD] no handler:exec_" + action + " in:" + target.id());
     }

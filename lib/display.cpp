@@ -1,5 +1,8 @@
 #include "lib/display.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <unordered_map>
 
@@ -326,7 +329,9 @@ std::optional<BorderOption> border(const Json& data) {
 
 std::optional<int> whole(const Json& data, const char* key) {
   auto n = numberAt(data, key);
-  return n ? std::optional<int>(int(*n)) : std::nullopt;
+  if (!n || !std::isfinite(*n)) return std::nullopt;
+  constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(*n, lo, hi));  // out of the int range keeps its side
 }
 
 }  // namespace

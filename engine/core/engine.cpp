@@ -15,6 +15,12 @@ namespace eng {
 namespace {
 Engine* g_current = nullptr;
 
+// Every live engine, oldest first: the newest is current, also when engines end out of order.
+std::vector<Engine*>& liveEngines() {
+  static std::vector<Engine*> live;
+  return live;
+}
+
 TimeFields fieldsOf(const std::tm& tm) {
   TimeFields f;
   f.year = tm.tm_year + 1900;
@@ -98,7 +104,7 @@ std::int64_t Rng::uniformInt(std::int64_t lo, std::int64_t hi) {
   std::uint64_t v;
   do v = next();
   while (v >= limit);
-  return lo + static_cast<std::int64_t>(v % range);
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + v % range);  // wraps, never overflows
 }
 
 double Rng::uniform01() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
@@ -106,13 +112,15 @@ double Rng::uniform01() { return static_cast<double>(next() >> 11) * 0x1.0p-53; 
 // ---------------------------------------------------------------- engine
 
 Engine::Engine(EngineOptions opts) : opts_(opts), rng_(opts.seed) {
-  previous_ = g_current;
+  liveEngines().push_back(this);
   g_current = this;
 }
 
 Engine::~Engine() {
   while (!services_.empty()) services_.pop_back();  // newest first: later services may use earlier ones
-  if (g_current == this) g_current = previous_;
+  auto& live = liveEngines();
+  std::erase(live, this);
+  if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 ListenerId Engine::onFrame(std::function<void(const FrameEvent&)> fn) {

@@ -238,7 +238,6 @@ class Engine {
   CallbackList<const ErrorInfo&> errorListeners_;
   std::function<void(double)> idleWait_;
   std::size_t errorCount_ = 0;
-  Engine* previous_ = nullptr;
 };
 
 // The current engine. Throws std::logic_error when none exists.

@@ -39,6 +39,16 @@ void Timers::push(TimerHandle t) {
 
 void Timers::step(double nowMs) {
   stepping_ = true;
+  // Queues the held timers however the step ends: a task's unwind may pass through a callback.
+  struct EndStep {
+    Timers& self;
+    ~EndStep() {
+      self.stepping_ = false;
+      for (auto& t : self.held_)
+        if (t->isActive()) self.push(std::move(t));
+      self.held_.clear();
+    }
+  } end{*this};
   while (!heap_.empty() && heap_.front().dueMs <= nowMs + 1e-6) {
     std::pop_heap(heap_.begin(), heap_.end(), later);
     TimerHandle t = std::move(heap_.back().timer);
@@ -55,10 +65,6 @@ void Timers::step(double nowMs) {
     const TimerFn fn = t->done_ ? std::move(t->fn_) : t->fn_;  // a finished timer lets go of its captures
     engine_.guard([&] { fn(TimerEvent{count, t}); }, "timer");
   }
-  stepping_ = false;
-  for (auto& t : held_)
-    if (t->isActive()) push(std::move(t));
-  held_.clear();
 }
 
 Timers& timers() { return engine().service<Timers>(); }

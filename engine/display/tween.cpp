@@ -118,6 +118,17 @@ bool Tweens::advance(TweenRecord& t, DisplayObject& o, double nowMs) {
 
 void Tweens::step(double nowMs) {
   stepping_ = true;
+  // Drops the ended tweens and takes in the new ones however the step ends: a task's unwind may
+  // pass through an onComplete.
+  struct EndStep {
+    Tweens& self;
+    ~EndStep() {
+      std::erase_if(self.running_, [](const TweenHandle& t) { return !t->isActive(); });
+      self.stepping_ = false;
+      for (auto& t : self.added_) self.running_.push_back(std::move(t));
+      self.added_.clear();
+    }
+  } end{*this};
   for (std::size_t i = 0; i < running_.size(); ++i) {
     const TweenHandle t = running_[i];  // onComplete may cancel or start others
     if (!t->isActive()) continue;
@@ -133,10 +144,6 @@ void Tweens::step(double nowMs) {
     t->done_ = true;
     if (auto done = std::move(t->onComplete_)) engine_.guard(done, "tween onComplete");
   }
-  std::erase_if(running_, [](const TweenHandle& t) { return !t->isActive(); });
-  stepping_ = false;
-  for (auto& t : added_) running_.push_back(std::move(t));
-  added_.clear();
 }
 
 Tweens& tweens() { return engine().service<Tweens>(); }

@@ -29,6 +29,8 @@ bool takesPart(const DisplayObject& o) { return (o.isVisible() && o.alpha() > 0)
 // local space to the stage. Returns whether anything in the subtree was hit.
 bool collect(const DisplayPtr& o, const Affine& toStage, Point p, std::vector<DisplayPtr>& out) {
   if (!takesPart(*o)) return false;
+  // Scaled to nothing (a pop-in at scale 0): it covers no point, and it has no inverse to test one.
+  if (std::abs(toStage.a * toStage.d - toStage.b * toStage.c) < 1e-12) return false;
   const Point local = toStage.inverse().apply(p);
   const auto* group = dynamic_cast<const Group*>(o.get());
   if (!group) {

@@ -123,13 +123,19 @@ struct Http::Transfer {
 
 namespace {
 
+// At least 1 ms (also for NaN), at most what a 32-bit long holds: a huge value must not wrap.
+long timeoutMs(double seconds) {
+  const double ms = seconds * 1000;
+  return ms >= 1 ? static_cast<long>(std::min(ms, 2147483647.0)) : 1L;
+}
+
 // Sets the easy handle up for one request; false when curl refuses an option.
 bool configure(CURL* easy, const std::string& url, const std::string& method, const Headers& headers,
                const std::string& body, double timeoutSec, curl_slist** list) {
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeoutSec * 1000)));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs(timeoutSec));
   if (method == "GET") {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (method == "HEAD") {

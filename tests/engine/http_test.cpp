@@ -155,6 +155,13 @@ TEST_F(Net, TimeOutAndConnectionFailuresAreErrorsWithTheirTexts) {
   EXPECT_NE(refused->response.find("onnect"), std::string::npos) << refused->response;
 }
 
+// A time-out beyond what the transfer library takes waits as long as it can, not a millisecond.
+TEST_F(Net, HugeTimeOutsDoNotEndTheRequestAtOnce) {
+  std::optional<Answer> slow;
+  http().request({.url = server.url("/slow"), .timeoutSec = 1e300}, [&](const Answer& a) { slow = a; });
+  EXPECT_EQ(stepUntil([&] { return slow.has_value(); }, 6), -1) << slow->response;
+}
+
 TEST_F(Net, CancelledRequestNeverReports) {
   int calls = 0;
   const RequestId slow = http().request({.url = server.url("/slow")}, [&](const Answer&) { ++calls; });

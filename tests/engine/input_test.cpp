@@ -165,6 +165,29 @@ TEST(HitTestingShapes, ContainersClipTheirChildrenAndMasksAreIgnored) {
   EXPECT_EQ(at(0, 8), (std::vector<DisplayObject*>{box.get(), &stage()}));  // in the box, off the child
 }
 
+// A pop-in button starts at scale 0: until it grows it covers no point, not even its own origin.
+TEST(HitTestingShapes, ObjectsScaledToZeroAreNeverHit) {
+  Engine engine;
+  auto button = std::make_shared<Rect>(40, 40);
+  button->setPosition(200, 200);
+  button->setScale(0, 0);
+  auto flat = std::make_shared<Group>();
+  flat->setYScale(0);
+  auto inFlat = std::make_shared<Rect>(40, 40);
+  flat->insert(inFlat);
+  stage().insert(button);
+  stage().insert(flat);
+  const auto at = [](Point p) {
+    std::vector<DisplayObject*> out;
+    for (auto& o : input().hitTest(p)) out.push_back(o.get());
+    return out;
+  };
+  for (Point p : {Point{0, 0}, Point{200, 200}, Point{5, 0}})
+    EXPECT_EQ(at(p), (std::vector<DisplayObject*>{&stage()})) << p.x << "," << p.y;
+  button->setScale(1, 1);
+  EXPECT_EQ(at({200, 200}), (std::vector<DisplayObject*>{button.get(), &stage()}));
+}
+
 TEST_F(TouchFixture, TapsCountSuccessiveTapsAndDriverFindsTargetsByIdPath) {
   auto dialog = std::make_shared<Group>();
   dialog->setId("dialog");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -52,6 +54,33 @@ TEST(EngineLoop, ExceptionInCallbackReachesHookAndLoopGoesOn) {
   e.step();
   EXPECT_EQ(messages, std::vector<std::string>{"boom"});
   EXPECT_EQ(after, 2);
+}
+
+// Replacing an engine makes the new one before the old one ends: the current one stays a live one.
+TEST(EngineLoop, EnginesMayEndInAnyOrder) {
+  const auto current = [] { return eng::hasEngine() ? &eng::engine() : nullptr; };
+  eng::Engine* const before = current();
+  auto a = std::make_unique<eng::Engine>();
+  auto b = std::make_unique<eng::Engine>();
+  a = std::make_unique<eng::Engine>();  // made before the first one ends
+  EXPECT_EQ(current(), a.get());
+  a.reset();
+  EXPECT_EQ(current(), b.get());
+  b.reset();
+  EXPECT_EQ(current(), before);
+}
+
+// Ranges wider than half the 64-bit span: every draw stays inside and no arithmetic overflows.
+TEST(EngineLoop, UniformIntCoversHugeRanges) {
+  eng::Rng r(3);
+  constexpr std::int64_t lo = INT64_MIN, hi = INT64_MAX - 1;
+  bool below = false, above = false;
+  for (int i = 0; i < 200; ++i) {
+    const std::int64_t v = r.uniformInt(lo, hi);
+    EXPECT_TRUE(v >= lo && v <= hi);
+    (v < 0 ? below : above) = true;
+  }
+  EXPECT_TRUE(below && above);
 }
 
 TEST(EngineLoop, SameSeedGivesSameSequence) {

@@ -90,6 +90,23 @@ TEST(Timers, AnExceptionReachesTheHookAndTheTimerAndTheLoopGoOn) {
   EXPECT_EQ(frames, 6);
 }
 
+// A cancelled task's unwind passes through the step; the timers made after it keep their timing.
+TEST(Timers, AnUnwindThroughAStepLeavesTheTimersInOrder) {
+  Engine e;
+  struct Unwind : ForcedUnwind {};
+  int repeats = 0;
+  after(0, [](const TimerEvent&) { throw Unwind{}; });
+  after(0, [&](const TimerEvent&) { ++repeats; }, 0);
+  EXPECT_THROW(e.step(), Unwind);
+  int fired = 0;
+  after(0, [&](const TimerEvent&) { ++fired; });
+  e.step();
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(repeats, 1);  // it was still due when the unwind passed: this is its first firing
+  e.step();
+  EXPECT_EQ(repeats, 2);
+}
+
 TEST(Timers, DeferredCallbackOnARemovedObjectDoesNothing) {
   Engine e;
   auto r = std::make_shared<Rect>(10, 10);

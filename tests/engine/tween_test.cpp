@@ -182,6 +182,22 @@ TEST(Tweens, AnExceptionInOnCompleteReachesTheHookAndOthersGoOn) {
   EXPECT_EQ(frames, 12);
 }
 
+// A cancelled task's unwind passes through the step; tweens started after it run from the next step.
+TEST(Tweens, AnUnwindThroughAStepLeavesTheTweensRunning) {
+  Engine e;
+  struct Unwind : ForcedUnwind {};
+  auto a = std::make_shared<Rect>(10, 10);
+  auto b = std::make_shared<Rect>(10, 10);
+  stage().insert(a);
+  stage().insert(b);
+  tweenTo(a, {.x = 10, .timeMs = 0, .onComplete = [] { throw Unwind{}; }});
+  EXPECT_THROW(e.step(), Unwind);
+  tweenTo(b, {.x = 10, .timeMs = 0});
+  e.step();
+  EXPECT_EQ(b->x(), 10);
+  EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
 TEST(Tweens, AChainStartedFromOnCompleteRunsOnTheSameObject) {
   Engine e;
   auto r = std::make_shared<Rect>(10, 10);

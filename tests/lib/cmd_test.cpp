@@ -55,6 +55,20 @@ TEST_F(QueueTest, PassedCommandStaysAndLaterOnesRunAfterIt) {
   EXPECT_TRUE(cmd.list().empty());
 }
 
+// A handler that installs its successor goes on running with its own captures.
+TEST_F(QueueTest, AHandlerMayReplaceItselfWhileItRuns) {
+  const std::string first = "the first handler, long enough to live on the heap";
+  scene->setHandler("exec_step", [first, this](CommandTarget& t, Command&, double) {
+    t.setHandler("exec_step", [this](CommandTarget&, Command&, double) { scene->done.push_back("second"); });
+    scene->done.push_back(first);
+  });
+  cmd.add(Json{{"action", "step"}});
+  cmd.run(*scene);
+  cmd.add(Json{{"action", "step"}});
+  cmd.run(*scene);
+  EXPECT_EQ(scene->done, (std::vector<std::string>{first, "second"}));
+}
+
 TEST_F(QueueTest, CancelDuringARunStopsLaterCommandsOfThatAction) {
   scene->handle("answer");
   scene->handle("giveup", [&](Command&) { cmd.cancel("answer"); });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/driver/driver.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
@@ -160,6 +162,21 @@ TEST_F(DisplayTest, TextValueAttrAndDataForm) {
   EXPECT_EQ(r->alpha(), 1);
   EXPECT_TRUE(r->isVisible());
   EXPECT_EQ(r->id(), "box");
+}
+
+// Positions out of the int range keep their side; a text that is no finite number is left out.
+TEST_F(DisplayTest, DataFormPositionsOutOfRange) {
+  const SetOptions o = setOptionsFromJson(Json::parse(R"({"zindex": 1e12, "index": -1e12})"));
+  EXPECT_EQ(o.zindex, std::numeric_limits<int>::max());
+  EXPECT_EQ(o.index, std::numeric_limits<int>::min());
+  for (const char* text : {"nan", "inf", "-inf"})
+    EXPECT_EQ(setOptionsFromJson(Json{{"zindex", text}}).zindex, std::nullopt) << text;
+
+  auto group = std::make_shared<eng::Group>();
+  auto below = rect(), top = rect();
+  group->insert(below);
+  set(top, SetOptions{.parent = group.get(), .zindex = setOptionsFromJson(Json{{"zindex", 1e12}}).zindex});
+  EXPECT_EQ(group->child(2), top);
 }
 
 struct Finalized : eng::Rect, HasFinalize {
