@@ -335,6 +335,7 @@ void WAIT(double ms) {
   Scheduler* s = waiting();
   if (!s) return;
   Wait w{.kind = Wait::Kind::Until};
+  if (!(ms > 0)) ms = 0;  // NaN and negative waits last one frame, never for ever
   w.deadline = eng::engine().nowMs() + ms / appSpeed() + 1;
   s->suspend(w);
 }

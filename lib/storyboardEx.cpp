@@ -239,7 +239,7 @@ eng::Group* Storyboard::getLayer(std::string_view name) const {
 std::optional<SceneId> Storyboard::getSceneId(const std::string& name) const {
   if (name.empty()) return std::nullopt;
   const std::string full = name.find(DIR_BASE()) == std::string::npos ? DIR_BASE() + name : name;
-  if (onGetSceneId) return onGetSceneId(full);
+  if (auto hook = onGetSceneId) return hook(full);  // a copy: the hook may replace itself
   return SceneId{full, full};
 }
 
@@ -518,7 +518,7 @@ bool Storyboard::handleKey(const eng::KeyEvent& event) {
   const SceneParams params{.key = event};
   if (isBack && event.phase == "up") {
     if (target && target->trigger("onAndroidBack", params)) return true;
-    if (onAndroidBack) return onAndroidBack(event);
+    if (auto hook = onAndroidBack) return hook(event);
     if (IS_SIMULATOR() && OS() == "android") {
       log("close app");
       eng::device().requestExit();
@@ -527,7 +527,8 @@ bool Storyboard::handleKey(const eng::KeyEvent& event) {
   } else if (!isBack) {
     if (target && target->trigger("onKey", params)) return true;
   }
-  return onKey ? onKey(event) : false;
+  auto hook = onKey;
+  return hook ? hook(event) : false;
 }
 
 void Storyboard::handleSystem(const eng::SystemEvent& event) {
@@ -536,13 +537,13 @@ void Storyboard::handleSystem(const eng::SystemEvent& event) {
   if (event.type == "suspend") {
     for (auto it = order.rbegin(); it != order.rend(); ++it)
       if (ScenePtr scene = getScene(*it)) scene->trigger("onSuspend", params);
-    if (onSuspend) onSuspend();
+    if (auto hook = onSuspend) hook();
   } else if (event.type == "resume") {
     for (const std::string& id : order)
       if (ScenePtr scene = getScene(id)) scene->trigger("onResume", params);
-    if (onResume) onResume();
+    if (auto hook = onResume) hook();
   } else if (event.type == "exit") {
-    if (onExit) onExit();
+    if (auto hook = onExit) hook();
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +94,20 @@ TEST(Cowork, MillisecondWaitsAreScaledBySpeed) {
     EXPECT_GE(ended - started, expected) << speed;
     EXPECT_LT(ended - started, expected + 2 * eng::kFrameMs) << speed;
   }
+}
+
+TEST(Cowork, NegativeAndNotANumberWaitsLastOneFrame) {
+  Runtime rt;
+  int resumed = 0;
+  for (double ms : {-5.0, std::nan("")})
+    SYNC([&, ms] {
+      WAIT(ms);
+      ++resumed;
+    });
+  rt.engine.step();  // the tasks start and wait
+  rt.engine.step();
+  rt.engine.step();
+  EXPECT_EQ(resumed, 2);
 }
 
 TEST(Cowork, ThousandTasksHaveAllRunAfterTheNextFrame) {

@@ -88,6 +88,25 @@ TEST(StoryboardKeys, BackKeyGoesToTheTopSceneThenToTheHook) {
   EXPECT_EQ(k.heard, (Strings{"main:onAndroidBack:up", "hook:onAndroidBack"}));
 }
 
+TEST(StoryboardKeys, AHookMayReplaceItselfWhileItRuns) {
+  KeyRuntime k;
+  k.dlgConsumes = false;
+  k.board.gotoScene("t.main");
+  k.settle();
+  std::string captured = "first";  // lives in the closure that is replaced while it runs
+  k.board.onAndroidBack = [&k, captured](const eng::KeyEvent&) {
+    k.board.onAndroidBack = [&k](const eng::KeyEvent&) {
+      k.heard.push_back("second");
+      return true;
+    };
+    k.heard.push_back(captured);  // reads the closure after its replacement
+    return true;
+  };
+  EXPECT_TRUE(k.driver.key("back", "up"));
+  EXPECT_TRUE(k.driver.key("back", "up"));
+  EXPECT_EQ(k.heard, (Strings{"main:onAndroidBack:up", "first", "main:onAndroidBack:up", "second"}));
+}
+
 TEST(StoryboardKeys, UnconsumedBackKeyClosesTheAppOnlyInTheAndroidSimulator) {
   KeyRuntime k;
   k.board.gotoScene("t.main");
