@@ -13,15 +13,10 @@ struct InstalledKey {
   std::optional<CipherKey> key;
 };
 std::optional<CipherKey>& installedKey() { return eng::engine().service<InstalledKey>().key; }
-std::string fit(std::string_view bytes, std::size_t n) {
-  std::string out(n, '\0');
-  bytes.substr(0, n).copy(out.data(), n);
-  return out;
-}
 }  // namespace
 
-std::string cipherKeyBytes(const CipherKey& key) { return fit(key.password, 32); }
-std::string cipherIvBytes(const CipherKey& key) { return fit(key.iv, 16); }
+std::string cipherKeyBytes(const CipherKey& key) { return eng::crypto::fitBytes(key.password, 32); }
+std::string cipherIvBytes(const CipherKey& key) { return eng::crypto::fitBytes(key.iv, 16); }
 
 CipherKey cipherKeyFromSettings(const Json& settings) {
   auto text = [&](const char* key) -> std::string {

@@ -23,11 +23,6 @@ constexpr DecodeTable kDecode;
 
 int decodeChar(unsigned char c) { return kDecode.v[c]; }
 
-std::string fitted(std::string_view bytes, std::size_t n) {
-  std::string out(bytes.substr(0, n));
-  out.resize(n, '\0');
-  return out;
-}
 
 struct CtxFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -38,7 +33,7 @@ std::optional<std::string> run(bool encrypt, std::string_view key, std::string_v
                                std::string_view in) {
   Ctx ctx(EVP_CIPHER_CTX_new());
   if (!ctx) throw std::bad_alloc();
-  const std::string k = fitted(key, 32), v = fitted(iv, 16);
+  const std::string k = fitBytes(key, 32), v = fitBytes(iv, 16);
   const auto* kp = reinterpret_cast<const unsigned char*>(k.data());
   const auto* vp = reinterpret_cast<const unsigned char*>(v.data());
   if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, kp, vp, encrypt ? 1 : 0) != 1)
@@ -82,6 +77,12 @@ std::string rawPublicKey(EVP_PKEY* key) {
 }
 
 }  // namespace
+
+std::string fitBytes(std::string_view bytes, std::size_t n) {
+  std::string out(n, '\0');
+  bytes.substr(0, n).copy(out.data(), n);
+  return out;
+}
 
 std::string base64Encode(std::string_view bytes) {
   std::string out((bytes.size() + 2) / 3 * 4, '=');

@@ -13,6 +13,9 @@ std::string base64Encode(std::string_view bytes);
 // Nothing for any text that is not valid base64 (wrong characters, wrong length, bad padding).
 std::optional<std::string> base64Decode(std::string_view text);
 
+// The first `n` bytes of `bytes`, zero-padded when shorter: how keys and vectors are fitted.
+std::string fitBytes(std::string_view bytes, std::size_t n);
+
 // AES-256-CBC with PKCS#7 padding; key of 32 bytes and iv of 16 bytes (shorter ones are zero-padded,
 // longer ones cut). Decryption gives nothing for a wrong key or damaged data.
 std::string aes256CbcEncrypt(std::string_view key, std::string_view iv, std::string_view plain);
