@@ -36,20 +36,23 @@ void DisplayObject::setX(double v) { change(x_, v); }
 void DisplayObject::setY(double v) { change(y_, v); }
 void DisplayObject::setPosition(double x, double y) {
   x_ = x;
-  change(y_, y);
+  y_ = y;
+  markChanged();
 }
 void DisplayObject::setXScale(double v) { change(xScale_, v); }
 void DisplayObject::setYScale(double v) { change(yScale_, v); }
 void DisplayObject::setScale(double sx, double sy) {
   xScale_ = sx;
-  change(yScale_, sy);
+  yScale_ = sy;
+  markChanged();
 }
 void DisplayObject::setRotation(double degrees) { change(rotation_, degrees); }
 void DisplayObject::setAnchorX(double v) { change(anchorX_, v); }
 void DisplayObject::setAnchorY(double v) { change(anchorY_, v); }
 void DisplayObject::setAnchor(double ax, double ay) {
   anchorX_ = ax;
-  change(anchorY_, ay);
+  anchorY_ = ay;
+  markChanged();
 }
 void DisplayObject::setWidth(double v) { change(width_, v); }
 void DisplayObject::setHeight(double v) { change(height_, v); }
