@@ -197,22 +197,4 @@ bool isBareFileName(std::string_view name) {
   return name.find("..") == std::string_view::npos;
 }
 
-std::size_t utf8Length(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-std::string utf8Prefix(std::string_view s, std::size_t chars) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (n == chars) return std::string(s.substr(0, i));
-      ++n;
-    }
-  }
-  return std::string(s);
-}
-
 }  // namespace morvane::server

@@ -73,7 +73,5 @@ bool isUsableDeviceId(std::string_view did);
 bool isUsableSocialId(std::string_view fbid);
 // A bare file name: no separators, no NUL byte, no "..", no leading dot.
 bool isBareFileName(std::string_view name);
-std::size_t utf8Length(std::string_view s);
-std::string utf8Prefix(std::string_view s, std::size_t chars);
 
 }  // namespace morvane::server

@@ -3,6 +3,7 @@
 #include "server/game_server.hpp"
 
 #include "engine/crypto/crypto.hpp"
+#include "engine/text/utf8.hpp"
 #include "server/signing.hpp"
 
 #include <httplib.h>
@@ -58,7 +59,7 @@ Reply GameServer::rating(const Call& c) {
   if (!c.fields.has("star")) refuseField("star");
   const long long star = c.fields.number("star", 0, 5, 0);
   const std::string text = c.fields.get("recommand", 1024);
-  if (utf8Length(text) > 127) refuseField("recommand");
+  if (eng::utf8::length(text) > 127) refuseField("recommand");
   db_->exec("INSERT INTO ratings(star, recommand, time) VALUES(?, ?, ?)", {static_cast<std::int64_t>(star), text, now()});
   return ok();
 }
@@ -69,7 +70,7 @@ Reply GameServer::redeem(const Call& c) {
   const std::string typed = trimmed(c.fields.get("code", 2048));
   if (action != "prepare" && action != "commit") throw refusal("unknown_action");
   if (!account(receiver)) throw refusal("user_not_found");
-  const std::string code = upper(action == "prepare" ? utf8Prefix(typed, 127) : typed);
+  const std::string code = upper(action == "prepare" ? eng::utf8::sub(typed, 1, 127) : typed);
   return db_->transaction([&] {
     const auto row = db_->one("SELECT content, receiver, claimed FROM redeem_codes WHERE code = ?", {code});
     const bool visible = row && (row->at(1).value_or("").empty() || row->at(1).value_or("") == receiver);

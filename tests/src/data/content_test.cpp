@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/utf8.hpp"
 #include "lib/base.hpp"
 
 namespace {
@@ -24,33 +25,8 @@ Json readData(const std::string& name) {
   return Json::parse(in);
 }
 
-// The code points of a UTF-8 text (the JSON reader has already checked that it is valid UTF-8).
-std::u32string codePoints(const std::string& text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? lead : lead & (0x3F >> (len - 1));
-    for (int k = 1; k < len && i + k < text.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += len;
-    out.push_back(cp);
-  }
-  return out;
-}
-
-// Display columns of a UTF-8 text: ASCII counts 1 (controls 0); the half-width forms count 1; every
-// other character counts 2, which covers wide, full-width and ambiguous characters (counted wide, as
-// the release checklist measures) and errs long on the few narrow non-ASCII letters.
-int displayWidth(const std::string& text) {
-  int width = 0;
-  for (char32_t cp : codePoints(text)) {
-    if (cp < 0x20 || cp == 0x7F) continue;
-    const bool narrow = cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFFDC) || (cp >= 0xFFE8 && cp <= 0xFFEE);
-    width += narrow ? 1 : 2;
-  }
-  return width;
-}
+// Display columns as the release checklist measures them: ambiguous characters count wide.
+int displayWidth(const std::string& text) { return eng::utf8::displayWidth(text, true); }
 
 TEST(DataContent, DisplayWidthCountsFullWidthAndAmbiguousAsTwo) {
   const std::pair<const char*, int> cases[] = {
@@ -80,7 +56,7 @@ const std::u32string kSimplified =
 // The simplified characters of a text, in order.
 std::u32string simplifiedIn(const std::string& text) {
   std::u32string found;
-  for (char32_t cp : codePoints(text))
+  for (char32_t cp : eng::utf8::codepoints(text))
     if (kSimplified.find(cp) != std::u32string::npos) found.push_back(cp);
   return found;
 }

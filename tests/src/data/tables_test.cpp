@@ -1,4 +1,5 @@
 // Items, safes, loot, categories and subjects, collection series and pieces, task templates.
+#include "engine/text/utf8.hpp"
 #include "src/data/c1.hpp"
 #include "src/data/challenge.hpp"
 #include "src/data/collection.hpp"
@@ -272,18 +273,8 @@ TEST_F(GameData, CollectionPiecesLinkToTheirSeries) {
   }
 }
 
-// Display width in columns as the release checklist measures it: wide characters (every CJK
-// character, full-width forms and the CJK brackets) count two, others one.
-int columns(const std::string& text) {
-  int width = 0;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = text[i];
-    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    width += len == 1 ? 1 : 2;
-    i += len;
-  }
-  return width;
-}
+// Display width in columns as the release checklist measures it (ambiguous characters wide).
+int columns(const std::string& text) { return eng::utf8::displayWidth(text, true); }
 
 TEST_F(GameData, CollectionTextsFitTheirLimits) {
   std::set<std::string> seen;
