@@ -5,6 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/display/text_entry.hpp"
+
 namespace eng {
 
 DisplayPtr findById(const DisplayObject& root, const std::string& id) {
@@ -113,6 +115,9 @@ void Driver::suspend() { input().system({"suspend", ""}); }
 void Driver::resume() { input().system({"resume", ""}); }
 void Driver::deepLink(const std::string& url) { input().system({"openUrl", url}); }
 void Driver::setLaunchUrl(const std::string& url) { input().launchArgs().url = url; }
+
+bool Driver::typeText(const std::string& text) { return textInput().commit(text); }
+bool Driver::submit() { return textInput().submit(); }
 
 DisplayPtr Driver::find(const std::string& idPath) const { return findByPath(stage(), idPath); }
 

@@ -42,6 +42,10 @@ class Driver {
   void deepLink(const std::string& url);  // the app opened by a link while running
   void setLaunchUrl(const std::string& url);
 
+  // --- the keyboard of the focused text entry; false when no entry has the focus
+  bool typeText(const std::string& text);
+  bool submit();
+
   // --- the display tree
   DisplayPtr find(const std::string& idPath) const;  // null when absent
   DisplayPtr get(const std::string& idPath) const;   // throws std::out_of_range when absent
