@@ -113,6 +113,8 @@ Window::~Window() { close(); }
 
 bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
   close();
+  // Compositions longer than a short event's 32 bytes (a phrase of Chinese) arrive whole.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (!displayAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   frameW_ = opts.frameWidth;
   frameH_ = opts.frameHeight;
@@ -167,7 +169,10 @@ void Window::pollEvents() {
   if (!window_) return;
   syncTextInput();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);  // the receiver's to free
+  }
 }
 
 void Window::syncTextInput() {
@@ -222,6 +227,10 @@ void Window::handle(const SDL_Event& e) {
       break;
     case SDL_TEXTEDITING:
       if (takesText_ && handlers_.composition) handlers_.composition(e.edit.text, e.edit.start);
+      break;
+    case SDL_TEXTEDITING_EXT:
+      if (takesText_ && handlers_.composition && e.editExt.text)
+        handlers_.composition(e.editExt.text, e.editExt.start);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

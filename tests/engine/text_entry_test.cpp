@@ -275,6 +275,12 @@ TEST(TextEntryWindow, TextInputRunsOnlyWhileAFieldHasTheFocus) {
   edit.edit.start = 3;
   window.handle(edit);
   EXPECT_EQ(f->shownLines(), Strings{"ㄋㄧˇ"});
+  std::string phrase = "ㄓㄨㄥ ㄨㄣˊ ㄕㄨ ㄖㄨˋ ㄈㄚˇ";  // longer than a short event holds
+  SDL_Event longEdit{};
+  longEdit.type = SDL_TEXTEDITING_EXT;
+  longEdit.editExt.text = phrase.data();
+  window.handle(longEdit);
+  EXPECT_EQ(f->shownLines(), Strings{phrase});
   SDL_Event typed{};
   typed.type = SDL_TEXTINPUT;
   SDL_strlcpy(typed.text.text, "你好", sizeof typed.text.text);
