@@ -103,7 +103,7 @@ bool TextEntry::hasFocus() const {
 }
 
 void TextEntry::focus() {
-  if (isRemoved() || hasFocus()) return;
+  if (isRemoved() || !opt_.editable || hasFocus()) return;
   TextInput& in = textInput();
   std::shared_ptr<TextEntry> before = in.focused();
   in.focus_ = std::static_pointer_cast<TextEntry>(shared_from_this());
@@ -397,6 +397,7 @@ bool TextEntry::onTouch(Event& e) {
   const Point at{t->x, t->y};
   switch (t->phase) {
     case TouchPhase::Began:
+      if (!opt_.editable) return false;
       focus();
       if (composition_.empty()) {
         caret_ = anchor_ = indexAt(at);

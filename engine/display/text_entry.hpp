@@ -39,6 +39,7 @@ struct TextEntryOptions {
   double size = 14;
   std::string placeholder = {};  // shown while the entry is empty
   Color color{0.1, 0.1, 0.1, 1};
+  bool editable = true;  // false: shows its text and never takes the focus (a report box)
 };
 
 class TextEntry : public Group {
@@ -51,7 +52,7 @@ class TextEntry : public Group {
   void setText(std::string text);
   bool multiline() const { return multiline_; }
 
-  void focus();
+  void focus();  // nothing for an entry that is not editable
   void blur();
   bool hasFocus() const;
   void remove() { removeSelf(); }

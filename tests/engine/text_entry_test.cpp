@@ -133,6 +133,15 @@ TEST_F(TextEntry, SubmitAndReturn) {
   EXPECT_TRUE(driver.submit());
   EXPECT_EQ(submits, (Strings{"field:兌換碼", "box:第一行\n第二行"}));
   EXPECT_EQ(field->text(), "兌換碼");
+
+  // A report box only shows its text.
+  auto report = std::make_shared<TextBox>(eng::TextEntryOptions{.y = 150, .text = "ok", .editable = false});
+  report->setId("report");
+  eng::stage().insert(report);
+  driver.tap("report");
+  EXPECT_TRUE(box->hasFocus());
+  report->focus();
+  EXPECT_FALSE(report->hasFocus());
 }
 
 TEST_F(TextEntry, FocusMovesBetweenTwoFields) {
