@@ -337,10 +337,11 @@ void TextEntry::refresh() {
           [&](std::size_t i, double x1, double x2) { band(x1, x2, lineTop(i), lh, kSelection); });
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
-    if (l.end == l.begin) continue;
+    const double top = lineTop(i);
+    if (l.end == l.begin || top + lh < -ch / 2 || top > ch / 2) continue;  // empty, or scrolled away
     auto t = std::make_shared<Text>(TextStyle{.text = s.substr(l.begin, l.end - l.begin), .font = opt_.font, .size = opt_.size});
     t->setAnchor(0, 0);
-    t->setPosition(left, lineTop(i));
+    t->setPosition(left, top);
     t->setColor(opt_.color);
     clip_->insert(t);
   }
