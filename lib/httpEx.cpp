@@ -232,7 +232,9 @@ bool servedFromCache(const DownloadOptions& opt, const FILE& files) {
   if (!opt.cache || !files.exists(opt.path, opt.dir)) return false;
   if (opt.expire <= 0) return true;
   const auto attr = eng::io::attributes(*files.getPath(opt.path, opt.dir));
-  if (attr && attr->modification + opt.expire > eng::engine().wall().now()) return true;
+  const double now = eng::engine().wall().now();
+  // A file stamped later than now (the clock was set back) counts as expired.
+  if (attr && attr->modification <= now && attr->modification + opt.expire > now) return true;
   if (logEnabled()) logText("cache expire: " + opt.dir + ":" + opt.path);
   return false;
 }

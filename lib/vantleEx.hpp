@@ -125,6 +125,14 @@ void registerModule(const std::string& path, ModuleFactory factory);
 bool hasModule(const std::string& path);
 std::any loadModule(const std::string& path);  // raises for an unknown path
 
+// The table of modules loaded once, per engine (UI modules): the first requireModule of a path
+// runs its factory and keeps the result, later ones return it until unloadModule drops it, so that
+// the next requireModule runs the module afresh. A factory that raises leaves nothing behind.
+std::any requireModule(const std::string& path);
+bool isModuleLoaded(const std::string& path);
+bool unloadModule(const std::string& path);  // false when it was not loaded
+std::vector<std::string> loadedModules();    // their paths, sorted
+
 // Registers a module at static-initialisation time: `static ModuleRegistrar reg("src.x", factory);`
 struct ModuleRegistrar {
   ModuleRegistrar(const std::string& path, ModuleFactory factory) { registerModule(path, std::move(factory)); }

@@ -102,6 +102,36 @@ TEST(Mixin, EachMixinInstallsFreshOperations) {
   EXPECT_THROW(morvane::mixin(other, "ext._USER.user_game"), ProgrammingError) << "installer of another record";
 }
 
+TEST(ModuleTable, AModuleLoadsOncePerEngineUntilItIsUnloaded) {
+  static int runs = 0;  // the factory stays registered after the test
+  static bool fail = false;
+  morvane::registerModule("src.t.counter", []() -> std::any {
+    ++runs;
+    if (fail) throw ProgrammingError("t", "load failed");
+    auto state = std::make_shared<int>(0);  // module-level state
+    return std::function<int()>([state] { return ++*state; });
+  });
+  auto next = [] { return std::any_cast<std::function<int()>>(morvane::requireModule("src.t.counter"))(); };
+  {
+    Runtime rt;
+    EXPECT_FALSE(morvane::isModuleLoaded("src.t.counter"));
+    EXPECT_EQ(next(), 1);
+    EXPECT_EQ(next(), 2) << "the loaded module is reused with its state";
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(morvane::loadedModules(), std::vector<std::string>{"src.t.counter"});
+    EXPECT_TRUE(morvane::unloadModule("src.t.counter"));
+    EXPECT_FALSE(morvane::unloadModule("src.t.counter"));
+    EXPECT_EQ(next(), 1) << "loaded afresh";
+    EXPECT_EQ(runs, 2);
+  }
+  Runtime fresh;
+  EXPECT_TRUE(morvane::loadedModules().empty()) << "each engine has its own table";
+  fail = true;
+  EXPECT_THROW(next(), ProgrammingError);
+  EXPECT_FALSE(morvane::isModuleLoaded("src.t.counter"));
+  EXPECT_THROW(morvane::requireModule("src.t.absent"), ProgrammingError);
+}
+
 // A record with references, as pr sees it.
 struct Node : morvane::Dumpable {
   Json a = 1;
