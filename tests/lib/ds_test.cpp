@@ -224,6 +224,20 @@ void expectEntry(const RsEntry& e, const Expect& x, const std::string& where) {
   EXPECT_EQ(e.limit, x.limit) << where;
 }
 
+// What a text written by toRs reads back as: the same entries, field by field.
+void expectSameEntries(const std::vector<RsEntry>& again, const std::vector<RsEntry>& entries,
+                       const std::string& where) {
+  ASSERT_EQ(again.size(), entries.size()) << where;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(again[i].type, entries[i].type) << where;
+    EXPECT_EQ(again[i].code, entries[i].code) << where;
+    EXPECT_EQ(again[i].amount, entries[i].amount) << where;
+    EXPECT_EQ(again[i].min, entries[i].min) << where;
+    EXPECT_EQ(again[i].max, entries[i].max) << where;
+    EXPECT_EQ(again[i].limit, entries[i].limit) << where;
+  }
+}
+
 TEST(ParseRs, WorkedExamples) {
   const std::vector<std::pair<std::string, std::vector<Expect>>> cases = {
       {"coin=500", {{"coin", "coin", 500}}},
@@ -335,16 +349,8 @@ TEST(ToRs, WorkedExamplesAndWrongKinds) {
 TEST(ToRs, ParsedTextsReadBackTheSame) {
   for (const char* text : {"coin=500", "item#chest_1=3,gem=2", "item#map=1~2", "item#map=4<5",
                            "skill#3=1", "attr#chatlv=1"}) {
-    auto entries = DS::parseRs(text);
-    auto again = DS::parseRs(DS::toRs(entries));
-    ASSERT_EQ(again.size(), entries.size()) << text;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      EXPECT_EQ(again[i].code, entries[i].code) << text;
-      EXPECT_EQ(again[i].amount, entries[i].amount) << text;
-      EXPECT_EQ(again[i].min, entries[i].min) << text;
-      EXPECT_EQ(again[i].max, entries[i].max) << text;
-      EXPECT_EQ(again[i].limit, entries[i].limit) << text;
-    }
+    const auto entries = DS::parseRs(text);
+    expectSameEntries(DS::parseRs(DS::toRs(entries)), entries, text);
   }
 }
 
@@ -363,15 +369,7 @@ TEST(ToRs, FoundationSeparatorsInCodesAreEscapedOnWrite) {
     const auto entries = DS::parseRs(text);
     const std::string out = DS::toRs(entries);
     EXPECT_EQ(out, written) << text;
-    const auto again = DS::parseRs(out);
-    ASSERT_EQ(again.size(), entries.size()) << text;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      EXPECT_EQ(again[i].type, entries[i].type) << text;
-      EXPECT_EQ(again[i].code, entries[i].code) << text;
-      EXPECT_EQ(again[i].amount, entries[i].amount) << text;
-      EXPECT_EQ(again[i].min, entries[i].min) << text;
-      EXPECT_EQ(again[i].limit, entries[i].limit) << text;
-    }
+    expectSameEntries(DS::parseRs(out), entries, text);
   }
   EXPECT_EQ(DS::parseRs(R"(item#a\,b=2)")[0].code, "a,b");
   EXPECT_EQ(DS::toRs("item", "x,y", 1.0), R"(item#x\,y=1)");
