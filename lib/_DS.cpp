@@ -315,7 +315,8 @@ DataSource* DS::loaded(std::string_view name) const {
 // The global holds the set's own list (not a copy and not an owner): the set unsets it before the
 // list goes away.
 void DS::publish(DataSource& set) {
-  for (const auto& g : set.global) globals().global(g, std::shared_ptr<Rows>(std::shared_ptr<void>(), &set.data));
+  for (const auto& g : set.global)
+    globals().global(g, std::shared_ptr<Rows>(std::shared_ptr<void>(), &set.data));
 }
 
 void DS::unpublish(DataSource& set) {

@@ -100,7 +100,6 @@ struct RsEntry {
   bool operator==(const RsEntry&) const = default;
 };
 
-
 class DS {
  public:
   using Log = std::function<void(const std::string&)>;
