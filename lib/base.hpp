@@ -24,6 +24,10 @@ class ProgrammingError : public std::runtime_error {
   ProgrammingError(std::string tag, const std::string& message)
       : std::runtime_error(tag.empty() ? message : "[" + tag + "] " + message), tag_(std::move(tag)),
         text_(message), trace_(stackTraceHere()) {}
+  // With the stack trace given, for an error attributed to code further up the stack.
+  ProgrammingError(std::string tag, const std::string& message, std::string trace)
+      : std::runtime_error(tag.empty() ? message : "[" + tag + "] " + message), tag_(std::move(tag)),
+        text_(message), trace_(std::move(trace)) {}
   const std::string& tag() const { return tag_; }
   const std::string& text() const { return text_; }  // the message without the tag
   const std::string& trace() const { return trace_; }  // the stack where it was raised

@@ -115,11 +115,19 @@ bool FILE::copy(std::string_view from, const DirCode& fromCode, std::string_view
   const auto source = getPath(from, fromCode), target = getPath(to, toCode);
   if (!source || !target) return false;
   if (!overwrite && eng::io::exists(*target)) return false;
+  if (!eng::io::exists(*source)) return false;
+  // Whether the target can be written at all: a file made beside it and removed again.
+  const auto probe = eng::io::makeTempBeside(*target);
+  if (!probe) {
+    log("writeFileName open error!");
+    return false;
+  }
+  eng::io::remove(*probe);
   // The whole source is read before the target is touched, and the target is replaced only once
   // the copy is complete: a failed copy leaves the target as it was.
   const auto bytes = eng::io::readAll(*source);
   if (!bytes) {
-    if (eng::io::exists(*source)) log("read error!");
+    log("read error!");
     return false;
   }
   if (!eng::io::atomicReplace(*target, *bytes)) {

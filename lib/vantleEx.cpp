@@ -365,6 +365,9 @@ void printMemUsage() {
   logText(memUsageText(heapKB, textures ? textures() : 0));
 }
 
-void perror(const std::string& message) { throw ProgrammingError("", message); }
+void perror(const std::string& message, int level) {
+  // Frame 0 is the trace reader, 1 this function, 2 its caller: level 1 starts the trace there.
+  throw ProgrammingError("", message, level >= 1 ? eng::currentStackTrace(level + 1) : std::string());
+}
 
 }  // namespace morvane

@@ -132,6 +132,19 @@ TEST(ModuleTable, AModuleLoadsOncePerEngineUntilItIsUnloaded) {
   EXPECT_THROW(morvane::requireModule("src.t.absent"), ProgrammingError);
 }
 
+const morvane::ModuleRegistrar listModule("src.ext._USER.user_list", [] {
+  std::function<void(Record&)> installer = [](Record& r) { r.ops["listed"] = [] { return 7; }; };
+  return std::any(std::vector<std::any>{installer, std::string("the module's other result")});
+});
+
+TEST(Mixin, FoundationAModuleMayGiveAListHeadedByItsInstaller) {
+  Runtime rt;
+  Record r;
+  EXPECT_EQ(&morvane::mixin(r, "ext._USER.user_list"), &r);
+  ASSERT_TRUE(r.ops.contains("listed"));
+  EXPECT_EQ(r.ops["listed"](), 7);
+}
+
 // A record with references, as pr sees it.
 struct Node : morvane::Dumpable {
   Json a = 1;
@@ -207,6 +220,7 @@ TEST(Logging, PrintsOnlyWithTheDebugFlag) {
                                               "VALUE = {\n    a = 1\n}"}));
   EXPECT_THROW(morvane::pf("%d", "not a number"), ProgrammingError);
   EXPECT_EQ(errorText([] { morvane::perror("bad state"); }), "bad state");
+  EXPECT_EQ(errorText([] { morvane::perror("bad state", 2); }), "bad state");
 
   Runtime release(false);
   morvane::ps("x");
@@ -215,6 +229,27 @@ TEST(Logging, PrintsOnlyWithTheDebugFlag) {
   morvane::pd();
   morvane::printMemUsage();
   EXPECT_TRUE(release.log.empty());
+}
+
+// The trace of perror's error, raised from one call site so that every frame above it is the same.
+[[gnu::noinline]] std::string perrorTrace(int level) {
+  try {
+    morvane::perror("x", level);
+  } catch (const ProgrammingError& e) {
+    return e.trace();
+  }
+  return {};
+}
+
+TEST(Logging, FoundationPerrorAttributesItsErrorLevelCallsUp) {
+  Runtime rt;
+  std::vector<std::string> traces;
+  for (int level : {1, 2, 3, 0}) traces.push_back(perrorTrace(level));
+  const auto withoutFirstLine = [](const std::string& t) { return t.substr(t.find('\n') + 1); };
+  ASSERT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[1], withoutFirstLine(traces[0])) << "level 2 starts one call further up";
+  EXPECT_EQ(traces[2], withoutFirstLine(traces[1]));
+  EXPECT_EQ(traces[3], "") << "level 0 names no code";
 }
 
 TEST(Logging, DisplayTreeAndMemoryReport) {
