@@ -1,6 +1,7 @@
 #include "engine/rooms/core.hpp"
 
 #include "engine/crypto/crypto.hpp"
+#include "engine/text/json_depth.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -85,25 +86,6 @@ Policy pvfPolicy() {
   return p;
 }
 
-bool withinDepth(std::string_view t, int depth) {
-  int level = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++level > depth) return false;
-    } else if (c == ']' || c == '}') {
-      --level;
-    }
-  }
-  return true;
-}
-
 std::string signIn(std::string_view secret, std::string_view nonce, std::string_view uid, std::string_view credential) {
   std::string data;
   data.append(nonce).append("\n").append(uid).append("\n").append(credential);
@@ -160,7 +142,7 @@ void Core::receive(SessionId id, std::string_view t) {
   Session& s = *it->second;
   s.lastHeard = now();
   Json msg;
-  if (t.size() <= options_.limits.frameBytes && withinDepth(t, options_.limits.depth))
+  if (t.size() <= options_.limits.frameBytes && eng::text::jsonWithinDepth(t, options_.limits.depth))
     msg = Json::parse(t, nullptr, false);
   if (!msg.is_object() || !msg.contains("op") || !msg["op"].is_string()) {
     drop(id);  // a bad frame ends its own connection only
@@ -185,13 +167,7 @@ void Core::drop(SessionId id) {
     const auto u = byUid_.find(s->uid);
     if (u != byUid_.end() && u->second == s->id) byUid_.erase(u);
   }
-  if (Room* room = roomOf(*s)) {
-    const bool anyone = std::any_of(room->members.begin(), room->members.end(), [&](const std::string& m) {
-      const auto u = byUid_.find(m);
-      return u != byUid_.end() && sessions_.at(u->second)->room == room->id;
-    });
-    if (!anyone) room->emptySince = now();
-  }
+  if (Room* room = roomOf(*s); room && present(*room).empty()) room->emptySince = now();
   if (s->close) s->close();
 }
 
@@ -203,15 +179,18 @@ Core::Room* Core::roomOf(const Session& s) {
 
 void Core::broadcast(Room& room, const Json& msg) {
   const Frame frame = frameOf(msg);
-  // Collected first: a send may not reach back into the core, but the member list is read whole.
-  std::vector<Session*> targets;
+  for (Session* s : present(room)) s->send(frame);
+}
+
+std::vector<Core::Session*> Core::present(const Room& room) {
+  std::vector<Session*> out;
   for (const std::string& m : room.members) {
     const auto u = byUid_.find(m);
     if (u == byUid_.end()) continue;
     Session& s = *sessions_.at(u->second);
-    if (s.room == room.id) targets.push_back(&s);
+    if (s.room == room.id) out.push_back(&s);
   }
-  for (Session* s : targets) s->send(frame);
+  return out;
 }
 
 void Core::answer(Session& s, const Json& msg, Json reply) {
@@ -262,12 +241,7 @@ void Core::leaveRoom(Session& s) {
     it = text(it.value()) == s.uid ? room->locks.erase(it) : std::next(it);
   s.room.clear();
   broadcast(*room, Json{{"op", "userLeft"}, {"uid", s.uid}, {"rid", room->id}});
-  bool anyone = false;
-  for (const std::string& m : room->members) {
-    const auto u = byUid_.find(m);
-    anyone = anyone || (u != byUid_.end() && sessions_.at(u->second)->room == room->id);
-  }
-  if (!anyone) room->emptySince = now();
+  if (present(*room).empty()) room->emptySince = now();
 }
 
 void Core::handle(Session& s, const Json& msg) {
@@ -379,10 +353,7 @@ void Core::onInfo(Session& s, const Json& msg) {
   Room* room = roomOf(s);
   if (!room) return answer(s, msg, {{"code", kBadRequest}});
   Json joined = Json::array();
-  for (const std::string& m : room->members) {
-    const auto u = byUid_.find(m);
-    if (u != byUid_.end() && sessions_.at(u->second)->room == room->id) joined.push_back(m);
-  }
+  for (const Session* member : present(*room)) joined.push_back(member->uid);
   answer(s, msg, {{"code", kOk},
                   {"data", {{"owner", room->owner}, {"joinedUsersTable", joined}, {"propertyTable", room->props}}}});
 }

@@ -81,8 +81,6 @@ using Policy = std::map<std::string, std::vector<Grant>, std::less<>>;  // a key
 Policy livePolicy();
 Policy pvfPolicy();
 
-// Whether `text` is JSON nested no deeper than `depth` (arrays and records count; strings are skipped).
-bool withinDepth(std::string_view text, int depth);
 // The sign-in proof: HMAC-SHA256 under the secret over the nonce, uid and credential, in hex.
 std::string signIn(std::string_view secret, std::string_view nonce, std::string_view uid, std::string_view credential);
 
@@ -133,6 +131,7 @@ class Core {
   void drop(SessionId id);           // closes the connection; membership stays
   void leaveRoom(Session& s);        // membership ends: locks freed, "user left"
   void broadcast(Room& room, const Json& msg);
+  std::vector<Session*> present(const Room& room);  // connected members, in join order
   void deleteRoom(Room& room);
   Room* roomOf(const Session& s);
   int checkWrite(const Room& room, const std::string& writer, const Json& set, const Json& remove, Op op) const;

@@ -9,6 +9,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/net/http.hpp"
 #include "engine/rooms/client.hpp"
+#include "tests/harness/room_peer.hpp"
 #include "engine/rooms/hub.hpp"
 
 namespace {
@@ -18,16 +19,7 @@ using namespace eng::rooms;
 // Clients on one engine against the in-process hub; uid "N" signs in with device "did-N".
 class Rig {
  public:
-  struct Peer {
-    std::unique_ptr<Client> client;
-    std::vector<Json> got;
-    std::vector<Json> changes() const {
-      std::vector<Json> out;
-      for (const Json& m : got)
-        if (m["op"] == "propertyChange") out.push_back(m);
-      return out;
-    }
-  };
+  using Peer = morvane::test::RoomPeer;
 
   Rig()
       : hub_(CoreOptions{.apiKey = "key",

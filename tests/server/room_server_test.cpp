@@ -16,6 +16,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/rooms/client.hpp"
+#include "tests/harness/room_peer.hpp"
 #include "server/game_server.hpp"
 #include "server/rooms/room_server.hpp"
 #include "tests/harness/local_server.hpp"
@@ -32,16 +33,7 @@ using morvane::Json;
 // server's clock is the fixture's, which tests step.
 class RoomRig {
  public:
-  struct Peer {
-    std::unique_ptr<Client> client;
-    std::vector<Json> got;
-    std::vector<Json> changes() const {
-      std::vector<Json> out;
-      for (const Json& m : got)
-        if (m["op"] == "propertyChange") out.push_back(m);
-      return out;
-    }
-  };
+  using Peer = morvane::test::RoomPeer;
 
   RoomRig() {
     std::ifstream in(morvane::server::defaultSettingsPath());
