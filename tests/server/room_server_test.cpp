@@ -106,6 +106,9 @@ TEST(RoomServer, SignInNeedsTheSignedInDeviceAndTheKey) {
   RoomRig::Peer& wrongKey = rig.peer();
   wrongKey.client->init("not-the-key", rig.keys.secret);
   EXPECT_EQ(rig.code(wrongKey, wrongKey.client->connect("1", "1")), eng::rooms::kAuthRefused);
+  RoomRig::Peer& elsewhere = rig.peer();
+  elsewhere.client->setHost("10.0.0.1:" + std::to_string(rig.port));  // loopback hosts only
+  EXPECT_EQ(rig.code(elsewhere, elsewhere.client->connect("1", "1")), eng::rooms::kBadRequest);
   RoomRig::Peer& right = rig.online("1", "1");
   EXPECT_EQ(right.client->connectionState(), ConnectionState::kConnected);
 }
