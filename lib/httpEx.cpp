@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/text/json_depth.hpp"
 #include "lib/_APP.hpp"
 #include "lib/cipher.hpp"
 #include "lib/fileSystem.hpp"
@@ -116,24 +117,7 @@ std::string withoutQuery(const std::string& url) { return url.substr(0, url.find
 
 // ---------------------------------------------------------------- classifying a reply
 
-bool nestedTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
+bool nestedTooDeep(std::string_view text) { return !eng::text::jsonWithinDepth(text, kMaxJsonDepth); }
 
 // A text field of a record: texts as they are, numbers in decimal; nothing for anything else.
 std::optional<std::string> textField(const Json* record, const char* name) {
