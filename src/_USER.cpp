@@ -150,6 +150,12 @@ std::optional<Json> checkedAttribute(const std::string& name, const Json& v, con
       if (it.value().is_array()) jobs[it.key()] = it.value();
     return jobs;
   }
+  if (name == "game") {
+    if (!v.is_object()) return std::nullopt;
+    Json game = v;
+    if (const auto lose = game.find("lose"); lose != game.end() && !finiteNumber(*lose)) game.erase(lose);
+    return game;
+  }
   if (name == "bank" || name == "freePrize") {
     if (!v.is_object() || !def.is_object()) return std::nullopt;
     Json table = def;

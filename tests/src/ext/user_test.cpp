@@ -375,6 +375,8 @@ TEST_F(PackedUserTest, TamperedSavedRecordsKeepTheDefaults) {
        [](User& u) { EXPECT_EQ(u.get("game"), Json::object()); }},
       {"game.lose unreadable", [](Json& p) { p["game"] = {{"lose", "inf"}, {"uid", "9"}}; },
        [](User& u) { EXPECT_EQ(u.get("game"), (Json{{"uid", "9"}})); }},
+      {"game.lose a table", [](Json& p) { p["game"] = {{"lose", {{"a", 1}}}}; },
+       [](User& u) { EXPECT_EQ(u.get("game"), Json::object()); }},
       {"uid a number", [](Json& p) { p["uid"] = 12345; }, [](User& u) { EXPECT_EQ(u.get("uid"), "12345"); }},
       {"name a number", [](Json& p) { p["name"] = 5; }, [](User& u) { EXPECT_EQ(u.get("name"), "參賽者"); }},
       {"row status out of range", [](Json& p) { p["itemList"][0][1] = 99; },
@@ -411,7 +413,9 @@ TEST_F(PackedUserTest, AMainFileThatHoldsNoRecordGivesWayToItsBackupAndNeverRepl
 
   user.data().setCoin(778);
   user.save();
-  EXPECT_EQ(readSaved("_USER.es.bk")["coin"], "777");
+  const Json backup = readSaved("_USER.es.bk");
+  ASSERT_TRUE(backup.is_object()) << backup;
+  EXPECT_EQ(backup["coin"], "777");
   EXPECT_EQ(readSaved("_USER.es")["coin"], "778");
   user.save();  // a good main file becomes the backup as usual
   EXPECT_EQ(readSaved("_USER.es.bk")["coin"], "778");
