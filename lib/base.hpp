@@ -56,4 +56,12 @@ inline void rethrowIfUnwind() {
 // so 1e19 and 12345678901234 read back exactly and 3.0 is "3".
 std::string numberToText(double v);
 
+// The shortest text that reads back as exactly `v` ("200", "0.1", "123456789012345", "1e+21"), for
+// saved data that must keep every digit. Not for NaN or infinity (they give "nan" and "inf").
+std::string exactNumberText(double v);
+
+// A number as free-form data: whole numbers within the exact integer range as JSON integers (so they
+// are written "3", not "3.0"), any other value as it is.
+Json numberJson(double v);
+
 }  // namespace morvane

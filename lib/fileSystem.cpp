@@ -202,4 +202,10 @@ void FILE::saveData(std::string_view name, const Json& value, const DirCode& cod
   if (backup && bkPath && !eng::io::exists(*bkPath)) copy(name, code, bk, code, true);
 }
 
+FILE fileLayer() {
+  const std::any* v = globals().peek("_FILE");
+  const auto* p = v ? std::any_cast<std::shared_ptr<FILE>>(v) : nullptr;
+  return p && *p ? **p : FILE{};
+}
+
 }  // namespace morvane

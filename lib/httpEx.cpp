@@ -206,12 +206,6 @@ HttpEvent classify(const eng::net::Answer& a, const HttpOptions& sent, eng::net:
 
 // ---------------------------------------------------------------- downloads
 
-FILE fileLayer() {
-  const std::any* v = globals().peek("_FILE");
-  const auto* p = v ? std::any_cast<std::shared_ptr<FILE>>(v) : nullptr;
-  return p && *p ? **p : FILE{};
-}
-
 bool servedFromCache(const DownloadOptions& opt, const FILE& files) {
   if (!opt.cache || !files.exists(opt.path, opt.dir)) return false;
   if (opt.expire <= 0) return true;

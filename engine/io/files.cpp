@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/context.hpp"
@@ -86,16 +87,17 @@ std::optional<std::string> readReporting(const std::string& path, int& err) {
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  // On the heap: a task's stack is too small for a buffer of this size.
+  std::vector<char> buf(65536);
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
       return std::nullopt;
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    out.append(buf.data(), static_cast<std::size_t>(n));
   }
   return out;
 }
