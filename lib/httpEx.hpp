@@ -42,6 +42,7 @@ struct HttpOptions {
   std::function<void(HttpOptions&)> onBefore{};  // after defaults and time-out, before encoding
   HttpCallback onError{}, onSuccess{}, onComplete{};
   std::optional<std::string> body{};  // set by the client for methods other than GET and DELETE
+  Json extra = Json::object();     // the caller's own further fields: not sent, kept on the event's opt
 
   bool isConditional() const { return headers.get("If-None-Match").has_value(); }
 };
