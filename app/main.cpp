@@ -14,6 +14,7 @@
 #include "engine/services/native.hpp"
 #include "engine/window/window.hpp"
 #include "lib/_APP.hpp"
+#include "lib/vantleEx.hpp"
 #include "server/game_server.hpp"
 #include "server/local_server.hpp"
 #include "server/rooms/room_server.hpp"
@@ -138,6 +139,9 @@ int main(int argc, char** argv) {
   eng::native().setLaunchesBrowser(!headless);
   eng::Renderer renderer;
   renderer.installHooks();
+  // The log's texture-memory figure: the pixel memory of the decoded images the renderer holds.
+  morvane::setTextureMemoryReader([&renderer] { return static_cast<double>(renderer.images().bytes()); });
+  const std::shared_ptr<void> readerGoesFirst(nullptr, [](void*) { morvane::setTextureMemoryReader({}); });
   morvane::demo::start(MORVANE_RES_DIR);
   const auto localServer = startLocalServer();
   const auto roomServer = startRoomServer(localServer.get());

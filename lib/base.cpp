@@ -5,10 +5,17 @@
 #include <cstdio>
 
 #include "engine/core/engine.hpp"
+#include "engine/text/json_depth.hpp"
 
 namespace morvane {
 
 std::string stackTraceHere() { return eng::currentStackTrace(2); }
+
+
+Json parseJson(std::string_view text) {
+  if (!eng::text::jsonWithinDepth(text, kMaxJsonDepth)) return Json(Json::value_t::discarded);
+  return Json::parse(text, nullptr, false);
+}
 
 std::string numberToText(double v) {
   if (std::isnan(v)) return "nan";

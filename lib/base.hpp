@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -51,6 +52,14 @@ inline void rethrowIfUnwind() {
   } catch (...) {
   }
 }
+
+// The deepest nesting of lists and records accepted from outside (saved files, server replies):
+// far beyond any real file or reply. Copying, comparing and writing a value recurse once per level,
+// often on a task's stack, which holds about twice this many levels in a sanitizer build.
+constexpr int kMaxJsonDepth = 64;
+// Outside text as a value: discarded when it is not JSON or nests deeper than kMaxJsonDepth, so a
+// hostile text is refused before any value is built from it.
+Json parseJson(std::string_view text);
 
 // The one conversion of a game number to text: 14 significant digits, integers without ".0",
 // so 1e19 and 12345678901234 read back exactly and 3.0 is "3".

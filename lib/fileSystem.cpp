@@ -158,7 +158,7 @@ FILE::Decoded FILE::decode(const std::string& text, bool decrypt) const {
     plain = opensslDecode(std::optional<std::string_view>(text));
     if (!plain) return {std::nullopt, true};
   }
-  Json value = Json::parse(plain ? *plain : text, nullptr, false);
+  Json value = parseJson(plain ? *plain : text);
   if (value.is_discarded()) return {};
   return {std::move(value), false};
 }
