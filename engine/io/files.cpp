@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/context.hpp"
@@ -67,6 +69,7 @@ Status writeWith(const std::string& path, std::string_view bytes, int flags) {
   if (!fd.valid()) return fail(errno);
   if (int err = writeFully(fd.get(), bytes)) return fail(err);
   if (int err = fd.close()) return fail(err);
+  stampWritten(path);
   return {};
 }
 
@@ -152,6 +155,21 @@ std::optional<Attributes> attributes(const std::string& path) {
 
 bool exists(const std::string& path) { return attributes(path).has_value(); }
 
+Status setModification(const std::string& path, double seconds) {
+  const double whole = std::floor(seconds);
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1].tv_sec = static_cast<time_t>(whole);
+  times[1].tv_nsec = static_cast<long>((seconds - whole) * 1e9);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return {};
+  return fail(errno);
+}
+
+void stampWritten(const std::string& path) {
+  if (hasEngine() && engine().wall().isVirtual()) setModification(path, engine().wall().now());
+}
+
 Status mkdir(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) == 0) return {};
   const int err = errno;
@@ -236,6 +254,7 @@ Status atomicReplace(const std::string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return fail(err);
   }
+  stampWritten(path);
   return {};
 }
 
