@@ -115,6 +115,7 @@ bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
     return false;
   }
   handlers_ = std::move(handlers);
+  needsPresent_ = true;
   return true;
 }
 
@@ -130,7 +131,9 @@ void Window::close() {
 }
 
 void Window::present(cairo_surface_t* frame, bool changed) {
-  if (!renderer_) return;
+  if (!renderer_ || (!changed && !needsPresent_)) return;
+  needsPresent_ = false;
+  ++presented_;
   if (changed && frame && cairo_image_surface_get_width(frame) == frameW_ &&
       cairo_image_surface_get_height(frame) == frameH_) {
     cairo_surface_flush(frame);
@@ -147,6 +150,13 @@ void Window::pollEvents() {
   if (!window_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+}
+
+void Window::waitEvents(double ms) {
+  if (!window_) return;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(ms)))) handle(e);
+  pollEvents();
 }
 
 void Window::setSuspended(bool on) {
@@ -198,6 +208,9 @@ void Window::handle(const SDL_Event& e) {
         setSuspended(true);
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setSuspended(false);
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED)
+        needsPresent_ = true;
       break;
     case SDL_QUIT:
       if (handlers_.system) handlers_.system("exit");
