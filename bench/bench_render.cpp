@@ -137,6 +137,7 @@ class BareCairo {
         cairo_translate(cr, b.xMin, b.yMin);
         cairo_scale(cr, b.width() / d.width, b.height() / d.height);
         cairo_set_source_surface(cr, d.surface.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);  // cairo's default filter is slower
         cairo_paint_with_alpha(cr, alpha);
         return;
       }

@@ -160,12 +160,8 @@ bool axisAligned(const cairo_matrix_t& m) {
   return std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
 }
 
-// Exact text of a number, for cache keys.
-void keyAppend(std::string& key, double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%a,", v);
-  key += buf;
-}
+// A number's exact bytes, for cache keys.
+void keyAppend(std::string& key, double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
 
 void keyAppend(std::string& key, const Color& c) {
   for (double v : {c.r, c.g, c.b, c.a}) keyAppend(key, v);
@@ -232,6 +228,8 @@ struct Renderer::SnapshotPicture {
 //   normal blending inside: a scene's background, a panel) as one layer at the frame's scale,
 //   composited with one copy; the layer is drawn again when anything inside changes, or the group
 //   moves, scales or fades;
+// - images, sheet frames and texts with normal blending, up to kLeafMaxPixels, as they show on the
+//   frame (turned ones too): glyphs and turned, filtered pictures cost many times their copy;
 // - gradient fills of rectangles, rounded rectangles and circles, per size and gradient on the
 //   frame (a slanted full-screen gradient costs several milliseconds to draw, its copy a fraction);
 // - images and sheet frames scaled to their size on the frame.
@@ -291,27 +289,37 @@ class Renderer::Painter {
     if (auto b = o.paintedArea(fromCairo(m))) r_.settle_.push_back(*b);
   }
 
-  // A static subtree from its layer; false when it is not one (then it is drawn directly).
+  // A static subtree, image or text from its layer; false when it is not one (then it is drawn
+  // directly).
   bool drawLayer(const DisplayObject& o, double alpha, BlendMode blend) {
-    if (!live_ || (o.kind() != DisplayKind::Group && o.kind() != DisplayKind::Container)) return false;
-    if (blend != BlendMode::Normal || o.mask()) return false;
+    const DisplayKind kind = o.kind();
+    const bool group = kind == DisplayKind::Group || kind == DisplayKind::Container;
+    const bool leaf = kind == DisplayKind::Image || kind == DisplayKind::Sprite || kind == DisplayKind::Text;
+    if (!live_ || !(group || leaf)) return false;
+    if (blend != BlendMode::Normal || o.mask() || (leaf && o.fill().effect)) return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
-    if (!axisAligned(m)) return false;
+    if (group && !axisAligned(m)) return false;
     auto area = o.paintedArea(fromCairo(m));
     if (!area) return false;
     const int x0 = std::max(0, static_cast<int>(std::floor(area->xMin)));
     const int y0 = std::max(0, static_cast<int>(std::floor(area->yMin)));
     const int x1 = std::min(r_.frameWidth(), static_cast<int>(std::ceil(area->xMax)) + 1);
     const int y1 = std::min(r_.frameHeight(), static_cast<int>(std::ceil(area->yMax)) + 1);
-    if (x1 <= x0 || y1 <= y0 || double(x1 - x0) * (y1 - y0) < kLayerMinPixels) return false;
+    double cx0, cy0, cx1, cy1;  // what may still be drawn here, in frame pixels
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    cairo_set_matrix(cr_, &m);
+    if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return true;  // nothing of it shows here
+    const double pixels = double(x1 - x0) * (y1 - y0);
+    if (x1 <= x0 || y1 <= y0 || (group && pixels < kLayerMinPixels) || (leaf && pixels > kLeafMaxPixels)) return false;
     if (fresh_ || o.subtreeChangedInFrame() == r_.frameNumber_) {
       settleLater(o);
       return false;
     }
     std::string key;
     keyAppend(key, double(o.subtreeChangedInFrame()));
-    for (double v : {m.xx, m.yy, m.x0, m.y0, alpha}) keyAppend(key, v);
+    for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, alpha}) keyAppend(key, v);
     Layer& layer = r_.layer(o);
     if (layer.key != key) {
       layer.key = key;

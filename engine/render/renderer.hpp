@@ -111,6 +111,7 @@ class Renderer {
   std::unordered_map<std::string, Surface> gradients_;
   std::size_t gradientBytes_ = 0;
   static constexpr double kLayerMinPixels = 256 * 256;  // smaller groups are cheaper drawn directly
+  static constexpr double kLeafMaxPixels = 1024 * 1024;
   static constexpr std::size_t kLayerBudget = 96u << 20;
   std::unordered_map<const DisplayObject*, Layer> layers_;
   // Frame pixels of the masked and effect objects last drawn: they are drawn again whole or not at all.

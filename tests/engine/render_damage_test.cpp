@@ -104,17 +104,7 @@ int firstDifference(const std::vector<Step>& steps) {
   const auto damaged = run(steps, false), full = run(steps, true);
   if (damaged.size() != full.size()) return 0;
   for (std::size_t i = 0; i < damaged.size(); ++i)
-    if (damaged[i] != full[i]) {
-      int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1, n = 0, maxd = 0;
-      for (std::size_t k = 0; k < damaged[i].size(); ++k)
-        if (damaged[i][k] != full[i][k]) {
-          const int px = int(k / 4 % 320), py = int(k / 4 / 320);
-          x0 = std::min(x0, px); x1 = std::max(x1, px); y0 = std::min(y0, py); y1 = std::max(y1, py); ++n;
-          maxd = std::max(maxd, std::abs(int(damaged[i][k]) - int(full[i][k])));
-        }
-      std::printf("DEBUG frame %zu: %d bytes differ in %d,%d..%d,%d max %d\n", i, n, x0, y0, x1, y1, maxd);
-      return static_cast<int>(i);
-    }
+    if (damaged[i] != full[i]) return static_cast<int>(i);
   return -1;
 }
 
