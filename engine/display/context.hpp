@@ -14,6 +14,7 @@
 namespace eng {
 
 class Sprite;
+class DisplayObject;
 
 enum class TextAlign { Left, Center, Right };
 
@@ -48,12 +49,13 @@ using ImageSizeReader = std::function<std::optional<Size>(const std::string& pat
 std::optional<Size> readImageHeaderSize(const std::string& path);
 
 // Screen areas changed since the renderer last took them, in content units (the stage's parent
-// space: the content area's top left is 0, 0). `all` when a change cannot be bounded.
+// space: the content area's top left is 0, 0). `all` when a change cannot be bounded. Objects
+// that changed and show are listed once: where they end up is measured when the damage is taken.
 struct Damage {
   std::vector<Bounds> areas;
+  std::vector<std::weak_ptr<DisplayObject>> changed;
   bool all = false;
   void add(const Bounds& b);
-  bool empty() const { return areas.empty() && !all; }
 };
 
 struct DisplayContext {

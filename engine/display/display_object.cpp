@@ -170,11 +170,35 @@ std::optional<Bounds> DisplayObject::paintedArea(const Affine& toTarget) const {
 void DisplayObject::noteChange(const std::optional<Bounds>& before) {
   if (!ctx_) return;
   ++ctx_->version;
-  const std::optional<Bounds> after = screenArea();
-  if (!before && !after) return;
   if (before) ctx_->damage.add(*before);
-  if (after) ctx_->damage.add(*after);
+  bool shows = !removed_;
+  const DisplayObject* top = this;
+  for (const DisplayObject* p = this; p && shows; p = p->parent_) {
+    shows = p->visible_ && p->alpha_ > 0;
+    top = p;
+  }
+  shows = shows && top->kind() == DisplayKind::Stage;
+  if (!before && !shows && !listed_) return;
   stampChanged();
+  if (!shows || listed_) return;
+  auto& changed = ctx_->damage.changed;
+  if (changed.size() >= 4096) measureChanged(*ctx_);  // many objects changed and no frame drawn
+  if (auto self = weak_from_this(); !self.expired()) {
+    listed_ = true;
+    changed.push_back(std::move(self));
+  } else if (auto area = screenArea()) {
+    ctx_->damage.add(*area);
+  }
+}
+
+void DisplayObject::measureChanged(DisplayContext& ctx) {
+  auto changed = std::move(ctx.damage.changed);
+  ctx.damage.changed.clear();
+  for (auto& w : changed)
+    if (auto o = w.lock()) {
+      o->listed_ = false;
+      if (auto area = o->screenArea()) ctx.damage.add(*area);
+    }
 }
 
 void DisplayObject::stampChanged() {

@@ -157,10 +157,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // nothing. Every change bumps the display version.
   template <class Fn>
   void changing(Fn&& mutate) {
-    const std::optional<Bounds> before = screenArea();
+    const std::optional<Bounds> before = areaBeforeChange();
     mutate();
     noteChange(before);
   }
+  // Adds where the listed changed objects are now to the damage (the renderer calls it when it
+  // takes the damage; it may run at any time).
+  static void measureChanged(DisplayContext& ctx);
   // For a change whose earlier area is not known: the whole screen is drawn again.
   void markChanged();
   // The area the object covers on screen now, in content units; nothing when it does not show.
@@ -186,7 +189,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
       if (member == value) return;
     changing([&] { member = std::forward<V>(value); });
   }
-  // Records a change made: `before` and the area now become damage.
+  // The area before a change, or nothing when it does not show or is recorded already (the object
+  // changed before in this frame).
+  std::optional<Bounds> areaBeforeChange() const { return listed_ ? std::nullopt : screenArea(); }
+  // Records a change made: `before` becomes damage, and the area where the object ends up will.
   void noteChange(const std::optional<Bounds>& before);
   // Marks this object and its parents as changed in the current frame.
   void stampChanged();
@@ -221,6 +227,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   std::vector<ListenerEntry> listeners_;
   ListenerId lastListener_ = 0;
   std::uint64_t changedIn_ = 0, subtreeChangedIn_ = 0;
+  bool listed_ = false;  // in the damage's changed list
 
  protected:
   double width_ = 0, height_ = 0;

@@ -747,6 +747,7 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   if (ctx) frameNumber_ = ctx->frame;
   std::vector<PixelRect> rects;
   if (tracked) {
+    DisplayObject::measureChanged(*ctx);
     std::vector<Bounds> areas = std::move(settle_);
     settle_.clear();
     for (const Bounds& b : ctx->damage.areas)  // content units to frame pixels
@@ -814,6 +815,7 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   std::erase_if(snapshots_, [](const auto& kv) { return kv.second->owner.expired(); });
   std::erase_if(layers_, [](const auto& kv) { return kv.second.owner.expired(); });
   if (ctx) {
+    DisplayObject::measureChanged(*ctx);
     ctx->damage = {};  // drawing may measure texts, which does not count as a change
     ++ctx->frame;
   }
