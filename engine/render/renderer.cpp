@@ -461,7 +461,7 @@ class Renderer::Painter {
       keyAppend(key, st.position);
       keyAppend(key, st.color);
     }
-    cairo_surface_t* pic = r_.gradientPicture(key, w, h, [&](cairo_t* gc) {
+    cairo_surface_t* pic = r_.gradients_.get(key, w, h, [&](cairo_t* gc) {
       cairo_matrix_t at = m;
       at.x0 -= x0;
       at.y0 -= y0;
@@ -873,39 +873,30 @@ cairo_surface_t* Renderer::scaledPicture(const std::string& key, cairo_surface_t
   std::snprintf(part, sizeof part, "@%g,%g,%g,%g", from.x, from.y, from.width, from.height);
   char size[32];
   std::snprintf(size, sizeof size, ">%dx%d", w, h);
-  const std::string k = key + part + size;
-  if (auto it = scaled_.find(k); it != scaled_.end()) return it->second.get();
-  if (scaledBytes_ > kScaledBudget) {  // a full cache starts again rather than growing
-    scaled_.clear();
-    scaledBytes_ = 0;
-  }
-  Surface out = makeSurface(w, h);
-  Cairo cr(cairo_create(out.get()));
-  cairo_scale(cr.get(), w / from.width, h / from.height);
-  cairo_set_source_surface(cr.get(), src, -from.x, -from.y);
-  cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
-  cairo_rectangle(cr.get(), 0, 0, from.width, from.height);
-  cairo_fill(cr.get());
-  cr.reset();
-  scaledBytes_ += std::size_t(w) * h * 4;
-  return scaled_.emplace(k, std::move(out)).first->second.get();
+  return scaled_.get(key + part + size, w, h, [&](cairo_t* cr) {
+    cairo_scale(cr, w / from.width, h / from.height);
+    cairo_set_source_surface(cr, src, -from.x, -from.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, from.width, from.height);
+    cairo_fill(cr);
+  });
 }
 
-cairo_surface_t* Renderer::gradientPicture(const std::string& key, int w, int h,
-                                           const std::function<void(cairo_t*)>& paint) {
-  if (auto it = gradients_.find(key); it != gradients_.end()) return it->second.get();
-  if (gradientBytes_ > kGradientBudget) {  // a full cache starts again rather than growing
-    gradients_.clear();
-    gradientBytes_ = 0;
+cairo_surface_t* Renderer::PictureCache::get(const std::string& key, int w, int h,
+                                             const std::function<void(cairo_t*)>& paint) {
+  if (auto it = pictures.find(key); it != pictures.end()) return it->second.get();
+  if (bytes > budget) {  // a full cache starts again rather than growing
+    pictures.clear();
+    bytes = 0;
   }
   Surface out = makeSurface(w, h);
   Cairo cr(cairo_create(out.get()));
   paint(cr.get());
   cr.reset();
   cairo_surface_flush(out.get());
-  gradientBytes_ += std::size_t(w) * h * 4;
-  return gradients_.emplace(key, std::move(out)).first->second.get();
+  bytes += std::size_t(w) * h * 4;
+  return pictures.emplace(key, std::move(out)).first->second.get();
 }
 
 Renderer::Layer& Renderer::layer(const DisplayObject& o) {

@@ -71,6 +71,14 @@ class Renderer {
   struct SnapshotPicture;
   struct Layer;
   class Painter;
+  // Pictures kept by key within a byte budget; a full cache starts again rather than growing.
+  struct PictureCache {
+    std::size_t budget;
+    std::unordered_map<std::string, Surface> pictures = {};
+    std::size_t bytes = 0;
+    // The picture of `key`, w x h, painted by `paint` on first use.
+    cairo_surface_t* get(const std::string& key, int w, int h, const std::function<void(cairo_t*)>& paint);
+  };
   struct FrameGeometry {
     double x = 0, y = 0, scale = 0, r = 0, g = 0, b = 0;
     bool operator==(const FrameGeometry&) const = default;
@@ -87,8 +95,6 @@ class Renderer {
   cairo_surface_t* scaledPicture(const std::string& key, cairo_surface_t* src, const SheetFrame& from,
                                  int w, int h);
   SnapshotPicture& snapshotPicture(const Snapshot& s, double scale);
-  // The kept picture of a gradient fill, painted by `paint` on first use.
-  cairo_surface_t* gradientPicture(const std::string& key, int w, int h, const std::function<void(cairo_t*)>& paint);
   Layer& layer(const DisplayObject& o);
   Surface layerSurface(int w, int h);
 
@@ -104,12 +110,8 @@ class Renderer {
   std::uint64_t framesDrawn_ = 0;
   std::map<std::string, Surface> tinted_;
   std::map<std::string, Surface> masks_;
-  static constexpr std::size_t kScaledBudget = 96u << 20;  // bytes of scaled pictures kept
-  std::unordered_map<std::string, Surface> scaled_;
-  std::size_t scaledBytes_ = 0;
-  static constexpr std::size_t kGradientBudget = 64u << 20;
-  std::unordered_map<std::string, Surface> gradients_;
-  std::size_t gradientBytes_ = 0;
+  PictureCache scaled_{96u << 20};  // images scaled to their size on the frame
+  PictureCache gradients_{64u << 20};  // gradient fills by size and gradient
   static constexpr double kLayerMinPixels = 256 * 256;  // smaller groups are cheaper drawn directly
   static constexpr double kLeafMaxPixels = 1024 * 1024;
   static constexpr std::size_t kLayerBudget = 96u << 20;
