@@ -102,8 +102,8 @@ double opensslSpeed() {
 }
 
 // Our cipher on texts of `bytes`, the block size `openssl speed` is asked for.
-double ourSpeed(std::size_t bytes) {
-  const std::string text = text200k().substr(0, bytes);
+double ourSpeed(std::size_t size) {
+  const std::string text = text200k().substr(0, size);
   const std::string key = morvane::cipherKeyBytes(kKey), iv = morvane::cipherIvBytes(kKey);
   const auto start = std::chrono::steady_clock::now();
   double bytes = 0, seconds = 0;
