@@ -8,7 +8,8 @@
 // - BM_BusyScreenFullFrame: one object moves and the whole frame is drawn again (forced).
 // - BM_BusyScreenUnchanged: a frame in which nothing changed.
 // - BM_OneButtonPulseFrame: a 200 x 60 button pulses each frame; also prints the full redraw of the
-//   same screen (full_redraw_ms) and the share of it the frame costs.
+//   same screen (full_redraw_ms, every eighth frame, so "Time" holds those too) and the share of it
+//   the frame costs (ratio_to_full, from the medians).
 // - BM_DemoScreenFrame: the demo scenes at rest (the quiz scene with its result dialog, the welcome
 //   scene hidden behind it still turning its coin): a frame step and its render.
 #include <benchmark/benchmark.h>
@@ -244,17 +245,23 @@ struct BusyScreen {
   }
 };
 
-// Times `frame` per iteration and reports it beside the bare cairo drawing of `root`.
-template <class Fn>
-void timeFrames(benchmark::State& state, eng::Renderer& renderer, const eng::DisplayObject& root, Fn frame) {
-  std::vector<double> ms;
-  for (auto _ : state) ms.push_back(msOf(frame));
+// Reports the frame times `ms` beside the bare cairo drawing of `root`.
+void report(benchmark::State& state, eng::Renderer& renderer, const eng::DisplayObject& root,
+            const std::vector<double>& ms) {
   BareCairo bare(renderer);
   std::vector<double> bareMs;
   for (int i = 0; i < 20; ++i) bareMs.push_back(bare.frameMs(root));
   state.counters["median_ms"] = median(ms);
   state.counters["bare_cairo_ms"] = median(bareMs);
   state.counters["ratio_to_bare"] = median(ms) / median(bareMs);
+}
+
+// Times `frame` per iteration and reports it beside the bare cairo drawing of `root`.
+template <class Fn>
+void timeFrames(benchmark::State& state, eng::Renderer& renderer, const eng::DisplayObject& root, Fn frame) {
+  std::vector<double> ms;
+  for (auto _ : state) ms.push_back(msOf(frame));
+  report(state, renderer, root, ms);
 }
 
 void BM_BusyScreenFullFrame(benchmark::State& state) {
@@ -292,15 +299,17 @@ void BM_OneButtonPulseFrame(benchmark::State& state) {
     const double s = 1 + 0.04 * std::sin(++n * 0.3);
     button->setScale(s, s);
   };
-  std::vector<double> full;
-  for (int i = 0; i < 20; ++i) {
+  // Every eighth frame is also drawn in full, so that both figures see the same machine load.
+  std::vector<double> ms, full;
+  for (auto _ : state) {
     pulse();
-    full.push_back(msOf([&] { screen.renderer.render(eng::stage(), true); }));
+    ms.push_back(msOf([&] { benchmark::DoNotOptimize(screen.renderer.render(eng::stage())); }));
+    if (ms.size() % 8 == 0) {
+      pulse();
+      full.push_back(msOf([&] { screen.renderer.render(eng::stage(), true); }));
+    }
   }
-  timeFrames(state, screen.renderer, eng::stage(), [&] {
-    pulse();
-    benchmark::DoNotOptimize(screen.renderer.render(eng::stage()));
-  });
+  report(state, screen.renderer, eng::stage(), ms);
   state.counters["full_redraw_ms"] = median(full);
   state.counters["ratio_to_full"] = state.counters["median_ms"] / median(full);
 }

@@ -232,7 +232,8 @@ struct Renderer::SnapshotPicture {
 //   frame (turned ones too): glyphs and turned, filtered pictures cost many times their copy;
 // - gradient fills of rectangles, rounded rectangles and circles, per size and gradient on the
 //   frame (a slanted full-screen gradient costs several milliseconds to draw, its copy a fraction);
-// - images and sheet frames scaled to their size on the frame.
+// - images and sheet frames scaled to their size on the frame, and changing texts at the nearest of
+//   a few sizes (their glyphs are not made again at every size of a zoom).
 // Where a fresh object's direct drawing would differ from its cached picture, its area is drawn
 // again in the next frame, so that the picture never depends on which areas happened to be drawn.
 class Renderer::Painter {
@@ -393,7 +394,7 @@ class Renderer::Painter {
   void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
     if (outsideClip(o)) return;  // off the frame, or outside its container
     if (fresh_ && (o.kind() == DisplayKind::Image || o.kind() == DisplayKind::Sprite ||
-                   o.fill().kind == Paint::Kind::Gradient))
+                   o.kind() == DisplayKind::Text || o.fill().kind == Paint::Kind::Gradient))
       settleLater(o);
     cairo_set_operator(cr_, operatorOf(blend));
     switch (o.kind()) {
@@ -552,11 +553,44 @@ class Renderer::Painter {
     if (t.text().empty()) return;
     auto layout = r_.texts().get(t.style());
     const Bounds box = t.localBox();
+    if (fresh_ && t.fill().kind == Paint::Kind::Solid && drawChangingText(t, *layout, box, alpha)) return;
     if (!setPaint(cr_, t.fill(), box, alpha)) return;
     cairo_save(cr_);
     cairo_translate(cr_, box.xMin, box.yMin);  // the paint stays where it was set
     layout->draw(cr_);
     cairo_restore(cr_);
+  }
+
+  // A text that changes in this frame (a zoom, a pulse) would have its glyphs made again at every new
+  // size: it is drawn from a picture at the nearest of 16 sizes an octave, stretched by 2 % at most.
+  bool drawChangingText(const Text& t, const TextLayout& layout, const Bounds& box, double alpha) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double scale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+    if (!(scale > 0.05 && scale < 16)) return false;
+    const double q = std::exp2(std::round(std::log2(scale) * 16) / 16);
+    constexpr int kPad = 2;
+    const int w = static_cast<int>(std::ceil(box.width() * q)) + 2 * kPad;
+    const int h = static_cast<int>(std::ceil(box.height() * q)) + 2 * kPad;
+    if (w > 4096 || h > 4096) return false;
+    const Color& c = t.fill().color;
+    std::string key = "text\x1f" + t.text() + "\x1f" + t.font() + "\x1f";
+    for (double v : {t.fontSize(), t.wrapWidth(), double(static_cast<int>(t.align())), q, alpha}) keyAppend(key, v);
+    keyAppend(key, c);
+    cairo_surface_t* pic = r_.scaled_.get(key, w, h, [&](cairo_t* pc) {
+      cairo_translate(pc, kPad, kPad);
+      cairo_scale(pc, q, q);
+      cairo_set_source_rgba(pc, c.r, c.g, c.b, c.a * alpha);
+      layout.draw(pc);
+    });
+    cairo_save(cr_);
+    cairo_translate(cr_, box.xMin, box.yMin);
+    cairo_scale(cr_, 1 / q, 1 / q);
+    cairo_set_source_surface(cr_, pic, -kPad, -kPad);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    return true;
   }
 
   // Clips drawing to `o`'s own box, grown by its stroke.
