@@ -943,15 +943,21 @@ Renderer::Layer& Renderer::layer(const DisplayObject& o) {
 }
 
 Surface Renderer::layerSurface(int w, int h) {
-  std::size_t bytes = 0;
-  for (const auto& [_, l] : layers_)
-    if (l.picture) bytes += std::size_t(cairo_image_surface_get_stride(l.picture.get())) *
-                           cairo_image_surface_get_height(l.picture.get());
-  if (bytes > kLayerBudget)  // too many kept: they are drawn again when next used
-    for (auto& [_, l] : layers_) {
-      l.picture.reset();
-      l.key.clear();
+  // Counted again only when what was made since the last count could pass the budget.
+  layerBytes_ += std::size_t(w) * h * 4;
+  if (layerBytes_ > kLayerBudget) {
+    layerBytes_ = std::size_t(w) * h * 4;
+    for (const auto& [_, l] : layers_)
+      if (l.picture) layerBytes_ += std::size_t(cairo_image_surface_get_stride(l.picture.get())) *
+                                   cairo_image_surface_get_height(l.picture.get());
+    if (layerBytes_ > kLayerBudget) {  // too many kept: they are drawn again when next used
+      for (auto& [_, l] : layers_) {
+        l.picture.reset();
+        l.key.clear();
+      }
+      layerBytes_ = std::size_t(w) * h * 4;
     }
+  }
   return makeSurface(w, h);
 }
 
