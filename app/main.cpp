@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     engine.addPump([&window] { window.pollEvents(); });
+    // Suspended (F9, or the window lost the focus): no frame is stepped or drawn until resume.
+    engine.setHold([&window] { return window.suspended(); }, [&window](double ms) { window.waitEvents(ms); });
   }
   renderer.attach(engine, eng::stage(), [&window](cairo_surface_t* frame, bool changed) {
     window.present(frame, changed);

@@ -1,6 +1,7 @@
-// Load on the local game server over loopback: 50 clients, 2,000 mixed requests in all (uploads,
-// read-backs, question requests, logs, version checks). Prints requests per second and the
-// 99th-percentile latency, and checks that every uploaded record reads back.
+// Load on the local game server over loopback: 50 clients sending mixed requests (uploads,
+// read-backs, question requests, logs, version checks) for at least 2 s and at least 2,000 requests
+// in all. Prints how many requests were sent, requests per second and the 99th-percentile latency,
+// and checks that every uploaded record reads back.
 #include "server/game_server.hpp"
 #include "server/local_server.hpp"
 
@@ -28,7 +29,8 @@ using morvane::Json;
 constexpr int kClients = 50;
 constexpr int kRequests = 2000;
 constexpr int kPerIteration = 5;
-constexpr int kIterations = kRequests / kClients / kPerIteration;
+constexpr int kIterations = kRequests / kClients / kPerIteration;  // at least, per client
+constexpr auto kMinDuration = std::chrono::seconds(2);
 
 std::string encode(const std::string& s) {
   static const char* hex = "0123456789ABCDEF";
@@ -49,9 +51,10 @@ struct Outcome {
   std::vector<double> latenciesMs;
   int failures = 0;
   int lostWrites = 0;
+  int uploads = 0;
 };
 
-void runClient(int port, int index, Outcome& out) {
+void runClient(int port, int index, Clock::time_point until, Outcome& out) {
   httplib::Client http("127.0.0.1", port);
   http.set_keep_alive(true);
   http.set_tcp_nodelay(true);
@@ -73,7 +76,8 @@ void runClient(int port, int index, Outcome& out) {
   const Json account = guest.value("data", Json::object());
   const std::string uid = account.value("uid", ""), did = account.value("did", "");
   const std::string who = "uid=" + uid + "&did=" + encode(did);
-  for (int i = 0; i < kIterations; ++i) {
+  for (int i = 0; i < kIterations || Clock::now() < until; ++i) {
+    ++out.uploads;
     const std::string record = Json{{"uid", uid}, {"lv", i + 1}, {"coin", std::to_string(1000 * index + i)},
                                     {"note", "第" + std::to_string(i) + "次上傳"}}.dump();
     if (post("session/set_userdata.php", who + "&userdata=" + encode(record) + "&version=0.938").value("code", 0) != 1)
@@ -103,22 +107,24 @@ int main() {
     std::vector<Outcome> outcomes(kClients);
     std::vector<std::thread> clients;
     const auto start = Clock::now();
-    for (int c = 0; c < kClients; ++c) clients.emplace_back(runClient, port, c, std::ref(outcomes[c]));
+    for (int c = 0; c < kClients; ++c)
+      clients.emplace_back(runClient, port, c, start + kMinDuration, std::ref(outcomes[c]));
     for (std::thread& t : clients) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     std::vector<double> all;
-    int failures = 0, lost = 0;
+    int failures = 0, lost = 0, uploads = 0;
     for (const Outcome& o : outcomes) {
       all.insert(all.end(), o.latenciesMs.begin(), o.latenciesMs.end());
       failures += o.failures;
       lost += o.lostWrites;
+      uploads += o.uploads;
     }
     std::sort(all.begin(), all.end());
     const double p99 = all.empty() ? 0 : all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    std::printf("clients %d, requests %zu in %.2f s: %.0f requests/s, p99 latency %.2f ms, median %.2f ms\n",
+    std::printf("clients %d, requests sent %zu in %.2f s: %.0f requests/s, p99 latency %.2f ms, median %.2f ms\n",
                 kClients, all.size(), seconds, all.size() / seconds, p99, all.empty() ? 0 : all[all.size() / 2]);
-    std::printf("failed requests %d, uploads not read back %d of %d\n", failures, lost, kClients * kIterations);
+    std::printf("failed requests %d, uploads not read back %d of %d\n", failures, lost, uploads);
     status = failures == 0 && lost == 0 ? 0 : 1;
   }
   std::filesystem::remove_all(dir);

@@ -146,6 +146,11 @@ void Engine::removeUnhandledError(ListenerId id) { errorListeners_.remove(id); }
 
 void Engine::setIdleWait(std::function<void(double)> fn) { idleWait_ = std::move(fn); }
 
+void Engine::setHold(std::function<bool()> holding, std::function<void(double)> wait) {
+  holding_ = std::move(holding);
+  holdWait_ = std::move(wait);
+}
+
 void Engine::step() { step(kFrameMs); }
 
 void Engine::step(double frameMs) {
@@ -171,14 +176,22 @@ void Engine::run(std::uint64_t maxFrames) {
   const auto start = steady_clock::now();
   const double startMs = nowMs_;
   std::uint64_t frames = 0;
+  double heldMs = 0;  // real time spent held, which the frame clock skips
   while (!exitRequested_ && (maxFrames == 0 || frames < maxFrames)) {
     if (opts_.virtualClock) {
       step();
     } else {
+      if (holding_ && holding_()) {
+        const auto t0 = steady_clock::now();
+        if (holdWait_) holdWait_(100);
+        else std::this_thread::sleep_for(milliseconds(100));
+        heldMs += duration<double, std::milli>(steady_clock::now() - t0).count();
+        continue;
+      }
       // Real clock: the frame time is the elapsed time since run() began.
-      const double elapsed = duration<double, std::milli>(steady_clock::now() - start).count();
+      const double elapsed = duration<double, std::milli>(steady_clock::now() - start).count() - heldMs;
       step(std::max(0.0, startMs + elapsed - nowMs_));
-      const double nextDue = (frames + 1) * kFrameMs;
+      const double nextDue = (frames + 1) * kFrameMs + heldMs;
       double left = nextDue - duration<double, std::milli>(steady_clock::now() - start).count();
       while (left > 0.05 && !exitRequested_) {
         if (idleWait_) idleWait_(left);

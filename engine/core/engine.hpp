@@ -193,6 +193,9 @@ class Engine {
   // The real loop calls this with the time left until the next frame; network services replace it
   // with a wait on their sockets so that a loopback answer is seen within the frame.
   void setIdleWait(std::function<void(double ms)> fn);
+  // While `holding()` is true (the window is suspended) the real loop steps and draws nothing: it
+  // calls `wait(ms)` instead (the window waits for its events there) and the frame clock stands still.
+  void setHold(std::function<bool()> holding, std::function<void(double ms)> wait);
 
   // --- unhandled errors: any exception escaping a callback the engine runs ends up here
   ListenerId onUnhandledError(std::function<void(const ErrorInfo&)> fn);
@@ -237,6 +240,8 @@ class Engine {
   CallbackList<> presenters_;
   CallbackList<const ErrorInfo&> errorListeners_;
   std::function<void(double)> idleWait_;
+  std::function<bool()> holding_;
+  std::function<void(double)> holdWait_;
   std::size_t errorCount_ = 0;
 };
 
