@@ -63,7 +63,7 @@ struct ServerOptions {
   int deviceLimit = 5;          // devices one account may be bound to
   int delaySecondMs = 1000;     // length of one second of the self-check endpoint's `delay`
   int threads = 8;              // threads that run handlers (and their SQLite work)
-  int ioThreads = 2;            // threads that accept, read and write for every connection
+  int ioThreads = 4;            // threads that accept, read and write for every connection
   int connectionsPerAddress = 1024;  // open connections one peer address may hold; more are closed
   int headerTimeoutMs = 15000;  // a connection that sends no whole request header in this time is closed
   int bodyTimeoutMs = 10000;    // a body not complete in this time is refused (400)

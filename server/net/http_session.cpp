@@ -1,5 +1,6 @@
 #include "server/net/http_session.hpp"
 
+#include "lib/httpEx.hpp"
 #include "server/form.hpp"
 
 #include <boost/asio/post.hpp>
@@ -18,28 +19,6 @@ namespace http = beast::http;
 using boost::system::error_code;
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" becomes its byte; "+" stays as it is in a path.
-std::string pathDecode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hexDigit(s[i + 1]) >= 0 && hexDigit(s[i + 2]) >= 0) {
-      out += static_cast<char>(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -114,7 +93,7 @@ class Session : public std::enable_shared_from_this<Session> {
     req.method = std::string(m.method_string());
     req.target = std::string(m.target());
     const std::size_t q = req.target.find('?');
-    req.path = pathDecode(std::string_view(req.target).substr(0, q));
+    req.path = urldecode(std::string_view(req.target).substr(0, q), true);  // "+" stays in a path
     if (q != std::string::npos) req.query = req.target.substr(q + 1);
     for (const auto& f : m) req.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     error_code e;
