@@ -38,7 +38,8 @@ class LocalServer {
   std::string apiBase() const;  // origin + "/morvane-server/v1.0/"
   Switches& switches() { return switches_; }
   GameServer& game() { return *game_; }
-  // The running server's io threads; another listener (the room server) may be opened on them.
+  // The running server's io threads; another listener (the room server) may be opened on them with
+  // net::Listener::open(io().context(), ...). Such a listener is closed and released before stop().
   net::IoRunner& io() { return *io_; }
 
  private:
