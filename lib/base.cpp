@@ -1,5 +1,6 @@
 #include "lib/base.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,17 @@ std::string numberToText(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.14g", v);
   return buf;
+}
+
+std::string exactNumberText(double v) {
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  return std::string(buf, end);
+}
+
+Json numberJson(double v) {
+  if (std::floor(v) == v && std::fabs(v) < 9007199254740992.0) return static_cast<std::int64_t>(v);
+  return v;
 }
 
 }  // namespace morvane

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/text/json_depth.hpp"
 #include "lib/_APP.hpp"
 #include "lib/cipher.hpp"
 #include "lib/fileSystem.hpp"
@@ -116,24 +117,7 @@ std::string withoutQuery(const std::string& url) { return url.substr(0, url.find
 
 // ---------------------------------------------------------------- classifying a reply
 
-bool nestedTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
+bool nestedTooDeep(std::string_view text) { return !eng::text::jsonWithinDepth(text, kMaxJsonDepth); }
 
 // A text field of a record: texts as they are, numbers in decimal; nothing for anything else.
 std::optional<std::string> textField(const Json* record, const char* name) {
@@ -222,17 +206,13 @@ HttpEvent classify(const eng::net::Answer& a, const HttpOptions& sent, eng::net:
 
 // ---------------------------------------------------------------- downloads
 
-FILE fileLayer() {
-  const std::any* v = globals().peek("_FILE");
-  const auto* p = v ? std::any_cast<std::shared_ptr<FILE>>(v) : nullptr;
-  return p && *p ? **p : FILE{};
-}
-
 bool servedFromCache(const DownloadOptions& opt, const FILE& files) {
   if (!opt.cache || !files.exists(opt.path, opt.dir)) return false;
   if (opt.expire <= 0) return true;
   const auto attr = eng::io::attributes(*files.getPath(opt.path, opt.dir));
-  if (attr && attr->modification + opt.expire > eng::engine().wall().now()) return true;
+  const double now = eng::engine().wall().now();
+  // A file stamped later than now (the clock was set back) counts as expired.
+  if (attr && attr->modification <= now && attr->modification + opt.expire > now) return true;
   if (logEnabled()) logText("cache expire: " + opt.dir + ":" + opt.path);
   return false;
 }

@@ -25,15 +25,6 @@ struct DoneMark {
 
 }  // namespace
 
-HeldLock::~HeldLock() { release(); }
-
-void HeldLock::release() {
-  if (released_) return;
-  released_ = true;
-  if (!eng::hasEngine()) return;
-  if (UiCore* ui = eng::engine().findService<UiCore>()) ui->locker.unlockScreen();
-}
-
 // ---------------------------------------------------------------- def and listeners
 
 int SceneDef::operator[](std::string_view name) const {
@@ -130,8 +121,7 @@ void Scene::hide(SceneParams params) {
     return;
   }
   lifecycle = SceneDef::hiding;
-  lockScreen();
-  auto lock = std::make_shared<HeldLock>();
+  auto lock = std::make_shared<ScreenLock>(holdScreenLock());
   log("hide..." + id());
   board_.eraseFromOrder(id());
   ScenePtr scene = self();
@@ -290,8 +280,8 @@ void Storyboard::eraseFromOrder(const std::string& id) {
 // ---------------------------------------------------------------- changes
 
 void Storyboard::gotoScene(const std::string& name, GotoOptions options, SceneParams params) {
-  lockScreen();
-  auto lock = std::make_shared<HeldLock>();  // given back when the change ends, however it ends
+  // Given back when the change ends, however it ends.
+  auto lock = std::make_shared<ScreenLock>(holdScreenLock());
   const auto ids = getSceneId(name);
   if (!ids) return;
   if (!displayOrder.empty() && displayOrder.front() == ids->id) {
@@ -306,7 +296,7 @@ void Storyboard::gotoScene(const std::string& name, GotoOptions options, ScenePa
   }, "gotoScene");
 }
 
-void Storyboard::runGoto(HeldLock& lock, const std::string& id, ScenePtr des, ScenePtr src,
+void Storyboard::runGoto(ScreenLock& lock, const std::string& id, ScenePtr des, ScenePtr src,
                          GotoOptions options, SceneParams params) {
   // Entry 1 is the main scene. An overlay shown before this task first ran may stand there (the
   // first change of a run); it stays in the order, above the new main scene.
@@ -371,14 +361,13 @@ ScenePtr Storyboard::showOverlay(const std::string& name, SceneParams params, en
   scene->lifecycle = SceneDef::showing;
   scene->isWaiting = true;
   scene->opt = params;
-  lockScreen();
-  auto lock = std::make_shared<HeldLock>();
+  auto lock = std::make_shared<ScreenLock>(holdScreenLock());
   if (displayOrder.empty() || displayOrder.back() != scene->id()) displayOrder.push_back(scene->id());
   SYNC([this, lock, scene, params = std::move(params)] { runShow(*lock, scene, params); }, "showOverlay");
   return scene;
 }
 
-void Storyboard::runShow(HeldLock& lock, const ScenePtr& scene, const SceneParams& params) {
+void Storyboard::runShow(ScreenLock& lock, const ScenePtr& scene, const SceneParams& params) {
   scene->trigger("beforeEnter", params);
   scene->setPosition(0, 0);
   scene->toFront();
@@ -396,7 +385,7 @@ void Storyboard::runShow(HeldLock& lock, const ScenePtr& scene, const SceneParam
   printMemUsage();
 }
 
-void Storyboard::runHide(HeldLock& lock, const ScenePtr& scene, const SceneParams& params) {
+void Storyboard::runHide(ScreenLock& lock, const ScenePtr& scene, const SceneParams& params) {
   scene->trigger("beforeExit", params);
   scene->isWaiting = false;
   scene->trigger("onExit");

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/context.hpp"
@@ -67,6 +69,7 @@ Status writeWith(const std::string& path, std::string_view bytes, int flags) {
   if (!fd.valid()) return fail(errno);
   if (int err = writeFully(fd.get(), bytes)) return fail(err);
   if (int err = fd.close()) return fail(err);
+  stampWritten(path);
   return {};
 }
 
@@ -84,16 +87,17 @@ std::optional<std::string> readReporting(const std::string& path, int& err) {
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  // On the heap: a task's stack is too small for a buffer of this size.
+  std::vector<char> buf(65536);
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
       return std::nullopt;
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    out.append(buf.data(), static_cast<std::size_t>(n));
   }
   return out;
 }
@@ -147,6 +151,21 @@ std::optional<Attributes> attributes(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return attributes(path).has_value(); }
+
+Status setModification(const std::string& path, double seconds) {
+  const double whole = std::floor(seconds);
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1].tv_sec = static_cast<time_t>(whole);
+  times[1].tv_nsec = static_cast<long>((seconds - whole) * 1e9);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return {};
+  return fail(errno);
+}
+
+void stampWritten(const std::string& path) {
+  if (hasEngine() && engine().wall().isVirtual()) setModification(path, engine().wall().now());
+}
 
 Status mkdir(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) == 0) return {};
@@ -232,6 +251,7 @@ Status atomicReplace(const std::string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return fail(err);
   }
+  stampWritten(path);
   return {};
 }
 

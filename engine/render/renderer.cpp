@@ -44,6 +44,7 @@ bool setPaint(cairo_t* cr, const Paint& paint, const Bounds& box, double alpha) 
       cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
       return c.a * alpha > 0;
     }
+    case Paint::Kind::Image: return false;  // shapes only, through fillWithImage
     case Paint::Kind::Gradient: break;
   }
   // The gradient is given to cairo in device space: a gradient pattern under a turned or scaled
@@ -269,7 +270,9 @@ class Renderer::Painter {
   void drawShape(const DisplayObject& o, double alpha) {
     const bool isLine = o.kind() == DisplayKind::Line;
     if (!isLine && shapePath(cr_, o)) {
-      if (setPaint(cr_, o.fill(), o.localBox(), alpha))
+      if (o.fill().kind == Paint::Kind::Image)
+        fillWithImage(o.fill().image, o.localBox(), alpha);
+      else if (setPaint(cr_, o.fill(), o.localBox(), alpha))
         cairo_fill(cr_);
       else
         cairo_new_path(cr_);
@@ -331,6 +334,30 @@ class Renderer::Painter {
     // picture's edges are smoothed by the filter.
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_NONE);
     cairo_paint_with_alpha(cr_, alpha);
+    cairo_restore(cr_);
+  }
+
+  // Fills the current path with the picture sized to box × scale and centred on the box.
+  void fillWithImage(const ImageFill& fill, const Bounds& box, double alpha) {
+    const DecodedImage& d = r_.images().get(joinPath(fill.baseDir, fill.file));
+    const double tw = box.width() * fill.scaleX, th = box.height() * fill.scaleY;
+    if (!(std::abs(tw) > 1e-9 && std::abs(th) > 1e-9) || d.width <= 0 || d.height <= 0) {
+      cairo_new_path(cr_);
+      return;
+    }
+    cairo_save(cr_);
+    cairo_clip(cr_);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(d.surface.get());
+    cairo_matrix_t m;  // user space -> picture pixels
+    cairo_matrix_init_scale(&m, d.width / tw, d.height / th);
+    const Point c = box.centre();
+    cairo_matrix_translate(&m, -(c.x - tw / 2), -(c.y - th / 2));
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_extend(pat, fill.wrap == TextureWrap::Repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+    cairo_set_source(cr_, pat);
+    cairo_paint_with_alpha(cr_, alpha);
+    cairo_pattern_destroy(pat);
     cairo_restore(cr_);
   }
 

@@ -61,6 +61,31 @@ TEST_F(FileLayer, DirectoryCodesAndTheSnapshotFolder) {
   EXPECT_EQ(file.getPath("a", "doc"), roots.documents() + "/snapshot/20260101_120000/a");
 }
 
+TEST_F(FileLayer, FoundationADirectoryHandleIsPassedThrough) {
+  EXPECT_EQ(file.getPath("a.es", eng::io::Dir::Documents), roots.documents() + "/a.es");
+  EXPECT_EQ(file.getPath("a.es", "doc"), doc("a.es"));
+  file.saveData("a.es", 1, eng::io::Dir::Documents);
+  EXPECT_TRUE(eng::io::exists(roots.documents() + "/a.es"));
+  EXPECT_EQ(file.loadData("a.es", nullptr, eng::io::Dir::Documents), 1);
+  EXPECT_EQ(file.loadData("a.es", "none"), "none") << "not in the snapshot folder";
+}
+
+TEST_F(FileLayer, FoundationCopyLogsEachFailureAndLeavesNoFileBehind) {
+  ASSERT_TRUE(file.save("x", "a.txt", "doc"));
+  file.mkdir("folder", "doc");
+  EXPECT_FALSE(file.copy("a.txt", "doc", "no/such/b.txt", "doc", true));
+  EXPECT_EQ(logged, std::vector<std::string>{"writeFileName open error!"});
+  logged.clear();
+  EXPECT_FALSE(file.copy("folder", "doc", "c.txt", "doc", true));  // a folder does not read
+  EXPECT_EQ(logged, std::vector<std::string>{"read error!"});
+  logged.clear();
+  EXPECT_FALSE(file.copy("missing", "doc", "c.txt", "doc", true));
+  EXPECT_TRUE(logged.empty()) << "a source that does not open is no error line";
+  std::vector<std::string> names;
+  for (const auto& e : file.scanDir("", "doc")) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "folder"}));
+}
+
 TEST_F(FileLayer, FoldersFilesAndCopies) {
   file.mkdir("log/2026/", "doc");
   ASSERT_TRUE(file.save("line", "log/2026/a.txt", "doc"));

@@ -106,6 +106,30 @@ TEST_F(Download, ThePresentFileServesUntilItExpires) {
   EXPECT_EQ(eng::net::http().pending(), 1u);
 }
 
+using FileTimesDownloadCache = Download;
+
+TEST_F(FileTimesDownloadCache, AgesFollowTheVirtualClockAndAFutureStampHasExpired) {
+  auto& wall = rig.rt.engine.wall();
+  wall.set(2'000'000);
+  const DownloadOptions aging{.url = coinUrl(), .path = "coin.png", .cache = true, .expire = 600};
+  const CallRecord first = downloadToEnd(aging);
+  ASSERT_FALSE(first.event->isError);
+  EXPECT_FALSE(first.event->cached);
+  EXPECT_EQ(eng::io::attributes(pathOf("coin.png"))->modification, 2'000'000) << "stamped on arrival";
+
+  wall.advance(599);
+  CallRecord young;
+  morvane::httpDownload(recorded(aging, young));
+  EXPECT_TRUE(young.done() && young.event->cached);
+  wall.advance(2);
+  EXPECT_FALSE(downloadToEnd(aging).event->cached) << "601 s old";
+
+  ASSERT_TRUE(eng::io::setModification(pathOf("coin.png"), wall.now() + 3600));
+  const CallRecord future = downloadToEnd(aging);
+  EXPECT_FALSE(future.event->cached) << "a file stamped later than now has expired";
+  EXPECT_FALSE(future.event->isError);
+}
+
 TEST_F(Download, OfflineDownloadsFailAtOnceWithTheirOwnTexts) {
   struct Case {
     bool mobile;
