@@ -12,6 +12,17 @@ Reply graphError(int status, const std::string& message, int code) {
 
 }  // namespace
 
+// The local server cannot ask the social network whether a sign-in is real, so the fixture decides:
+// a social id is one of the seeded people, and only that person's business token signs in as it.
+void GameServer::checkSocialToken(const std::string& fbid, const std::string& btoken) const {
+  for (const Json& p : seed_.at("graph").at("persons"))
+    if (p.value("id", "") == fbid) {
+      if (!btoken.empty() && p.value("token_for_business", "") == btoken) return;
+      break;
+    }
+  throw refusal("facebook_not_verified");
+}
+
 // The person whose access token the call carries; an empty record when the token is unknown.
 Json GameServer::graphPerson(const Call& c) {
   const std::string token = c.fields.get("access_token", 512);
