@@ -128,6 +128,7 @@ std::vector<double> experienceSums() {
 struct State {
   std::vector<double> expSums = experienceSums();
   double completeSeries = 0;  // bonus gems given since the last reset; not saved
+  std::map<const char*, std::vector<Item>> gifts;  // the level prizes' gifts, parsed once
 };
 
 // A stand-in match record published as "_GAME", or null while none is.
@@ -508,12 +509,17 @@ class Ops {
   // turn; never past the level cap.
   bool levelUp() {
     double lv = r_.lv();
+    const double exp = r_.exp();
     bool gained = false;
-    while (lv < kLevelCap && nextLevelAt(lv) <= r_.exp()) {
+    while (lv < kLevelCap && nextLevelAt(lv) <= exp) {
       lv = std::floor(lv) + 1;
       r_.setLv(lv);
       gained = true;
-      if (const auto prize = levelPrize(lv, tutorSafe())) apply(prize->gift, true);
+      if (const auto prize = levelPrize(lv, lv == 7 && tutorSafe())) {
+        auto gift = s_.gifts.find(prize->gift);
+        if (gift == s_.gifts.end()) gift = s_.gifts.emplace(prize->gift, itemsOf(Json(prize->gift))).first;
+        apply(gift->second, true);
+      }
     }
     return gained;
   }
