@@ -2,34 +2,13 @@
 // and saving it (pack, encipher, write, keep the backup). Each benchmark reports the packed size.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "engine/core/engine.hpp"
-#include "engine/io/files.hpp"
-#include "lib/cipher.hpp"
-#include "src/_USER.hpp"
-#include "src/data/data_sets.hpp"
+#include "bench/user_world.hpp"
 
 namespace {
 
-// An engine with fresh roots in a temporary folder (removed afterwards) and `_USER` holding a full
-// record: every row in its list with state, long statistics and counters.
-struct FullRecord {
-  eng::Engine engine;
-  std::string base;
-  morvane::DS ds;
-  morvane::User* user = nullptr;
-
+// `_USER` holding a full record: every row in its list with state, long statistics and counters.
+struct FullRecord : bench::UserWorld {
   FullRecord() {
-    base = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
-    if (!::mkdtemp(base.data())) std::abort();
-    eng::io::setRoots({base, base, base});
-    morvane::setCipherKey({"7395", "97531864208fdbca"});
-    morvane::data::addGameDataSets(ds);
-    user = &morvane::loadUser(ds);
-    user->reset();
     morvane::UserRecord& r = user->data();
     r.setCoin(123456789012.0);
     r.setGem(98765);
@@ -50,7 +29,6 @@ struct FullRecord {
     user->set("collection", morvane::Json(std::vector<int>(200, 123)));
     user->set("bossLog", {1, 2, 3, 4, 5, 6, 7000, 8000});
   }
-  ~FullRecord() { std::filesystem::remove_all(base); }
 
   void reportSize(benchmark::State& state) const {
     state.counters["packed_bytes"] = static_cast<double>(user->pack().dump().size());

@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kTag = "_USER";
 constexpr const char* kFile = "_USER.es";
 constexpr const char* kBackupFile = "_USER.es.bk";
-constexpr double kMaxLevel = 9999;
 
 // The data sets a record is built from, in the order they are loaded.
 constexpr const char* kDataSets[] = {"c1",   "skill", "item",   "article",    "avatar", "stage",
@@ -117,7 +116,7 @@ std::optional<Json> checkedAttribute(const std::string& name, const Json& v, con
     return std::nullopt;
   }
   if (name == "lv") {
-    if (wholeNumber(v) && v.get<double>() >= 0 && v.get<double>() <= kMaxLevel) return numberJson(v.get<double>());
+    if (wholeNumber(v) && v.get<double>() >= 0 && v.get<double>() <= kLevelCap) return numberJson(v.get<double>());
     return std::nullopt;
   }
   if (name == "exp") {
@@ -596,7 +595,7 @@ std::shared_ptr<UserRecord> User::unpack(const Json& packed) {
     data::SkillRecord& row = *r->skillList[i];
     setRowField(row, "status", entryNumber(e, 0));
     if (const auto lv = entryNumber(e, 1); lv && lv->is_number_integer() && lv->get<double>() >= 0 &&
-                                           lv->get<double>() <= kMaxLevel)
+                                           lv->get<double>() <= kLevelCap)
       row.setField("lv", *lv);
     setRowFieldOrZero(row, "amount", e, 2);
     setRowFieldOrZero(row, "correct", e, 3);
@@ -678,6 +677,12 @@ Json redactSecrets(Json record) {
     for (auto& v : record) v = redactSecrets(std::move(v));
   }
   return record;
+}
+
+Json argList(const Json& args) {
+  if (args.is_array()) return args;
+  if (args.is_null()) return Json::array();
+  return Json::array({args});
 }
 
 void registerUserModules() {

@@ -88,9 +88,13 @@ struct UserRecord {
   Json toJson() const;
 };
 
+// The highest level a player can reach.
+inline constexpr double kLevelCap = 9999;
+
 class User {
  public:
-  // An operation added by a mixed-in module: the arguments and the result are free-form data.
+  // An operation added by a mixed-in module: the arguments and the result are free-form data. The
+  // arguments are the list of them in order; a single one may also be passed alone (see argList).
   using Operation = std::function<Json(User&, const Json& args)>;
 
   explicit User(DS& ds);
@@ -158,6 +162,10 @@ class User {
 // The record or packed record with every secret (the social business token) redacted: the one form
 // in which debug prints and request logs show a player record.
 Json redactSecrets(Json record);
+
+// The arguments of an operation as a list: a list as it is, nothing as an empty list, any other value as
+// the one argument. A single argument that is itself a list is passed inside a list.
+Json argList(const Json& args);
 
 // Makes the six modules under src/ext/_USER/ loadable by their paths.
 void registerUserModules();
