@@ -11,9 +11,6 @@ namespace {
 
 const std::string kContent = server::defaultContentDir();
 
-// Categories whose subjects are filled to thirty questions each.
-const std::vector<std::string> kFilledCategories = {"理科", "文科", "藝文"};
-
 // Thirty questions a subject, at least six at each of the four levels, so a player goes through
 // a whole city without meeting a question twice.
 TEST(Content, EverySubjectHoldsThirtyQuestionsWithSixAtEachLevel) {
@@ -21,10 +18,9 @@ TEST(Content, EverySubjectHoldsThirtyQuestionsWithSixAtEachLevel) {
   const server::QuestionBank bank(kContent + "/qdb/zh_tw_2", categories);
   std::map<std::string, std::array<int, 4>> perSubject;
   for (const server::Question& q : bank.all()) perSubject[q.c1 + "/" + q.c2][q.lv - 1] += 1;
+  EXPECT_GE(bank.all().size(), 1080u);
   std::size_t filled = 0;
   for (const auto& category : categories) {
-    if (std::find(kFilledCategories.begin(), kFilledCategories.end(), category.name) == kFilledCategories.end())
-      continue;
     for (const std::string& subject : category.subjects) {
       const std::array<int, 4> levels = perSubject[category.name + "/" + subject];
       EXPECT_GE(levels[0] + levels[1] + levels[2] + levels[3], 30) << category.name << "/" << subject;
@@ -32,7 +28,7 @@ TEST(Content, EverySubjectHoldsThirtyQuestionsWithSixAtEachLevel) {
       ++filled;
     }
   }
-  EXPECT_EQ(filled, 6 * kFilledCategories.size());
+  EXPECT_EQ(filled, 36u) << "six categories of six subjects";
 }
 
 std::string trimmed(const std::string& text) {

@@ -78,10 +78,6 @@ std::vector<std::string> mainlandTermsIn(const std::string& text) {
   return found;
 }
 
-// Question lines of the half of the bank written elsewhere, still to be reworded there.
-const std::set<std::string> kAwaitingRewording = {
-    R"([3, "《我的世界》（Minecraft）的遊戲畫面以什麼為基本單位？", "方塊", "圓球", "三角形", "星形"],)"};
-
 // Every text file the game or the local server reads: the data tables, the language tables and
 // the server's content with its question bank (images are skipped: they hold NUL bytes).
 TEST(Content, EveryTextFileIsTraditionalChineseInTaiwanUsage) {
@@ -110,7 +106,6 @@ TEST(Content, EveryTextFileIsTraditionalChineseInTaiwanUsage) {
         ++lineNo;
         EXPECT_TRUE(simplifiedIn(line).empty()) << name << ":" << lineNo << ": " << line;
         line.erase(0, line.find_first_not_of(' '));
-        if (kAwaitingRewording.count(line)) continue;
         EXPECT_TRUE(mainlandTermsIn(line).empty()) << name << ":" << lineNo << ": " << line;
       }
     }
