@@ -58,6 +58,10 @@ class Renderer {
               std::function<void(cairo_surface_t*, bool changed)> show = {});
 
   ImageCache& images() { return caches_->images; }
+  // Drops every copy of the picture at `path` (decoded, tinted, scaled, mask). The renderer calls
+  // it when the texture store frees that path.
+  void evictImage(const std::string& path);
+  std::size_t heldCopies(const std::string& path) const;  // copies of that picture kept now
   TextLayoutCache& texts() { return caches_->text; }
 
  private:
@@ -95,6 +99,8 @@ class Renderer {
   std::unordered_map<std::string, std::pair<int, int>> lastScaledSize_;  // per picture, last size drawn
   std::map<const Snapshot*, std::unique_ptr<SnapshotPicture>> snapshots_;
   Engine* attachedEngine_ = nullptr;
+  Engine* evictionEngine_ = nullptr;
+  ListenerId evictionListener_ = 0;
   ListenerId presenter_ = 0;
 };
 
