@@ -130,7 +130,7 @@ struct FxImpl {
   explicit FxImpl(Engine& e) : engine(e) {}
   ~FxImpl() {
     if (stepper) engine.removeStepper(stepper);
-    hook = {};  // the resource cache may be gone: particles give their textures back directly
+    hook = {};  // the resource cache may be gone: its textures are only let go
     for (auto& [name, e] : emitters) clearParticles(*e);
   }
 
@@ -171,8 +171,8 @@ struct FxImpl {
   void giveBack(const ParticleLayer& layer, Particle& p) {
     if (!p.texture) return;
     auto texture = std::move(p.texture);
-    if (p.hooked && hook.release) hook.release(layer.images()[p.image].requested);
-    else texture->release();
+    if (!p.hooked) texture->release();
+    else if (hook.release) hook.release(layer.images()[p.image].requested);
   }
 
   void clearParticles(Emitter& e) {

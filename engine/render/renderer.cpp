@@ -362,10 +362,16 @@ class Renderer::Painter {
   }
 
   // Each particle is its image (or sheet frame) centred across and anchored vertically on its
-  // position, turned and scaled; tints are rounded to steps of 1/16 so that their copies stay few.
+  // position, turned and scaled. Tints are rounded to steps of 1/16 so that their copies stay few.
+  // A particle is drawn from a copy of its picture kept at the power of two at or above its size
+  // on the frame, with the nearest pixel: filtering a picture of about the drawn size costs far
+  // less than a bilinear pass per particle and looks the same.
   void drawParticles(const ParticleLayer& layer, double alpha, BlendMode blend) {
     const auto& refs = layer.images();
     std::vector<std::optional<DecodedImage>> pics(refs.size());
+    cairo_matrix_t base;
+    cairo_get_matrix(cr_, &base);
+    const double frameScale = std::sqrt(std::abs(base.xx * base.yy - base.xy * base.yx));
     for (const Particle& p : layer.particles()) {
       const double a = alpha * p.alpha * p.color.a;
       if (p.image < 0 || a <= 0 || p.scale <= 0) continue;
@@ -373,23 +379,40 @@ class Renderer::Painter {
       if (!pic) pic = pixelsOf(refs[p.image].path);
       if (pic->placeholder) continue;  // a missing picture shows nothing
       cairo_surface_t* src = pic->surface.get();
-      Color tint{std::round(p.color.r * 16) / 16, std::round(p.color.g * 16) / 16, std::round(p.color.b * 16) / 16, 1};
-      if (!isWhite(tint)) src = r_.tinted(refs[p.image].path, *pic, tint);
+      const std::string& path = refs[p.image].path;
+      std::string key = path;
+      const Color tint{std::round(p.color.r * 16) / 16, std::round(p.color.g * 16) / 16,
+                       std::round(p.color.b * 16) / 16, 1};
+      if (!isWhite(tint)) {
+        src = r_.tinted(path, *pic, tint);
+        key = tintKey(path, tint);
+      }
       const bool part = p.frame.width > 0 && p.frame.height > 0;
       const SheetFrame f = part ? p.frame : wholeOf(src);
       const double k = p.scale * (p.type && p.type->size > 0 ? p.type->size / f.width : 1);
       const double ay = p.type ? p.type->anchorY : 0.5;
+      const double level = std::clamp(std::exp2(std::ceil(std::log2(std::max(1e-6, k * frameScale)))), 0.125, 8.0);
+      const int lw = static_cast<int>(std::lround(f.width * level)), lh = static_cast<int>(std::lround(f.height * level));
+      char levelMark[16];
+      std::snprintf(levelMark, sizeof levelMark, "|L%g", level);  // one steady size per level
+      cairo_surface_t* copy = r_.scaledPicture(key + levelMark, src, f, lw, lh);
       cairo_save(cr_);
       cairo_translate(cr_, p.x, p.y);
       cairo_rotate(cr_, p.rotation * kPi / 180);
       cairo_scale(cr_, k, k);
       const BlendMode mode = p.type && p.type->blend != BlendMode::Normal ? p.type->blend : blend;
       cairo_set_operator(cr_, operatorOf(mode));
-      cairo_set_source_surface(cr_, src, -f.x - f.width / 2, -f.y - ay * f.height);
-      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
-      if (part) {
-        cairo_rectangle(cr_, -f.width / 2, -ay * f.height, f.width, f.height);
-        cairo_clip(cr_);
+      if (copy) {
+        cairo_scale(cr_, f.width / lw, f.height / lh);
+        cairo_set_source_surface(cr_, copy, -lw / 2.0, -ay * lh);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_FAST);
+      } else {  // the first sight of this size: straight from the picture
+        cairo_set_source_surface(cr_, src, -f.x - f.width / 2, -f.y - ay * f.height);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+        if (part) {
+          cairo_rectangle(cr_, -f.width / 2, -ay * f.height, f.width, f.height);
+          cairo_clip(cr_);
+        }
       }
       cairo_paint_with_alpha(cr_, a);
       cairo_restore(cr_);

@@ -150,6 +150,7 @@ TEST(FxScreen, FontsSheetFrameAnchoredGroupAndABentStream) {
   EXPECT_GT(bent, 10);  // the ones that crossed the field go right
 
   renderer.render(stage(), true);
+  renderer.render(stage(), true);  // as running frames draw: from the kept copies
   const fs::path screens = MORVANE_SCREENS_DIR;
   fs::create_directories(screens);
   ASSERT_TRUE(renderer.screenshot((screens / "engine-fx.png").string()));
