@@ -258,7 +258,8 @@ class Renderer::Painter {
   }
 
   void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
-    if (outsideClip(o)) return;  // off the frame, or outside its container
+    // Off the frame, or outside its container; particles spread beyond their layer's origin.
+    if (o.kind() != DisplayKind::Particles && outsideClip(o)) return;
     cairo_set_operator(cr_, operatorOf(blend));
     switch (o.kind()) {
       case DisplayKind::Image: drawImage(static_cast<const Image&>(o), alpha); break;

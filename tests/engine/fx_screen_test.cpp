@@ -130,10 +130,11 @@ TEST(FxScreen, FontsSheetFrameAnchoredGroupAndABentStream) {
   spark.colorChange = {0, -0.3, -0.2, 0};
   Fx::registerType("spark", spark);
   auto fxGroup = std::make_shared<Group>();
+  fxGroup->setPosition(0, 300);  // its origin lies below the screen; the particles do not
   stage().insert(fxGroup);
-  Fx::createEmitter("stream", 0, 210, 0, true, true, false, fxGroup);
+  Fx::createEmitter("stream", 0, -90, 0, true, true, false, fxGroup);
   Fx::attach("stream", "spark", 90, 99999, 0);
-  ASSERT_TRUE(Fx::createField("bend", 0, 140, 45, 8, 0, fxGroup));
+  ASSERT_TRUE(Fx::createField("bend", 0, -160, 45, 8, 0, fxGroup));
   auto ring = std::make_shared<Circle>(45);
   ring->setFill(Paint::none());
   ring->setStroke(Color{0.5, 0.8, 1, 0.6}, 1);
@@ -146,24 +147,35 @@ TEST(FxScreen, FontsSheetFrameAnchoredGroupAndABentStream) {
   const Emitter* stream = Fx::find("stream");
   ASSERT_GT(stream->particleCount(), 60);
   int bent = 0;
-  for (const Particle& p : stream->particles()) bent += p.y < 100 && p.vx > 20;
+  for (const Particle& p : stream->particles()) bent += p.y < -200 && p.vx > 20;
   EXPECT_GT(bent, 10);  // the ones that crossed the field go right
 
+  // The stream as drawn: the pixels that change when it is shown, left and right of its line.
+  fxGroup->setVisible(false);
   renderer.render(stage(), true);
   renderer.render(stage(), true);  // as running frames draw: from the kept copies
+  Surface without = makeSurface(640, 960);
+  {
+    Cairo cr(cairo_create(without.get()));
+    cairo_set_source_surface(cr.get(), renderer.frame(), 0, 0);
+    cairo_paint(cr.get());
+  }
+  fxGroup->setVisible(true);
+  renderer.render(stage(), true);
+  renderer.render(stage(), true);
   const fs::path screens = MORVANE_SCREENS_DIR;
   fs::create_directories(screens);
   ASSERT_TRUE(renderer.screenshot((screens / "engine-fx.png").string()));
-  // The stream is drawn: light above the emitter, more of it right of the field than left.
-  PixelView px(renderer.frame());
+  PixelView with(renderer.frame()), plain(without.get());
   int left = 0, right = 0;
-  for (int py = 2 * (240 + 20); py < 2 * (240 + 100); ++py)
-    for (int dx = 4; dx < 120; ++dx) {
-      left += px.straight(320 - dx, py).r > 0.4;
-      right += px.straight(320 + dx, py).r > 0.4;
+  auto changed = [&](int x, int y) { return std::abs(with.straight(x, y).r - plain.straight(x, y).r) > 0.1; };
+  for (int py = 2 * (240 - 60); py < 2 * (240 + 200); ++py)
+    for (int dx = 4; dx < 300; ++dx) {
+      left += changed(320 - dx, py);
+      right += changed(320 + dx, py);
     }
-  EXPECT_GT(right, 50);
-  EXPECT_GT(right, 2 * left);
+  EXPECT_GT(right, 2000);
+  EXPECT_GT(right, 3 * left);
   fs::remove_all(tmp);
 }
 
