@@ -111,6 +111,27 @@ TEST_F(ParticlesTest, OneShotEmitsOneBurst) {
   EXPECT_FALSE(Fx::find("burst")->running());
 }
 
+TEST_F(ParticlesTest, SheetParticlesPlayTheirSequenceAndTakeNoTextureReference) {
+  int acquired = 0;
+  Fx::setTextureHook({.acquire = [&](const std::string&) { return ++acquired, nullptr; }, .release = {}});
+  ParticleProps p = ParticleProps::fromJson({{"speed", 0}, {"life", 5000}, {"blend", "add"}, {"colorStart", {1, 0, 0}},
+                                              {"texture", {"x.png"}}, {"no such key", 1}});
+  EXPECT_EQ(p.blend, BlendMode::Add);
+  EXPECT_EQ(p.colorStart, (Color{1, 0, 0, 1}));
+  p.imageSheet = std::make_shared<const ImageSheet>(file("a.png"), "", 2, 2, 4);
+  p.animationInfo = {{.name = "spin", .start = 1, .count = 4, .timeMs = 400, .loopCount = 1}};
+  Fx::registerType("coin", p);
+  Fx::createEmitter("coins", 0, 0, 0, false, false, false);
+  Fx::attach("coins", "coin", 1, 99999, 0);
+  Fx::start("coins", true);
+  engine.advance(250);
+  ASSERT_EQ(Fx::find("coins")->particleCount(), 1);
+  EXPECT_EQ(Fx::find("coins")->particles()[0].frame, p.imageSheet->frame(3));
+  engine.advance(1000);
+  EXPECT_EQ(Fx::find("coins")->particles()[0].frame, p.imageSheet->frame(4));  // one run, then the last frame
+  EXPECT_EQ(acquired, 0);
+}
+
 TEST_F(ParticlesTest, LeadTimeRunsAheadAndIsBounded) {
   Fx::registerType("dot", slow());
   Fx::createEmitter("cloud", 0, 0, 0, false, true, false);
