@@ -1,11 +1,10 @@
 #include "lib/_DS.hpp"
 
+#include "engine/core/engine.hpp"
 #include "lib/helpers.hpp"
 #include "lib/vantleEx.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -23,11 +22,6 @@ std::optional<double> numberOf(const Json& v) {
   return std::nullopt;
 }
 
-// A number code reads as a number, with whole numbers kept whole so that positions compare exactly.
-Json numberJson(double v) {
-  if (std::floor(v) == v && std::fabs(v) < 9007199254740992.0) return static_cast<std::int64_t>(v);
-  return v;
-}
 
 RsEntry parseEntry(const std::string& text) {
   RsEntry e;
@@ -56,8 +50,18 @@ RsEntry parseEntry(const std::string& text) {
   return e;
 }
 
+// A type or code as written in a resource text: the separators that would cut it are escaped.
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ',' || c == '<' || c == '=' || c == '#') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 std::string codeText(const Json& code) {
-  if (code.is_string()) return code.get<std::string>();
+  if (code.is_string()) return escaped(code.get_ref<const std::string&>());
   if (code.is_number()) return numberToText(code.get<double>());
   return code.dump();
 }
@@ -136,37 +140,6 @@ Json readDataFile(std::string_view relativePath) {
 
 // --- resource entries ---------------------------------------------------------------------------
 
-std::optional<double> parseDecimal(std::string_view text) {
-  const std::string trimmed = trim(text);
-  std::string_view s = trimmed;
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  // Only plain decimal notation: digits, one point, an exponent; no hex, inf or nan.
-  size_t i = 0, digits = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    size_t expDigits = 0;
-    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j, ++expDigits;
-    if (expDigits == 0) return std::nullopt;
-    i = j;
-  }
-  if (i != s.size()) return std::nullopt;
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return negative ? -v : v;
-}
-
 RsEntry RsEntry::fromJson(const Json& record) {
   RsEntry e;
   if (!record.is_object()) return e;
@@ -221,18 +194,16 @@ std::vector<RsEntry> DS::parseRs(const Json& value) {
     return price;
   }
   if (value.is_array()) {
+    // Entries are taken as they are: one that is not a record stays in its place with no fields.
     std::vector<RsEntry> entries;
-    for (const auto& record : value) {
-      if (!record.is_object()) formatError("parseRs");
-      entries.push_back(RsEntry::fromJson(record));
-    }
+    for (const auto& record : value) entries.push_back(RsEntry::fromJson(record));
     return entries;
   }
   formatError("parseRs");
 }
 
 std::string DS::toRs(const RsEntry& e) {
-  std::string text = e.type;
+  std::string text = escaped(e.type);
   if (!e.code.is_null()) text += "#" + codeText(e.code);
   // A range stands in the amount's place: writing both would lose the range when read back.
   if (e.min && e.max) {
@@ -320,7 +291,6 @@ DataSource& DS::load(std::string_view name, std::unique_ptr<DataSource> module) 
     module_.erase(slot);
     throw;
   }
-  if (set.data.empty() && set.init.is_array() && !set.init.empty()) set.DataSource::onLoad(*this, set.init, {});
   publish(set);
   return set;
 }
@@ -337,13 +307,27 @@ DataSource* DS::loaded(std::string_view name) const {
   return it == module_.end() ? nullptr : it->second.get();
 }
 
+// The global holds the set's own list (not a copy and not an owner): the set unsets it before the
+// list goes away.
 void DS::publish(DataSource& set) {
-  for (const auto& g : set.global) globals_[g] = &set.data;
+  for (const auto& g : set.global)
+    globals().global(g, std::shared_ptr<Rows>(std::shared_ptr<void>(), &set.data));
+}
+
+void DS::unpublish(DataSource& set) {
+  for (const auto& g : set.global)
+    if (published(g) == &set.data) globals().global_unset(g);
 }
 
 const Rows* DS::published(std::string_view globalName) const {
-  auto it = globals_.find(globalName);
-  return it == globals_.end() ? nullptr : it->second;
+  const std::any* v = globals().peek(std::string(globalName));
+  const auto* rows = v ? std::any_cast<std::shared_ptr<Rows>>(v) : nullptr;
+  return rows ? rows->get() : nullptr;
+}
+
+DS::~DS() {
+  if (!eng::hasEngine()) return;
+  for (auto& [name, set] : module_) unpublish(*set);
 }
 
 void DS::save(std::string_view name) {
@@ -371,10 +355,7 @@ void DS::removeModule(std::string_view name) {
   std::unique_ptr<DataSource> set = std::move(it->second);
   module_.erase(it);
   set->onRemove();
-  for (const auto& g : set->global) {
-    auto pub = globals_.find(g);
-    if (pub != globals_.end() && pub->second == &set->data) globals_.erase(pub);
-  }
+  unpublish(*set);
 }
 
 Rows& DS::loadedRows(std::string_view name, const char* op) {

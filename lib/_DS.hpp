@@ -73,7 +73,7 @@ class DataSource {
 
   // Called once at load with copies of `init` and `index`; builds `data` and `index`. The registry
   // is given so that a set can load the sets it builds on. Without an override, `data` becomes
-  // a copy of `init` as free-form rows.
+  // a copy of `init` as free-form rows; an override's `data` is kept as it leaves it, empty or not.
   virtual void onLoad(DS& ds, Json init, DataIndex index);
   virtual void onSave() {}
   virtual void onRemove() {}
@@ -100,12 +100,14 @@ struct RsEntry {
   bool operator==(const RsEntry&) const = default;
 };
 
-// Reads a decimal number (optional sign, fraction and exponent; blanks around it ignored).
-std::optional<double> parseDecimal(std::string_view text);
-
 class DS {
  public:
   using Log = std::function<void(const std::string&)>;
+
+  DS() = default;
+  DS(const DS&) = delete;
+  DS& operator=(const DS&) = delete;
+  ~DS();
 
   // Makes a data set loadable under a name ("item"); a later factory of the same name replaces it.
   void addSource(std::string name, DataSourceFactory factory);
@@ -130,7 +132,9 @@ class DS {
   void remove(std::string_view name);
   void removeModule(std::string_view name);
 
-  // The rows published under a global name ("_ITEM"), or null while none is.
+  // The rows published under a global name ("_ITEM"), or null while none is. A loaded set's rows
+  // are declared globals of the engine's registry (findGlobal<Rows>("_ITEM") reads them), unset
+  // again when the set is removed or the registry destroyed. The registry needs an engine.
   const Rows* published(std::string_view globalName) const;
 
   // The rows of a loaded set; throws when it is not loaded.
@@ -164,7 +168,9 @@ class DS {
   RowPtr find(std::string_view name, const RowPtr& row, RowPtr def = nullptr);
 
   // Resource texts. A Json value may be null (no entries), a text, a record (a price form
-  // {coin, gem} gives its two entries) or a list of records; anything else throws.
+  // {coin, gem} gives its two entries) or a list (an element that is not a record gives an entry
+  // without fields); anything else throws. toRs escapes the separators ", < = #" in types and codes
+  // with a backslash, so what it writes reads back the same.
   static std::vector<RsEntry> parseRs(std::string_view text);
   static std::vector<RsEntry> parseRs(const Json& value);
   static std::vector<RsEntry> parseRs(const char* text) { return parseRs(std::string_view(text)); }
@@ -191,11 +197,11 @@ class DS {
                  RowPtr def) const;
   Rows& loadedRows(std::string_view name, const char* op);
   void publish(DataSource& set);
+  void unpublish(DataSource& set);
   void debug(const std::string& line) const;
 
   std::map<std::string, DataSourceFactory, std::less<>> factories_;
   std::map<std::string, std::unique_ptr<DataSource>, std::less<>> module_;
-  std::map<std::string, Rows*, std::less<>> globals_;
 };
 
 }  // namespace morvane

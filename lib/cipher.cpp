@@ -53,6 +53,10 @@ std::optional<std::string> opensslEncode(std::optional<std::string_view> text) {
   return opensslEncode(*text, cipherKey());
 }
 
+std::optional<std::string> opensslEncode(double number) {
+  return opensslEncode(std::optional<std::string_view>(numberToText(number)));
+}
+
 std::optional<std::string> opensslDecode(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
   return opensslDecode(*text, cipherKey());

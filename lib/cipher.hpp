@@ -31,6 +31,8 @@ void setCipherKey(CipherKey key);
 const CipherKey& cipherKey();  // throws ProgrammingError when none was installed
 
 std::optional<std::string> opensslEncode(std::optional<std::string_view> text);
+// A number is enciphered as its text form (numberToText: 0 gives "0").
+std::optional<std::string> opensslEncode(double number);
 std::optional<std::string> opensslDecode(std::optional<std::string_view> text);
 
 // The same with an explicit key (the server, tools).

@@ -115,11 +115,19 @@ bool FILE::copy(std::string_view from, const DirCode& fromCode, std::string_view
   const auto source = getPath(from, fromCode), target = getPath(to, toCode);
   if (!source || !target) return false;
   if (!overwrite && eng::io::exists(*target)) return false;
+  if (!eng::io::exists(*source)) return false;
+  // Whether the target can be written at all: a file made beside it and removed again.
+  const auto probe = eng::io::makeTempBeside(*target);
+  if (!probe) {
+    log("writeFileName open error!");
+    return false;
+  }
+  eng::io::remove(*probe);
   // The whole source is read before the target is touched, and the target is replaced only once
   // the copy is complete: a failed copy leaves the target as it was.
   const auto bytes = eng::io::readAll(*source);
   if (!bytes) {
-    if (eng::io::exists(*source)) log("read error!");
+    log("read error!");
     return false;
   }
   if (!eng::io::atomicReplace(*target, *bytes)) {
@@ -150,7 +158,7 @@ FILE::Decoded FILE::decode(const std::string& text, bool decrypt) const {
     plain = opensslDecode(std::optional<std::string_view>(text));
     if (!plain) return {std::nullopt, true};
   }
-  Json value = Json::parse(plain ? *plain : text, nullptr, false);
+  Json value = parseJson(plain ? *plain : text);
   if (value.is_discarded()) return {};
   return {std::move(value), false};
 }
@@ -192,6 +200,12 @@ void FILE::saveData(std::string_view name, const Json& value, const DirCode& cod
   if (!save(text, name, code)) save(text, name, code);
   const auto bkPath = getPath(bk, code);
   if (backup && bkPath && !eng::io::exists(*bkPath)) copy(name, code, bk, code, true);
+}
+
+FILE fileLayer() {
+  const std::any* v = globals().peek("_FILE");
+  const auto* p = v ? std::any_cast<std::shared_ptr<FILE>>(v) : nullptr;
+  return p && *p ? **p : FILE{};
 }
 
 }  // namespace morvane

@@ -30,7 +30,8 @@ class DirCode {
   DirCode(eng::io::Dir dir) : dir_(dir) {}
 
   bool isUrl() const { return text_ && *text_ == "url"; }
-  bool isDoc() const { return (text_ && *text_ == "doc") || dir_ == eng::io::Dir::Documents; }
+  // Only the code "doc" takes the snapshot folder; a directory handle is passed through as it is.
+  bool isDoc() const { return text_ && *text_ == "doc"; }
   // The engine directory, or nothing for "url"; throws ProgrammingError for an unknown code.
   std::optional<eng::io::Dir> dir() const;
 
@@ -94,5 +95,8 @@ class FILE {
   std::optional<std::string> snapshot_;
   std::function<void(const std::string&)> log_;
 };
+
+// The game's file layer: the global "_FILE" when one is set, else a layer without a snapshot folder.
+FILE fileLayer();
 
 }  // namespace morvane

@@ -103,9 +103,7 @@ struct Formatter {
       out += convert(std::string(format.substr(start, j - start)), c);
       i = j;
     }
-    if (next != args.size())
-      fail(std::to_string(args.size()) + " values for " + std::to_string(next) + " conversions");
-    return out;
+    return out;  // values beyond the conversions are dropped, as printf does
   }
 };
 

@@ -1,6 +1,6 @@
 // A printf-style formatter over typed values. The format is checked against the values: a conversion
-// that does not fit its value, a missing value or a value left over throws ProgrammingError, so a
-// format taken from a text table never reaches printf unchecked.
+// that does not fit its value or has no value throws ProgrammingError, so a format taken from a text
+// table never reaches printf unchecked. Values beyond the conversions are dropped, as printf does.
 #pragma once
 
 #include <cstdint>

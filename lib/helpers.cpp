@@ -1,5 +1,7 @@
 #include "lib/helpers.hpp"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -180,15 +182,41 @@ std::string removeEmoji(std::string_view text) {
   return out;
 }
 
+std::optional<double> parseDecimal(std::string_view text) {
+  const std::string trimmed = trim(text);
+  std::string_view s = trimmed;
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  // Only plain decimal notation: digits, one point, an exponent; no hex, inf or nan.
+  size_t i = 0, digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    size_t expDigits = 0;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j, ++expDigits;
+    if (expDigits == 0) return std::nullopt;
+    i = j;
+  }
+  if (i != s.size()) return std::nullopt;
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return negative ? -v : v;
+}
+
 std::optional<double> toNumber(const Json& v) {
   if (v.is_number()) return v.get<double>();
-  if (!v.is_string()) return std::nullopt;
-  const std::string s = trim(v.get<std::string>());
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double d = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size()) return std::nullopt;
-  return d;
+  if (v.is_string()) return parseDecimal(v.get_ref<const std::string&>());
+  return std::nullopt;
 }
 
 int compareVersion(const Json& a, const Json& b) {
@@ -272,6 +300,8 @@ std::int64_t dice(std::int64_t lower, std::int64_t upper, std::optional<std::int
   while (excluded && v == *excluded) v = rng.uniformInt(lower, upper);
   return v;
 }
+
+bool isVantleObject(const Json& v) { return !v.is_structured(); }
 
 bool empty(const Json& v) {
   if (v.is_null()) return false;

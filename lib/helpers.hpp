@@ -6,9 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "lib/base.hpp"
+
+namespace eng {
+class DisplayObject;
+}
 
 namespace morvane {
 
@@ -57,7 +62,14 @@ std::string formatMoney(const Json& n);
 // The short money text with the language's units (the current text language when none is given).
 std::string formatMoneyEx(double n, std::optional<std::string> language = std::nullopt);
 std::string formatMoneyEx(const Json& n, std::optional<std::string> language = std::nullopt);
-// A number read from a number or a numeric text; nothing for anything else.
+// The readers of numbers written as text. Both take only finite plain decimals (optional sign,
+// fraction and exponent, blanks around them ignored): no hex, "inf", "nan", or a value too large
+// for a double. Everything read from outside (saved files, server replies, room properties,
+// resource texts) goes through them:
+// - parseDecimal for a piece of text (a field cut out of a resource text, a typed value);
+// - toNumber for a Json value that may be a number or a numeric text (tolerant field readers).
+std::optional<double> parseDecimal(std::string_view text);
+// A Json number as it is; a text through parseDecimal; nothing for anything else.
 std::optional<double> toNumber(const Json& v);
 
 // ---- numbers and values
@@ -68,5 +80,13 @@ double round(double x);  // halves upwards: floor(x + 0.5)
 std::int64_t dice(std::int64_t lower, std::int64_t upper, std::optional<std::int64_t> excluded = std::nullopt);
 // False for nothing, 0 and ""; true for every other value.
 bool empty(const Json& v);
+// Tells display objects from descriptions: true for every value that is not a record and for a
+// display object (always handled by reference), false for a plain record (an object or a list).
+bool isVantleObject(const Json& v);
+template <class D>
+  requires std::is_base_of_v<eng::DisplayObject, D>
+bool isVantleObject(const D&) {
+  return true;
+}
 
 }  // namespace morvane

@@ -46,8 +46,9 @@ Json _(std::string_view text, const Json& fallback);
 Json _T(std::string_view name, const Json& fallback = Json::object());
 Json getTable(std::string_view name, const Json& fallback = Json::object());
 
-// `_F`: the format looked up like `_`, filled with at most nine values (further ones are dropped).
-// A format that does not match its values throws ProgrammingError.
+// `_F`: the format looked up like `_`, filled with at most nine values (further ones are dropped, and
+// so are values beyond the format's conversions). A conversion without a value, or one that does not
+// fit its value, throws ProgrammingError.
 std::string formatTranslated(std::string_view format, std::vector<FormatArg> values);
 template <class... A>
 std::string _F(std::string_view format, const A&... values) {

@@ -10,18 +10,19 @@ namespace {
 
 struct Property {
   std::function<Json(const eng::DisplayObject&)> get;
-  std::function<void(eng::DisplayObject&, const Json&)> set;
+  std::function<void(const Json&)> check;  // raises for a value of the wrong type
+  std::function<void(eng::DisplayObject&, const Json&)> set;  // a checked value
 };
 
 // A property of type T (double or bool) through the object's getter and setter.
 template <class T, T (eng::DisplayObject::*Get)() const, void (eng::DisplayObject::*Set)(T)>
 Property accessor() {
   return {[](const eng::DisplayObject& o) { return Json((o.*Get)()); },
-          [](eng::DisplayObject& o, const Json& v) {
+          [](const Json& v) {
             const bool fits = std::is_same_v<T, bool> ? v.is_boolean() : v.is_number();
             if (!fits) throw ProgrammingError("proxy", std::is_same_v<T, bool> ? "a flag is needed" : "a number is needed");
-            (o.*Set)(v.get<T>());
-          }};
+          },
+          [](eng::DisplayObject& o, const Json& v) { (o.*Set)(v.get<T>()); }};
 }
 
 const std::map<std::string, Property>& properties() {
@@ -55,9 +56,9 @@ Json Proxy::get(const std::string& key) const { return property(key).get(*obj_);
 
 void Proxy::set(const std::string& key, const Json& value) {
   const Property& p = property(key);
+  p.check(value);  // a refused write is not announced
   PropertyUpdateEvent ev;
-  ev.target = obj_.get();
-  ev.proxy = this;
+  ev.target = this;
   ev.key = key;
   ev.value = value;
   obj_->dispatch(ev);

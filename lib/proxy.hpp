@@ -1,6 +1,6 @@
 // A proxy over a display object that announces every property write: the event "propertyUpdate"
-// (key, value, the proxy) goes to the object's listeners before the write, so they see the old
-// value on the object and the new one in the event.
+// (key, value, the proxy as its target) goes to the object's listeners before the write, so they
+// see the old value on the object and the new one in the event.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,9 @@ class Proxy;
 
 struct PropertyUpdateEvent : eng::Event {
   PropertyUpdateEvent() : eng::Event("propertyUpdate") {}
-  Proxy* proxy = nullptr;  // the proxy that was written
+  // The event's target is the proxy that was written (it hides the engine's `target`, which names
+  // the object the event was dispatched on).
+  Proxy* target = nullptr;
   std::string key;
   Json value;
 };
@@ -28,7 +30,8 @@ class Proxy {
   eng::DisplayObject* operator->() const { return obj_.get(); }
   // Reads a common property by name ("x", "alpha", "isVisible" ...).
   Json get(const std::string& key) const;
-  // Announces the write, then sets the property. An unknown name raises before anything happens.
+  // Announces the write, then sets the property. An unknown name or a value of the wrong type
+  // raises before anything happens, so a refused write is never announced.
   void set(const std::string& key, const Json& value);
 
  private:

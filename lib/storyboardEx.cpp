@@ -25,15 +25,6 @@ struct DoneMark {
 
 }  // namespace
 
-HeldLock::~HeldLock() { release(); }
-
-void HeldLock::release() {
-  if (released_) return;
-  released_ = true;
-  if (!eng::hasEngine()) return;
-  if (UiCore* ui = eng::engine().findService<UiCore>()) ui->locker.unlockScreen();
-}
-
 // ---------------------------------------------------------------- def and listeners
 
 int SceneDef::operator[](std::string_view name) const {
@@ -130,8 +121,7 @@ void Scene::hide(SceneParams params) {
     return;
   }
   lifecycle = SceneDef::hiding;
-  lockScreen();
-  auto lock = std::make_shared<HeldLock>();
+  auto lock = std::make_shared<ScreenLock>(holdScreenLock());
   log("hide..." + id());
   board_.eraseFromOrder(id());
   ScenePtr scene = self();
@@ -289,9 +279,23 @@ void Storyboard::eraseFromOrder(const std::string& id) {
 
 // ---------------------------------------------------------------- changes
 
+namespace {
+// Runs a lifecycle handler of a change under way. An error it raises is reported through the
+// unhandled-error path, and the change goes on as if the handler had returned, so that no scene is
+// left half shown or half hidden.
+void runStep(Scene& scene, const char* event, const SceneParams& params = {}) {
+  try {
+    scene.trigger(event, params);
+  } catch (...) {
+    rethrowIfUnwind();
+    eng::engine().reportException(std::current_exception(), "scene " + scene.id() + " " + event);
+  }
+}
+}  // namespace
+
 void Storyboard::gotoScene(const std::string& name, GotoOptions options, SceneParams params) {
-  lockScreen();
-  auto lock = std::make_shared<HeldLock>();  // given back when the change ends, however it ends
+  // Given back when the change ends, however it ends.
+  auto lock = std::make_shared<ScreenLock>(holdScreenLock());
   const auto ids = getSceneId(name);
   if (!ids) return;
   if (!displayOrder.empty() && displayOrder.front() == ids->id) {
@@ -306,7 +310,7 @@ void Storyboard::gotoScene(const std::string& name, GotoOptions options, ScenePa
   }, "gotoScene");
 }
 
-void Storyboard::runGoto(HeldLock& lock, const std::string& id, ScenePtr des, ScenePtr src,
+void Storyboard::runGoto(ScreenLock& lock, const std::string& id, ScenePtr des, ScenePtr src,
                          GotoOptions options, SceneParams params) {
   // Entry 1 is the main scene. An overlay shown before this task first ran may stand there (the
   // first change of a run); it stays in the order, above the new main scene.
@@ -324,14 +328,14 @@ void Storyboard::runGoto(HeldLock& lock, const std::string& id, ScenePtr des, Sc
 
   if (src) {
     src->lifecycle = SceneDef::hiding;
-    src->trigger("beforeExit");
+    runStep(*src, "beforeExit");
   }
   des->setScale(1, 1);
   des->setAlpha(1);
   des->toFront();
   des->setVisible(true);
   des->lifecycle = SceneDef::showing;
-  des->trigger("beforeEnter", params);
+  runStep(*des, "beforeEnter", params);
   WAIT(1);
 
   DoneMark exitDone, enterDone;
@@ -351,7 +355,7 @@ void Storyboard::runGoto(HeldLock& lock, const std::string& id, ScenePtr des, Sc
   if (src) {
     park(*src);
     src->lifecycle = SceneDef::hidden;
-    src->trigger("afterExit");
+    runStep(*src, "afterExit");
     src->isWaiting = false;
     if (src->isAutoRemove) removeScene(src);
   }
@@ -371,19 +375,18 @@ ScenePtr Storyboard::showOverlay(const std::string& name, SceneParams params, en
   scene->lifecycle = SceneDef::showing;
   scene->isWaiting = true;
   scene->opt = params;
-  lockScreen();
-  auto lock = std::make_shared<HeldLock>();
+  auto lock = std::make_shared<ScreenLock>(holdScreenLock());
   if (displayOrder.empty() || displayOrder.back() != scene->id()) displayOrder.push_back(scene->id());
   SYNC([this, lock, scene, params = std::move(params)] { runShow(*lock, scene, params); }, "showOverlay");
   return scene;
 }
 
-void Storyboard::runShow(HeldLock& lock, const ScenePtr& scene, const SceneParams& params) {
-  scene->trigger("beforeEnter", params);
+void Storyboard::runShow(ScreenLock& lock, const ScenePtr& scene, const SceneParams& params) {
+  runStep(*scene, "beforeEnter", params);
   scene->setPosition(0, 0);
   scene->toFront();
   scene->setVisible(true);
-  scene->trigger("onEnter", params);
+  runStep(*scene, "onEnter", params);
   if (scene->lifecycle >= SceneDef::destroying) return;  // removed while it came in
   scene->lifecycle = SceneDef::shown;
   lock.release();
@@ -396,13 +399,13 @@ void Storyboard::runShow(HeldLock& lock, const ScenePtr& scene, const SceneParam
   printMemUsage();
 }
 
-void Storyboard::runHide(HeldLock& lock, const ScenePtr& scene, const SceneParams& params) {
-  scene->trigger("beforeExit", params);
+void Storyboard::runHide(ScreenLock& lock, const ScenePtr& scene, const SceneParams& params) {
+  runStep(*scene, "beforeExit", params);
   scene->isWaiting = false;
-  scene->trigger("onExit");
+  runStep(*scene, "onExit");
   park(*scene);
   if (scene->lifecycle < SceneDef::destroying) scene->lifecycle = SceneDef::hidden;
-  scene->trigger("afterExit");
+  runStep(*scene, "afterExit");
   if (scene->isAutoRemove) {
     removeScene(scene);
     printMemUsage();
@@ -520,7 +523,7 @@ bool Storyboard::handleKey(const eng::KeyEvent& event) {
     if (target && target->trigger("onAndroidBack", params)) return true;
     if (auto hook = onAndroidBack) return hook(event);
     if (IS_SIMULATOR() && OS() == "android") {
-      log("close app");
+      printText("close app");  // printed in every build, not only with the debug flag
       eng::device().requestExit();
       return true;
     }

@@ -26,6 +26,7 @@
 #include "engine/input/input.hpp"
 #include "lib/base.hpp"
 #include "lib/cowork.hpp"
+#include "lib/locker.hpp"
 #include "lib/timing.hpp"
 
 namespace morvane {
@@ -182,20 +183,6 @@ struct SceneId {
   bool operator==(const SceneId&) const = default;
 };
 
-// One count of the screen lock, given back when it goes out of scope unless released before, so
-// that a handler that fails or a change whose task is dropped never leaves the screen locked.
-class HeldLock {
- public:
-  HeldLock() = default;
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  ~HeldLock();
-  void release();
-
- private:
-  bool released_ = false;
-};
-
 class Storyboard {
  public:
   // Centres the stage's origin, builds the root (id "storyboard") and its layers, and installs the
@@ -274,10 +261,10 @@ class Storyboard {
   friend class Scene;
   friend class CallerScope;
   void prepare(Scene& scene, const std::vector<std::string>& mixins);
-  void runGoto(HeldLock& lock, const std::string& id, ScenePtr des, ScenePtr src, GotoOptions options,
+  void runGoto(ScreenLock& lock, const std::string& id, ScenePtr des, ScenePtr src, GotoOptions options,
                SceneParams params);
-  void runShow(HeldLock& lock, const ScenePtr& scene, const SceneParams& params);
-  void runHide(HeldLock& lock, const ScenePtr& scene, const SceneParams& params);
+  void runShow(ScreenLock& lock, const ScenePtr& scene, const SceneParams& params);
+  void runHide(ScreenLock& lock, const ScenePtr& scene, const SceneParams& params);
   void eraseFromOrder(const std::string& id);
 
   std::shared_ptr<eng::Group> layers_[3];

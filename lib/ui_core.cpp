@@ -91,6 +91,7 @@ void unlockScreen(bool force) {
   uiCore().locker.unlockScreen(force);
 }
 bool isScreenLocked() { return uiCore().locker.isScreenLocked(); }
+ScreenLock holdScreenLock() { return uiCore().locker.hold(); }
 
 void setFont(FontFamilies families) { uiCore().fonts.setFont(std::move(families)); }
 std::string getFont(std::string_view name) { return uiCore().fonts.getFont(name); }

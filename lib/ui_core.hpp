@@ -81,6 +81,8 @@ void addGradientColor(const std::string& name, const Json& start, const Json& en
 void lockScreen(bool force = false);
 void unlockScreen(bool force = false);
 bool isScreenLocked();
+// One count of the current engine's screen lock, given back once by the guard.
+[[nodiscard]] ScreenLock holdScreenLock();
 
 // Fonts of the current engine.
 void setFont(FontFamilies families);

@@ -101,6 +101,30 @@ std::any loadModule(const std::string& path) {
   return it->second();
 }
 
+namespace {
+struct LoadedModules {
+  explicit LoadedModules(eng::Engine&) {}
+  std::map<std::string, std::any> table;
+};
+std::map<std::string, std::any>& loadedTable() { return eng::engine().service<LoadedModules>().table; }
+}  // namespace
+
+std::any requireModule(const std::string& path) {
+  if (auto it = loadedTable().find(path); it != loadedTable().end()) return it->second;
+  std::any module = loadModule(path);
+  return loadedTable().emplace(path, std::move(module)).first->second;
+}
+
+bool isModuleLoaded(const std::string& path) { return loadedTable().contains(path); }
+
+bool unloadModule(const std::string& path) { return loadedTable().erase(path) > 0; }
+
+std::vector<std::string> loadedModules() {
+  std::vector<std::string> paths;
+  for (const auto& [path, module] : loadedTable()) paths.push_back(path);
+  return paths;
+}
+
 std::string mixinPath(const std::string& path) {
   return path.find("src.") == std::string::npos ? DIR_BASE() + path : path;
 }
@@ -341,6 +365,9 @@ void printMemUsage() {
   logText(memUsageText(heapKB, textures ? textures() : 0));
 }
 
-void perror(const std::string& message) { throw ProgrammingError("", message); }
+void perror(const std::string& message, int level) {
+  // Frame 0 is the trace reader, 1 this function, 2 its caller: level 1 starts the trace there.
+  throw ProgrammingError("", message, level >= 1 ? eng::currentStackTrace(level + 1) : std::string());
+}
 
 }  // namespace morvane

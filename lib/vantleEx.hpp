@@ -125,6 +125,14 @@ void registerModule(const std::string& path, ModuleFactory factory);
 bool hasModule(const std::string& path);
 std::any loadModule(const std::string& path);  // raises for an unknown path
 
+// The table of modules loaded once, per engine (UI modules): the first requireModule of a path
+// runs its factory and keeps the result, later ones return it until unloadModule drops it, so that
+// the next requireModule runs the module afresh. A factory that raises leaves nothing behind.
+std::any requireModule(const std::string& path);
+bool isModuleLoaded(const std::string& path);
+bool unloadModule(const std::string& path);  // false when it was not loaded
+std::vector<std::string> loadedModules();    // their paths, sorted
+
 // Registers a module at static-initialisation time: `static ModuleRegistrar reg("src.x", factory);`
 struct ModuleRegistrar {
   ModuleRegistrar(const std::string& path, ModuleFactory factory) { registerModule(path, std::move(factory)); }
@@ -135,10 +143,15 @@ std::string mixinPath(const std::string& path);
 
 // Loads the module at `path`, runs its installer on `object` and unloads it again, so two objects
 // mixed with one path get operations that share no state.
+// The module's result is the installer, or a list (std::vector<std::any>) whose first element is.
 template <class T>
 T& mixin(T& object, const std::string& path) {
   const std::string full = mixinPath(path);
   std::any module = loadModule(full);
+  if (auto* list = std::any_cast<std::vector<std::any>>(&module); list && !list->empty()) {
+    std::any first = std::move(list->front());
+    module = std::move(first);
+  }
   auto* installer = std::any_cast<std::function<void(T&)>>(&module);
   if (!installer || !*installer) throw ProgrammingError("mixin", full + " has no installer for this record");
   (*installer)(object);
@@ -237,7 +250,9 @@ std::string memUsageText(double heapKB, double textureBytes);
 void setTextureMemoryReader(std::function<double()> bytes);
 void printMemUsage();
 
-// `perror`: raises a programming error with the message (the report's stack trace shows the caller).
-[[noreturn]] void perror(const std::string& message);
+// `perror`: raises a programming error with the message, attributed to the code `level` calls up:
+// its stack trace starts at the caller for level 1, at the caller's caller for 2; level 0 gives no
+// trace.
+[[noreturn, gnu::noinline]] void perror(const std::string& message, int level = 1);
 
 }  // namespace morvane

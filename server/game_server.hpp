@@ -7,7 +7,9 @@
 #include "server/questions.hpp"
 #include "server/replay.hpp"
 
+#include <atomic>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,6 +68,11 @@ class GameServer {
 
   const QuestionBank* bank(const std::string& qdb) const;
   const RuleTable& rules() const { return rules_; }
+
+  // For the room server: the signed-in device of an account, nothing for an unknown uid; and the
+  // room port the lookup names once the room server listens.
+  std::optional<std::string> signedInDevice(const std::string& uid);
+  void setRoomPort(int port) { roomPort_ = port; }
 
  private:
   struct Route;
@@ -150,6 +157,7 @@ class GameServer {
   std::string updateBody_, updateEtag_, updateSignature_;
   std::mutex rngMutex_;
   Rng rng_;
+  std::atomic<int> roomPort_{0};
 };
 
 }  // namespace morvane::server

@@ -75,7 +75,14 @@ Reply GameServer::graphPicture(const Call&) { return plain(200, pictureJpeg_, "i
 
 Reply GameServer::lookup(const Call& c) {
   if (c.fields.get("api", 256).empty()) return rawJson(Json{{"error", "api key missing"}}, 400);
-  return rawJson(Json{{"address", options_.roomAddress}});
+  const int port = roomPort_.load();
+  return rawJson(Json{{"address", port ? options_.roomAddress + ":" + std::to_string(port) : options_.roomAddress}});
+}
+
+std::optional<std::string> GameServer::signedInDevice(const std::string& uid) {
+  const auto a = account(uid);
+  if (!a) return std::nullopt;
+  return a->loginDid;
 }
 
 }  // namespace morvane::server

@@ -3,12 +3,14 @@
 #include <execinfo.h>
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace eng {
 
@@ -206,14 +208,18 @@ void Engine::reportError(const ErrorInfo& info) {
 
 void Engine::reportException(std::exception_ptr ep, const std::string& where) {
   ErrorInfo info;
+  std::string thrownAt;  // the stack of the throw, when it was recorded
   try {
     std::rethrow_exception(ep);
   } catch (const std::exception& e) {
     info.message = e.what();
+    thrownAt = thrownStackTrace(dynamic_cast<const void*>(&e));
   } catch (...) {
     info.message = "unknown exception";
+    thrownAt = thrownStackTrace(nullptr);
   }
-  info.stackTrace = (where.empty() ? std::string() : "in " + where + "\n") + currentStackTrace(2);
+  info.stackTrace = (where.empty() ? std::string() : "in " + where + "\n") +
+                    (thrownAt.empty() ? currentStackTrace(2) : thrownAt);
   reportError(info);
 }
 
@@ -239,7 +245,15 @@ bool hasEngine() { return g_current != nullptr; }
 std::string currentStackTrace(int skip) {
   void* frames[48];
   const int n = ::backtrace(frames, 48);
-  char** symbols = ::backtrace_symbols(frames, n);
+  return symbolizeFrames(frames, n, skip + 1);
+}
+
+std::string symbolizeFrames(void* const* frames, int n, int skip) {
+  // Each frame is a return address: one byte back lies inside the call, so a call that never
+  // returns (a throw) is named after its own function, not the one that follows it.
+  std::vector<void*> calls(frames, frames + std::max(n, 0));
+  for (void*& pc : calls) pc = static_cast<char*>(pc) - 1;
+  char** symbols = ::backtrace_symbols(calls.data(), n);
   std::ostringstream out;
   for (int i = skip; i < n && symbols; ++i) {
     std::string line = symbols[i];

@@ -246,5 +246,10 @@ bool hasEngine();
 
 // A short trace of the calling stack (function names where the binary has them).
 std::string currentStackTrace(int skip = 1);
+// The stack where the exception object at `object` was thrown on this thread (nullptr: the latest
+// throw), for reports made where it is caught; "" when it is not among the recent throws.
+std::string thrownStackTrace(const void* object);
+// The frames of a trace as text, one line each, starting at `skip`.
+std::string symbolizeFrames(void* const* frames, int count, int skip);
 
 }  // namespace eng

@@ -79,11 +79,25 @@ struct LinearGradient {
   bool operator==(const LinearGradient&) const = default;
 };
 
+// How an image fill covers what lies outside its picture.
+enum class TextureWrap { Clamp, Repeat };  // Clamp stretches the edge pixels; Repeat tiles
+
+// An image filling a shape. The picture is sized to the shape's box times (scaleX, scaleY) and
+// centred on the box; the wrap mode covers the rest of the shape.
+struct ImageFill {
+  std::string file = {};
+  std::string baseDir = {};
+  TextureWrap wrap = TextureWrap::Clamp;
+  double scaleX = 1, scaleY = 1;
+  bool operator==(const ImageFill&) const = default;
+};
+
 struct Paint {
-  enum class Kind { None, Solid, Gradient };
+  enum class Kind { None, Solid, Gradient, Image };
   Kind kind = Kind::Solid;
   Color color = {};               // Solid
   LinearGradient gradient = {};   // Gradient
+  ImageFill image = {};           // Image (shapes only)
   std::optional<FillEffect> effect = {};
 
   static Paint none() {
@@ -100,6 +114,12 @@ struct Paint {
     Paint p;
     p.kind = Kind::Gradient;
     p.gradient = std::move(g);
+    return p;
+  }
+  static Paint fromImage(ImageFill fill) {
+    Paint p;
+    p.kind = Kind::Image;
+    p.image = std::move(fill);
     return p;
   }
   bool operator==(const Paint&) const = default;

@@ -1,7 +1,11 @@
 #include "engine/driver/driver.hpp"
 
+#include <algorithm>
 #include <deque>
+#include <optional>
 #include <stdexcept>
+
+#include "engine/display/text_entry.hpp"
 
 namespace eng {
 
@@ -21,21 +25,61 @@ DisplayPtr findById(const DisplayObject& root, const std::string& id) {
   return nullptr;
 }
 
-DisplayPtr findByPath(const DisplayObject& root, const std::string& idPath) {
-  if (idPath.empty()) return nullptr;
-  const DisplayObject* at = &root;
-  DisplayPtr found;
-  std::size_t from = 0;
-  while (from <= idPath.size()) {
-    const std::size_t dot = idPath.find('.', from);
-    const std::string segment = idPath.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
-    found = findById(*at, segment);
-    if (!found) return nullptr;
-    at = found.get();
-    if (dot == std::string::npos) break;
-    from = dot + 1;
+namespace {
+
+struct Segment {
+  std::string text;
+  bool quoted = false;
+};
+
+// Splits at the dots outside quotes; nothing for a malformed path (an empty segment, an open quote,
+// a closing quote not followed by a dot or the end).
+std::optional<std::vector<Segment>> splitPath(const std::string& path) {
+  std::vector<Segment> out;
+  std::size_t at = 0;
+  while (true) {
+    Segment seg;
+    if (at < path.size() && path[at] == '\'') {
+      const std::size_t close = path.find('\'', at + 1);
+      if (close == std::string::npos) return std::nullopt;
+      seg = {path.substr(at + 1, close - at - 1), true};
+      at = close + 1;
+      if (at < path.size() && path[at] != '.') return std::nullopt;
+    } else {
+      const std::size_t dot = std::min(path.find('.', at), path.size());
+      seg = {path.substr(at, dot - at), false};
+      at = dot;
+    }
+    if (seg.text.empty()) return std::nullopt;
+    out.push_back(std::move(seg));
+    if (at >= path.size()) return out;
+    ++at;  // past the dot
+    if (at == path.size()) return std::nullopt;  // a trailing dot
   }
-  return found;
+}
+
+// Matches segments [i, end) below `at`. Unquoted neighbours may together name one id with dots in
+// it: the longest run that names a child is tried first, shorter ones when the rest finds nothing.
+DisplayPtr matchFrom(const DisplayObject& at, const std::vector<Segment>& segs, std::size_t i) {
+  std::size_t last = i + 1;  // one past the longest run of unquoted segments
+  if (!segs[i].quoted)
+    while (last < segs.size() && !segs[last].quoted) ++last;
+  for (std::size_t j = last; j > i; --j) {
+    std::string id = segs[i].text;
+    for (std::size_t k = i + 1; k < j; ++k) id += "." + segs[k].text;
+    DisplayPtr found = findById(at, id);
+    if (!found) continue;
+    if (j == segs.size()) return found;
+    if (DisplayPtr deeper = matchFrom(*found, segs, j)) return deeper;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+DisplayPtr findByPath(const DisplayObject& root, const std::string& idPath) {
+  const auto segs = splitPath(idPath);
+  return segs ? matchFrom(root, *segs, 0) : nullptr;
 }
 
 void Driver::step(int frames) {
@@ -71,6 +115,9 @@ void Driver::suspend() { input().system({"suspend", ""}); }
 void Driver::resume() { input().system({"resume", ""}); }
 void Driver::deepLink(const std::string& url) { input().system({"openUrl", url}); }
 void Driver::setLaunchUrl(const std::string& url) { input().launchArgs().url = url; }
+
+bool Driver::typeText(const std::string& text) { return textInput().commit(text); }
+bool Driver::submit() { return textInput().submit(); }
 
 DisplayPtr Driver::find(const std::string& idPath) const { return findByPath(stage(), idPath); }
 

@@ -4,6 +4,10 @@
 // Id paths: "dialog.btnYes" finds the first object with id "dialog" among the stage's descendants,
 // then the first with id "btnYes" among that object's descendants. Each search is breadth first and
 // front to back, so the shallowest, frontmost match wins; removed objects are never found.
+// Ids may hold dots ("src.room", "ui.tile.v2.bank"): a run of segments is first tried as one whole
+// id, longest run first, and split further only when that finds nothing. A segment in single
+// quotes is one id as written: "'src.room'.btn1", or "'a'.b" for "b" inside "a" where an
+// object "a.b" exists too.
 #pragma once
 
 #include <string>
@@ -38,6 +42,10 @@ class Driver {
   void deepLink(const std::string& url);  // the app opened by a link while running
   void setLaunchUrl(const std::string& url);
 
+  // --- the keyboard of the focused text entry; false when no entry has the focus
+  bool typeText(const std::string& text);
+  bool submit();
+
   // --- the display tree
   DisplayPtr find(const std::string& idPath) const;  // null when absent
   DisplayPtr get(const std::string& idPath) const;   // throws std::out_of_range when absent
@@ -52,7 +60,7 @@ class Driver {
 
 // The first object with this id in `root`'s subtree (not root itself), breadth first, front first.
 DisplayPtr findById(const DisplayObject& root, const std::string& id);
-// Follows a dotted id path from `root`.
+// Follows an id path from `root`; null when nothing matches or the path is malformed.
 DisplayPtr findByPath(const DisplayObject& root, const std::string& idPath);
 
 }  // namespace eng

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/context.hpp"
@@ -67,6 +69,7 @@ Status writeWith(const std::string& path, std::string_view bytes, int flags) {
   if (!fd.valid()) return fail(errno);
   if (int err = writeFully(fd.get(), bytes)) return fail(err);
   if (int err = fd.close()) return fail(err);
+  stampWritten(path);
   return {};
 }
 
@@ -82,19 +85,23 @@ std::optional<std::string> readReporting(const std::string& path, int& err) {
     err = EISDIR;
     return std::nullopt;
   }
+  // Read straight into the string (heap memory): this runs inside tasks, whose stacks are small.
+  constexpr std::size_t kChunk = 65536;
   std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  std::size_t used = 0;
+  out.resize(static_cast<std::size_t>(st.st_size) + 1);  // one byte more sees the end at once
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (out.size() - used < kChunk / 4) out.resize(out.size() + kChunk);
+    const ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
       return std::nullopt;
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  out.resize(used);
   return out;
 }
 
@@ -147,6 +154,21 @@ std::optional<Attributes> attributes(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return attributes(path).has_value(); }
+
+Status setModification(const std::string& path, double seconds) {
+  const double whole = std::floor(seconds);
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+  times[1].tv_sec = static_cast<time_t>(whole);
+  times[1].tv_nsec = static_cast<long>((seconds - whole) * 1e9);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return {};
+  return fail(errno);
+}
+
+void stampWritten(const std::string& path) {
+  if (hasEngine() && engine().wall().isVirtual()) setModification(path, engine().wall().now());
+}
 
 Status mkdir(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) == 0) return {};
@@ -232,6 +254,7 @@ Status atomicReplace(const std::string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return fail(err);
   }
+  stampWritten(path);
   return {};
 }
 

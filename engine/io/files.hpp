@@ -46,6 +46,12 @@ struct Attributes {
 };
 
 std::optional<Attributes> attributes(const std::string& path);
+// Sets a file's modification time (seconds since the epoch, fractions kept).
+Status setModification(const std::string& path, double seconds);
+// Stamps a file just written with the wall clock while that clock is virtual, so that ages read
+// from modification times follow the clock that tests step; the real clock leaves the system's
+// own stamp. Every write below does this; so does a download when it moves its file into place.
+void stampWritten(const std::string& path);
 bool exists(const std::string& path);
 
 Status mkdir(const std::string& path);   // one level; an existing directory is success

@@ -293,8 +293,12 @@ DownloadAnswer settleDownload(const Answer& a, std::FILE*& file, std::string& te
   if (!out.isError && out.status != 200)
     out.isError = true, out.errorText = "HTTP status " + std::to_string(out.status);
   if (!out.isError) {
-    if (auto moved = io::rename(tempPath, path)) tempPath.clear();
-    else out.isError = true, out.errorText = moved.error;
+    if (auto moved = io::rename(tempPath, path)) {
+      tempPath.clear();
+      io::stampWritten(path);
+    } else {
+      out.isError = true, out.errorText = moved.error;
+    }
   }
   return out;  // on failure the transfer's destructor removes the temporary file
 }

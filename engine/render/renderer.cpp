@@ -47,6 +47,7 @@ bool setPaint(cairo_t* cr, const Paint& paint, const Bounds& box, double alpha) 
       cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
       return c.a * alpha > 0;
     }
+    case Paint::Kind::Image: return false;  // shapes only, through fillWithImage
     case Paint::Kind::Gradient: break;
   }
   // The gradient is given to cairo in device space: a gradient pattern under a turned or scaled
@@ -275,7 +276,9 @@ class Renderer::Painter {
   void drawShape(const DisplayObject& o, double alpha) {
     const bool isLine = o.kind() == DisplayKind::Line;
     if (!isLine && shapePath(cr_, o)) {
-      if (setPaint(cr_, o.fill(), o.localBox(), alpha))
+      if (o.fill().kind == Paint::Kind::Image)
+        fillWithImage(o.fill().image, o.localBox(), alpha);
+      else if (setPaint(cr_, o.fill(), o.localBox(), alpha))
         cairo_fill(cr_);
       else
         cairo_new_path(cr_);
@@ -345,6 +348,30 @@ class Renderer::Painter {
     if (SharedSurface px = texturePixels(path))
       return {px, cairo_image_surface_get_width(px.get()), cairo_image_surface_get_height(px.get()), false};
     return r_.images().get(path, hintWidth, hintHeight);
+  }
+
+  // Fills the current path with the picture sized to box × scale and centred on the box.
+  void fillWithImage(const ImageFill& fill, const Bounds& box, double alpha) {
+    const DecodedImage d = pixelsOf(joinPath(fill.baseDir, fill.file));
+    const double tw = box.width() * fill.scaleX, th = box.height() * fill.scaleY;
+    if (!(std::abs(tw) > 1e-9 && std::abs(th) > 1e-9) || d.width <= 0 || d.height <= 0) {
+      cairo_new_path(cr_);
+      return;
+    }
+    cairo_save(cr_);
+    cairo_clip(cr_);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(d.surface.get());
+    cairo_matrix_t m;  // user space -> picture pixels
+    cairo_matrix_init_scale(&m, d.width / tw, d.height / th);
+    const Point c = box.centre();
+    cairo_matrix_translate(&m, -(c.x - tw / 2), -(c.y - th / 2));
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_extend(pat, fill.wrap == TextureWrap::Repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+    cairo_set_source(cr_, pat);
+    cairo_paint_with_alpha(cr_, alpha);
+    cairo_pattern_destroy(pat);
+    cairo_restore(cr_);
   }
 
   void drawImage(const Image& img, double alpha) {

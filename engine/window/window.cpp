@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/display/group.hpp"
+#include "engine/display/text_entry.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/services/native.hpp"
 
@@ -70,6 +71,23 @@ WindowHandlers engineHandlers(const Renderer& renderer) {
     input().system({.type = name, .url = {}});
     if (name == "exit") engine().requestExit();
   };
+  h.textFocus = [&renderer](Bounds& px) {
+    const auto entry = textInput().focused();
+    if (!entry) return false;
+    // Stage units -> content units -> frame pixels (the inverse of the renderer's frameToContent).
+    const Point zero = renderer.frameToContent({0, 0}), one = renderer.frameToContent({1, 1});
+    auto toFrame = [&](Point stagePoint) {
+      const Point c = stage().stageToContent(stagePoint);
+      return Point{(c.x - zero.x) / (one.x - zero.x), (c.y - zero.y) / (one.y - zero.y)};
+    };
+    const Bounds b = entry->contentBounds();
+    px = Bounds::at(toFrame({b.xMin, b.yMin}));
+    px.include(toFrame({b.xMax, b.yMax}));
+    return true;
+  };
+  h.text = [](const std::string& text) { textInput().commit(text); };
+  h.composition = [](const std::string& text, int cursor) { textInput().compose(text, cursor); };
+  h.textKey = [](const std::string& name, bool shift) { textInput().key(name, shift); };
   return h;
 }
 
@@ -95,6 +113,8 @@ Window::~Window() { close(); }
 
 bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
   close();
+  // Compositions longer than a short event's 32 bytes (a phrase of Chinese) arrive whole.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (!displayAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   frameW_ = opts.frameWidth;
   frameH_ = opts.frameHeight;
@@ -115,6 +135,8 @@ bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
     return false;
   }
   handlers_ = std::move(handlers);
+  SDL_StopTextInput();  // SDL starts with text input on; we take text only for a focused entry
+  takesText_ = false;
   return true;
 }
 
@@ -145,8 +167,31 @@ void Window::present(cairo_surface_t* frame, bool changed) {
 
 void Window::pollEvents() {
   if (!window_) return;
+  syncTextInput();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);  // the receiver's to free
+  }
+}
+
+void Window::syncTextInput() {
+  Bounds area;
+  const bool want = handlers_.textFocus && handlers_.textFocus(area);
+  if (want != takesText_) {
+    takesText_ = want;
+    if (want) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
+  if (!want) return;
+  // Where the input method puts its window: the entry's box in window coordinates.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const double scale = std::min(double(ww) / frameW_, double(wh) / frameH_);
+  const double ox = (ww - frameW_ * scale) / 2, oy = (wh - frameH_ * scale) / 2;
+  SDL_Rect r{static_cast<int>(ox + area.xMin * scale), static_cast<int>(oy + area.yMin * scale),
+             static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale)};
+  SDL_SetTextInputRect(&r);
 }
 
 void Window::setSuspended(bool on) {
@@ -177,8 +222,25 @@ void Window::handle(const SDL_Event& e) {
         touch(TouchPhase::Ended, e.button.x, e.button.y);
       }
       break;
+    case SDL_TEXTINPUT:
+      if (takesText_ && handlers_.text) handlers_.text(e.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      if (takesText_ && handlers_.composition) handlers_.composition(e.edit.text, e.edit.start);
+      break;
+    case SDL_TEXTEDITING_EXT:
+      if (takesText_ && handlers_.composition && e.editExt.text)
+        handlers_.composition(e.editExt.text, e.editExt.start);
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const bool functionKey = (sym >= SDLK_F1 && sym <= SDLK_F12) || sym == SDLK_ESCAPE;
+      if (takesText_ && !functionKey) {  // the entry's keys, not the game's
+        if (e.type == SDL_KEYDOWN && handlers_.textKey)
+          handlers_.textKey(keyNameOf(sym), (e.key.keysym.mod & KMOD_SHIFT) != 0);
+        break;
+      }
       if (e.key.repeat) break;
       const bool down = e.type == SDL_KEYDOWN;
       if (e.key.keysym.sym == SDLK_F9) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/display/types.hpp"
 #include "engine/input/input.hpp"
 
 struct SDL_Window;
@@ -34,6 +35,15 @@ struct WindowHandlers {
   std::function<void(TouchPhase, double x, double y)> touch;
   std::function<void(const std::string& keyName, bool down)> key;
   std::function<void(const std::string& name)> system;  // "suspend", "resume", "exit"
+
+  // Text entry. The window takes text from the keyboard and the input method only while
+  // textFocus says that an entry has the focus (and where, in frame pixels, for the input method's
+  // window). Meanwhile keys other than Escape and the function keys go to textKey (presses only,
+  // repeats included, with whether Shift is held) instead of key.
+  std::function<bool(Bounds& framePixels)> textFocus;
+  std::function<void(const std::string& text)> text;                     // typed or committed
+  std::function<void(const std::string& text, int cursor)> composition;  // in progress; "" ends it
+  std::function<void(const std::string& keyName, bool shift)> textKey;
 };
 
 class Window {
@@ -55,8 +65,10 @@ class Window {
   // texture and only presents it again.
   void present(cairo_surface_t* frame, bool changed = true);
 
-  // Reads every pending window event and calls the handlers.
+  // Starts or stops taking text as textFocus says, then reads every pending window event and
+  // calls the handlers.
   void pollEvents();
+  bool takesText() const { return takesText_; }
   // Handles one event (pollEvents uses it; tests feed events through it as well).
   void handle(const SDL_Event& e);
 
@@ -64,6 +76,7 @@ class Window {
 
  private:
   void setSuspended(bool on);
+  void syncTextInput();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -72,12 +85,14 @@ class Window {
   int frameW_ = 0, frameH_ = 0;
   bool pressed_ = false;
   bool suspended_ = false;
+  bool takesText_ = false;
 };
 
 // Handlers that feed the current engine: touches go to its input in stage units (through the
 // renderer's scaling and the stage's transform), or to the open native alert, which keeps them
 // from the game and is pressed on the buttons drawn on the frame; keys go to its key listeners,
-// focus to its system events, and closing the window sends "exit" and ends the loop.
+// text and editing keys to its text input, focus to its system events, and closing the window
+// sends "exit" and ends the loop.
 WindowHandlers engineHandlers(const Renderer& renderer);
 
 // The game's name of an SDL key: "back" for Escape, letters and digits as themselves, others as

@@ -1,6 +1,7 @@
 #include "src/data/rule.hpp"
 
 #include "lib/_DS.hpp"
+#include "lib/vantleEx.hpp"
 #include "src/data/data_rows.hpp"
 
 #include <charconv>
@@ -78,5 +79,12 @@ Json RuleTable::toJson() const {
   for (int level = 1; level <= size(); ++level) j[std::to_string(level)] = rows_[level - 1]->toJson();
   return j;
 }
+
+const RuleTable& loadRule() {
+  ModuleLoad loading;
+  return declareGlobal("_RULE", std::make_shared<RuleTable>(RuleTable::load()));
+}
+
+const RuleTable& RULE() { return singleton<RuleTable>("_RULE"); }
 
 }  // namespace morvane::data

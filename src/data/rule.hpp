@@ -44,4 +44,9 @@ class RuleTable {
   std::vector<std::shared_ptr<const RuleRecord>> rows_;  // level n is rows_[n - 1]
 };
 
+// Loads the module: reads the table afresh and declares it as the global "_RULE"; returns it.
+const RuleTable& loadRule();
+// `_RULE`; raises while the module is not loaded.
+const RuleTable& RULE();
+
 }  // namespace morvane::data

@@ -159,10 +159,10 @@ TEST_F(BitmapTextRender, ClockMatchesItsReferencePicture) {
   auto text = std::make_shared<BitmapText>("12:34", "number", 40);
   stage().insert(text);
   Surface shot = cut();
-  const fs::path screens = MORVANE_SCREENS_DIR;
+  const fs::path screens = fs::path(MORVANE_BUILD_DIR) / "screens";
   fs::create_directories(screens);
   writePng(shot.get(), (screens / "bitmap-text-12-34.png").string());
-  Surface reference = decodeImageFile(std::string(MORVANE_TEST_DATA_DIR) + "/bitmap_text_12_34.png");
+  Surface reference = decodeImageFile(MORVANE_TEST_SOURCE_DIR "/engine/data/bitmap_text_12_34.png");
   ASSERT_TRUE(reference) << "the reference picture is missing";
   EXPECT_LT(rendertest::differingShare(shot.get(), reference.get()), 0.02);
   // And it is not a blank picture: digits cover part of the middle.

@@ -133,3 +133,34 @@ TEST_F(Files, ImageLoadableReadsPngAndJpegHeaders) {
 }
 
 }  // namespace
+
+namespace {
+
+using FileTimes = Files;
+
+TEST_F(FileTimes, WritesTakeTheVirtualWallClockAndCanBeRestamped) {
+  ASSERT_TRUE(writeAll(doc("real.txt"), "r"));
+  EXPECT_NEAR(attributes(doc("real.txt"))->modification, static_cast<double>(std::time(nullptr)), 5)
+      << "the real clock leaves the system's stamp";
+
+  engine.wall().set(1'000'000);
+  ASSERT_TRUE(writeAll(doc("a.txt"), "a"));
+  EXPECT_EQ(attributes(doc("a.txt"))->modification, 1'000'000);
+  engine.wall().advance(60);
+  ASSERT_TRUE(append(doc("a.txt"), "b"));
+  EXPECT_EQ(attributes(doc("a.txt"))->modification, 1'000'060);
+  engine.wall().advance(60);
+  ASSERT_TRUE(copy(doc("a.txt"), doc("b.txt"), false));
+  ASSERT_TRUE(atomicReplace(doc("c.txt"), "c"));
+  EXPECT_EQ(attributes(doc("b.txt"))->modification, 1'000'120);
+  EXPECT_EQ(attributes(doc("c.txt"))->modification, 1'000'120);
+  ASSERT_TRUE(rename(doc("c.txt"), doc("d.txt")));
+  engine.wall().advance(60);
+  EXPECT_EQ(attributes(doc("d.txt"))->modification, 1'000'120) << "a rename writes nothing";
+
+  ASSERT_TRUE(setModification(doc("d.txt"), 12.5));
+  EXPECT_EQ(attributes(doc("d.txt"))->modification, 12.5);
+  EXPECT_EQ(setModification(doc("none.txt"), 1).error, "No such file or directory");
+}
+
+}  // namespace

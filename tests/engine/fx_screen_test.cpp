@@ -163,7 +163,7 @@ TEST(FxScreen, FontsSheetFrameAnchoredGroupAndABentStream) {
   fxGroup->setVisible(true);
   renderer.render(stage(), true);
   renderer.render(stage(), true);
-  const fs::path screens = MORVANE_SCREENS_DIR;
+  const fs::path screens = fs::path(MORVANE_BUILD_DIR) / "screens";
   fs::create_directories(screens);
   ASSERT_TRUE(renderer.screenshot((screens / "engine-fx.png").string()));
   PixelView with(renderer.frame()), plain(without.get());

@@ -215,6 +215,69 @@ TEST_F(TouchFixture, TapsCountSuccessiveTapsAndDriverFindsTargetsByIdPath) {
   EXPECT_THROW(driver.tap("panel.missing"), std::out_of_range);
 }
 
+// Ids with dots in them, next to plain ids that a split path would also reach.
+class DriverIds : public ::testing::Test {
+ protected:
+  std::shared_ptr<Group> group(Group& parent, const std::string& id) {
+    auto g = std::make_shared<Group>();
+    g->setId(id);
+    parent.insert(g);
+    return g;
+  }
+  std::shared_ptr<Rect> rect(Group& parent, const std::string& id) {
+    auto r = std::make_shared<Rect>(10, 10);
+    r->setId(id);
+    parent.insert(r);
+    return r;
+  }
+  Engine engine;
+  Driver driver{engine};
+};
+
+TEST_F(DriverIds, AWholeIdWithDotsMatchesBeforeItsParts) {
+  auto room = group(stage(), "src.room");
+  auto buttons = group(*room, "buttons");
+  auto btn1 = rect(*buttons, "btn1");
+  auto bank = rect(*room, "ui.tile.v2.bank");
+  auto ui = group(stage(), "ui");  // what splitting "ui.tile.v2.bank" at every dot reaches
+  auto tile = group(*ui, "tile");
+  auto v2 = group(*tile, "v2");
+  auto splitBank = rect(*v2, "bank");
+  auto ab = rect(stage(), "a.b");
+  auto a = group(stage(), "a");
+  auto b = rect(*a, "b");
+
+  struct Case {
+    std::string path;
+    DisplayPtr expected;
+  };
+  for (const Case& c : {Case{"src.room", room}, Case{"src.room.buttons.btn1", btn1},
+                        Case{"src.room.btn1", btn1}, Case{"src.room.ui.tile.v2.bank", bank},
+                        Case{"ui.tile.v2.bank", bank},  // the whole id, found deeper down
+                        Case{"'ui'.tile.v2.bank", splitBank},
+                        Case{"a.b", ab},                     // the longest match wins
+                        Case{"'a'.b", b},                    // a quoted segment is one id
+                        Case{"'src.room'.'buttons'.btn1", btn1},
+                        Case{"'src.room'.'ui.tile.v2.bank'", bank},
+                        Case{"'src'.room", nullptr},  // quoted: never joined with its neighbour
+                        Case{"src.room.buttons.btn2", nullptr},
+                        Case{"'src.room", nullptr},   // an open quote
+                        Case{"'src'room", nullptr},   // text after a closing quote
+                        Case{"src..room", nullptr},   // an empty segment
+                        Case{"src.room.", nullptr}})
+    EXPECT_EQ(driver.find(c.path), c.expected) << c.path;
+}
+
+TEST_F(DriverIds, AWholeIdThatLeadsNowhereFallsBackToItsParts) {
+  auto whole = group(stage(), "a.b");  // holds no "c"
+  rect(*whole, "other");
+  auto a = group(stage(), "a");
+  auto b = group(*a, "b");
+  auto c = rect(*b, "c");
+  EXPECT_EQ(driver.find("a.b.c"), c);
+  EXPECT_EQ(driver.find("'a.b'.c"), nullptr) << "quoted, the whole id is kept";
+}
+
 TEST_F(TouchFixture, SyntheticTouchesReachOnlyTheTargetAndKeepTheTutorCallback) {
   auto under = add(stage(), "under", 0, 0, 50, true);
   auto control = add(stage(), "control", 200, 200, 10, false);

@@ -20,6 +20,24 @@ TEST(Cipher, RoundTripsTextsOfEveryLengthAndIsDeterministic) {
   EXPECT_EQ(morvane::opensslEncode("", kKey).size(), 24u);  // one padded block
 }
 
+// Known answers, worked out with the OpenSSL command line (key: the password's bytes zero-padded to
+// 32, vector: its 16 characters). Saved files and the server depend on these exact bytes.
+TEST(Cipher, FoundationKnownAnswersPinTheProtectedForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{\"coin\":500,\"name\":\"測試\"}", "V3sF5HxVn8ola1RqxyqEzSszveIs7yFi+1wn7fUCpkE="},
+      {"", "qdR7/yuM1s0xjsKbhmiDeg=="},
+      {"0", "vCFKwEb/Ow+eTtdfx/FZGA=="},
+  };
+  for (auto [plain, protectedForm] : cases) {
+    EXPECT_EQ(morvane::opensslEncode(plain, kKey), protectedForm) << plain;
+    EXPECT_EQ(morvane::opensslDecode(protectedForm, kKey), plain) << plain;
+  }
+  eng::Engine engine;
+  morvane::setCipherKey(kKey);
+  EXPECT_EQ(morvane::opensslEncode(0), "vCFKwEb/Ow+eTtdfx/FZGA==") << "a number is enciphered as its text";
+  EXPECT_EQ(morvane::opensslDecode(morvane::opensslEncode(12.5)), "12.5");
+}
+
 TEST(Cipher, BadInputGivesNothing) {
   const std::string enc = morvane::opensslEncode("[1,2,3]", kKey);
   EXPECT_FALSE(morvane::opensslDecode("not base64!", kKey));

@@ -168,6 +168,29 @@ TEST_F(QueueTest, StopThreadFromInsideAHandlerEndsTheTaskThere) {
   EXPECT_EQ(scene->done, (std::vector<std::string>{"leave", "chat"})) << "the chat stayed queued";
 }
 
+TEST_F(QueueTest, FoundationAHandlerErrorEndsTheThreadAndKeepsItsEntry) {
+  std::vector<eng::ErrorInfo> errors;
+  rt.engine.onUnhandledError([&](const eng::ErrorInfo& e) { errors.push_back(e); });
+  scene->handle("boom", [](Command&) { throw morvane::ProgrammingError("match", "bad answer"); });
+  scene->handle("chat");
+  cmd.add(Json{{"action", "boom"}});
+  cmd.add(Json{{"action", "chat"}});
+  cmd.startThread(scene);
+  rt.engine.advance(100);
+  ASSERT_EQ(errors.size(), 1u) << "reported once: the thread did not run again";
+  EXPECT_EQ(errors[0].message, "[match] bad answer");
+  EXPECT_EQ(morvane::info().total, 0) << "the queue's task ended";
+  EXPECT_EQ(scene->done, std::vector<std::string>{"boom"});
+  ASSERT_NE(cmd.thread(scene->id()), nullptr) << "the entry stays";
+  cmd.startThread(scene);
+  rt.engine.advance(100);
+  EXPECT_EQ(scene->done.size(), 1u) << "startThread does nothing until stopThread";
+  cmd.stopThread(scene);
+  cmd.startThread(scene);
+  rt.engine.step();
+  EXPECT_EQ(scene->done, (std::vector<std::string>{"boom", "chat"})) << "the command after it stayed queued";
+}
+
 TEST_F(QueueTest, ThreadEndsWhenItsSceneIsGone) {
   cmd.startThread(scene);
   rt.engine.step();

@@ -74,7 +74,7 @@ TEST(Proxy, WritesAreAnnouncedBeforeTheyHappen) {
   rect->addListener("propertyUpdate", [&](eng::Event& ev) {
     auto* update = ev.as<morvane::PropertyUpdateEvent>();
     seen.push_back(update->key + "=" + update->value.dump() + " was " + morvane::numberToText(rect->x()));
-    EXPECT_EQ(update->proxy, proxy.get());
+    EXPECT_EQ(update->target, proxy.get());
     return false;
   });
   proxy->set("x", 42);
@@ -86,6 +86,21 @@ TEST(Proxy, WritesAreAnnouncedBeforeTheyHappen) {
   EXPECT_EQ(proxy->get("y"), 5);
   EXPECT_THROW(proxy->set("nonsense", 1), morvane::ProgrammingError);
   EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST(Proxy, FoundationARefusedWriteIsNotAnnounced) {
+  Runtime rt;
+  auto rect = std::make_shared<eng::Rect>(10, 10);
+  auto proxy = morvane::getProxy(rect);
+  int events = 0;
+  rect->addListener("propertyUpdate", [&](eng::Event&) { return ++events, false; });
+  EXPECT_THROW(proxy->set("x", "far"), morvane::ProgrammingError);
+  EXPECT_THROW(proxy->set("isVisible", 1), morvane::ProgrammingError);
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(rect->x(), 0);
+  proxy->set("isVisible", false);
+  EXPECT_EQ(events, 1);
+  EXPECT_FALSE(rect->isVisible());
 }
 
 }  // namespace

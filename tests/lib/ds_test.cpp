@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.hpp"
 #include "lib/_DS.hpp"
 #include "tests/harness/error_text.hpp"
 #include "tests/harness/runtime.hpp"
@@ -48,6 +49,7 @@ struct Registry : ::testing::Test {
     ds.addSource("fruit", [this](DS&) { return std::make_unique<FruitSet>(&loads, &removes); });
     ds.log = [this](const std::string& line) { logLines.push_back(line); };
   }
+  eng::Engine engine;  // the published rows live in its global registry
   DS ds;
   int loads = 0;
   int removes = 0;
@@ -153,6 +155,7 @@ TEST_F(Registry, NilCheckingRaisesInsteadOfNothing) {
 }
 
 TEST(DataSourceDefault, DataIsACopyOfInitWhenOnLoadBuildsNone) {
+  eng::Engine engine;
   DS ds;
   auto set = std::make_unique<DataSource>();
   set->init = Json::parse(R"([{"code":"a","n":1},{"n":2}])");
@@ -164,6 +167,43 @@ TEST(DataSourceDefault, DataIsACopyOfInitWhenOnLoadBuildsNone) {
   loaded.data[0]->setField("n", 5);
   EXPECT_EQ(loaded.init[0]["n"], 1);  // the rows are a copy, not the written table
   EXPECT_EQ(ds.published("_PLAIN"), &loaded.data);
+}
+
+TEST(DataSourceDefault, FoundationAnEmptyListBuiltOnPurposeStaysEmpty) {
+  eng::Engine engine;
+  struct Emptied : DataSource {
+    Emptied() { init = Json::parse(R"([{"code":"a"}])"); }
+    void onLoad(DS&, Json, DataIndex) override { data.clear(); }
+  };
+  DS ds;
+  EXPECT_TRUE(ds.load("emptied", std::make_unique<Emptied>()).data.empty());
+}
+
+// The rows are declared globals: a strict read finds them, and after removal finds nothing.
+TEST(DataSourceDefault, FoundationPublishedRowsAreDeclaredGlobals) {
+  morvane::testing::Runtime rt;  // debug: strict globals
+  ASSERT_TRUE(morvane::globals().strict());
+  DS ds;
+  auto set = std::make_unique<DataSource>();
+  set->init = Json::parse(R"([{"code":"a"}])");
+  set->global = {"_PLAIN", "_PLAIN2"};
+  DataSource& loaded = ds.load("plain", std::move(set));
+  for (const char* name : {"_PLAIN", "_PLAIN2"}) {
+    std::shared_ptr<morvane::Rows> rows;
+    ASSERT_NO_THROW(rows = morvane::findGlobal<morvane::Rows>(name)) << name;
+    EXPECT_EQ(rows.get(), &loaded.data) << name;
+  }
+  ds.remove("plain");
+  EXPECT_EQ(morvane::findGlobal<morvane::Rows>("_PLAIN"), nullptr) << "declared, so absent reads give nothing";
+  EXPECT_EQ(errorOf([] { morvane::findGlobal<morvane::Rows>("_NEVER"); }), "全域變數 '_NEVER' 未正式宣告");
+  {
+    DS other;
+    auto again = std::make_unique<DataSource>();
+    again->global = {"_PLAIN"};
+    other.load("plain", std::move(again));
+    EXPECT_NE(ds.published("_PLAIN"), nullptr);
+  }
+  EXPECT_EQ(ds.published("_PLAIN"), nullptr) << "a registry that goes takes its globals with it";
 }
 
 // --- resource texts -----------------------------------------------------------------------------
@@ -182,6 +222,20 @@ void expectEntry(const RsEntry& e, const Expect& x, const std::string& where) {
   EXPECT_EQ(e.min, x.min) << where;
   EXPECT_EQ(e.max, x.max) << where;
   EXPECT_EQ(e.limit, x.limit) << where;
+}
+
+// What a text written by toRs reads back as: the same entries, field by field.
+void expectSameEntries(const std::vector<RsEntry>& again, const std::vector<RsEntry>& entries,
+                       const std::string& where) {
+  ASSERT_EQ(again.size(), entries.size()) << where;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(again[i].type, entries[i].type) << where;
+    EXPECT_EQ(again[i].code, entries[i].code) << where;
+    EXPECT_EQ(again[i].amount, entries[i].amount) << where;
+    EXPECT_EQ(again[i].min, entries[i].min) << where;
+    EXPECT_EQ(again[i].max, entries[i].max) << where;
+    EXPECT_EQ(again[i].limit, entries[i].limit) << where;
+  }
 }
 
 TEST(ParseRs, WorkedExamples) {
@@ -262,8 +316,18 @@ TEST(ParseRs, RecordsListsAndWrongKinds) {
 
   EXPECT_TRUE(DS::parseRs(Json()).empty());
   EXPECT_TRUE(DS::parseRs(Json::array()).empty());
-  for (const Json& wrong : {Json(5), Json(true), Json::array({1, 2})}) {
+  for (const Json& wrong : {Json(5), Json(true)}) {
     EXPECT_EQ(errorOf([&] { DS::parseRs(wrong); }), "[DS]:parseRs..格式錯誤") << wrong.dump();
+  }
+}
+
+TEST(ParseRs, FoundationListEntriesThatAreNotRecordsAreKeptInPlace) {
+  auto got = DS::parseRs(Json::parse(R"([{"type":"coin","amount":5}, 7, "gem=1", null])"));
+  ASSERT_EQ(got.size(), 4u);
+  expectEntry(got[0], {"coin", nullptr, 5}, "record");
+  for (size_t i = 1; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].type, "") << i;  // no fields: taken as it is, never read as a text
+    EXPECT_FALSE(got[i].amount) << i;
   }
 }
 
@@ -285,17 +349,30 @@ TEST(ToRs, WorkedExamplesAndWrongKinds) {
 TEST(ToRs, ParsedTextsReadBackTheSame) {
   for (const char* text : {"coin=500", "item#chest_1=3,gem=2", "item#map=1~2", "item#map=4<5",
                            "skill#3=1", "attr#chatlv=1"}) {
-    auto entries = DS::parseRs(text);
-    auto again = DS::parseRs(DS::toRs(entries));
-    ASSERT_EQ(again.size(), entries.size()) << text;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      EXPECT_EQ(again[i].code, entries[i].code) << text;
-      EXPECT_EQ(again[i].amount, entries[i].amount) << text;
-      EXPECT_EQ(again[i].min, entries[i].min) << text;
-      EXPECT_EQ(again[i].max, entries[i].max) << text;
-      EXPECT_EQ(again[i].limit, entries[i].limit) << text;
-    }
+    const auto entries = DS::parseRs(text);
+    expectSameEntries(DS::parseRs(DS::toRs(entries)), entries, text);
   }
+}
+
+// Codes and types holding the separators are written escaped, so they read back as they were.
+TEST(ToRs, FoundationSeparatorsInCodesAreEscapedOnWrite) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"(item#a\,b=2)", R"(item#a\,b=2)"},
+      {R"(attr#x\=y=3)", R"(attr#x\=y=3)"},
+      {R"(item#p\#q)", R"(item#p\#q=1)"},
+      {R"(item#l\<t=1<5)", R"(item#l\<t=1<5)"},
+      {R"(item#a\,b\=c\<d\#e=2~4)", R"(item#a\,b\=c\<d\#e=2~4)"},
+      {R"(we\,ird\=ty\#pe=1)", R"(we\,ird\=ty\#pe#we\,ird\=ty\#pe=1)"},
+      {R"(coin=5,item#a\,b)", R"(coin#coin=5,item#a\,b=1)"},
+  };
+  for (const auto& [text, written] : cases) {
+    const auto entries = DS::parseRs(text);
+    const std::string out = DS::toRs(entries);
+    EXPECT_EQ(out, written) << text;
+    expectSameEntries(DS::parseRs(out), entries, text);
+  }
+  EXPECT_EQ(DS::parseRs(R"(item#a\,b=2)")[0].code, "a,b");
+  EXPECT_EQ(DS::toRs("item", "x,y", 1.0), R"(item#x\,y=1)");
 }
 
 // Random and truncated bytes: parseRs always yields one entry per comma-separated piece,

@@ -102,6 +102,49 @@ TEST(Mixin, EachMixinInstallsFreshOperations) {
   EXPECT_THROW(morvane::mixin(other, "ext._USER.user_game"), ProgrammingError) << "installer of another record";
 }
 
+TEST(ModuleTable, AModuleLoadsOncePerEngineUntilItIsUnloaded) {
+  static int runs = 0;  // the factory stays registered after the test
+  static bool fail = false;
+  morvane::registerModule("src.t.counter", []() -> std::any {
+    ++runs;
+    if (fail) throw ProgrammingError("t", "load failed");
+    auto state = std::make_shared<int>(0);  // module-level state
+    return std::function<int()>([state] { return ++*state; });
+  });
+  auto next = [] { return std::any_cast<std::function<int()>>(morvane::requireModule("src.t.counter"))(); };
+  {
+    Runtime rt;
+    EXPECT_FALSE(morvane::isModuleLoaded("src.t.counter"));
+    EXPECT_EQ(next(), 1);
+    EXPECT_EQ(next(), 2) << "the loaded module is reused with its state";
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(morvane::loadedModules(), std::vector<std::string>{"src.t.counter"});
+    EXPECT_TRUE(morvane::unloadModule("src.t.counter"));
+    EXPECT_FALSE(morvane::unloadModule("src.t.counter"));
+    EXPECT_EQ(next(), 1) << "loaded afresh";
+    EXPECT_EQ(runs, 2);
+  }
+  Runtime fresh;
+  EXPECT_TRUE(morvane::loadedModules().empty()) << "each engine has its own table";
+  fail = true;
+  EXPECT_THROW(next(), ProgrammingError);
+  EXPECT_FALSE(morvane::isModuleLoaded("src.t.counter"));
+  EXPECT_THROW(morvane::requireModule("src.t.absent"), ProgrammingError);
+}
+
+const morvane::ModuleRegistrar listModule("src.ext._USER.user_list", [] {
+  std::function<void(Record&)> installer = [](Record& r) { r.ops["listed"] = [] { return 7; }; };
+  return std::any(std::vector<std::any>{installer, std::string("the module's other result")});
+});
+
+TEST(Mixin, FoundationAModuleMayGiveAListHeadedByItsInstaller) {
+  Runtime rt;
+  Record r;
+  EXPECT_EQ(&morvane::mixin(r, "ext._USER.user_list"), &r);
+  ASSERT_TRUE(r.ops.contains("listed"));
+  EXPECT_EQ(r.ops["listed"](), 7);
+}
+
 // A record with references, as pr sees it.
 struct Node : morvane::Dumpable {
   Json a = 1;
@@ -177,6 +220,7 @@ TEST(Logging, PrintsOnlyWithTheDebugFlag) {
                                               "VALUE = {\n    a = 1\n}"}));
   EXPECT_THROW(morvane::pf("%d", "not a number"), ProgrammingError);
   EXPECT_EQ(errorText([] { morvane::perror("bad state"); }), "bad state");
+  EXPECT_EQ(errorText([] { morvane::perror("bad state", 2); }), "bad state");
 
   Runtime release(false);
   morvane::ps("x");
@@ -185,6 +229,27 @@ TEST(Logging, PrintsOnlyWithTheDebugFlag) {
   morvane::pd();
   morvane::printMemUsage();
   EXPECT_TRUE(release.log.empty());
+}
+
+// The trace of perror's error, raised from one call site so that every frame above it is the same.
+[[gnu::noinline]] std::string perrorTrace(int level) {
+  try {
+    morvane::perror("x", level);
+  } catch (const ProgrammingError& e) {
+    return e.trace();
+  }
+  return {};
+}
+
+TEST(Logging, FoundationPerrorAttributesItsErrorLevelCallsUp) {
+  Runtime rt;
+  std::vector<std::string> traces;
+  for (int level : {1, 2, 3, 0}) traces.push_back(perrorTrace(level));
+  const auto withoutFirstLine = [](const std::string& t) { return t.substr(t.find('\n') + 1); };
+  ASSERT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[1], withoutFirstLine(traces[0])) << "level 2 starts one call further up";
+  EXPECT_EQ(traces[2], withoutFirstLine(traces[1]));
+  EXPECT_EQ(traces[3], "") << "level 0 names no code";
 }
 
 TEST(Logging, DisplayTreeAndMemoryReport) {

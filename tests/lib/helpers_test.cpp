@@ -158,4 +158,24 @@ TEST(Numbers, HelperSeedAndEmpty) {
   for (const Json& v : {Json(1), Json::object(), Json("a")}) EXPECT_TRUE(morvane::empty(v)) << v;
 }
 
+TEST(Numbers, FoundationTextIsReadAsAFiniteDecimalOnly) {
+  const std::pair<Json, std::optional<double>> cases[] = {
+      {"12", 12},       {" 3.5 ", 3.5}, {"-2e3", -2000}, {"+.5", 0.5}, {"5.", 5},   {Json(7), 7},
+      {"0x10", {}},     {"inf", {}},    {"-INF", {}},    {"nan", {}},  {"1e999", {}}, {"", {}},
+      {"1,000", {}},    {"3 4", {}},    {"e5", {}},      {Json(true), {}}, {Json::array({1}), {}},
+  };
+  for (const auto& [v, want] : cases) {
+    EXPECT_EQ(morvane::toNumber(v), want) << v;
+    if (v.is_string()) {
+      EXPECT_EQ(morvane::parseDecimal(v.get<std::string>()), want) << v;
+    }
+  }
+}
+
+TEST(Records, FoundationIsVantleObjectTellsPlainRecordsApart) {
+  for (const Json& v : {Json(), Json(0), Json("a"), Json(false)}) EXPECT_TRUE(morvane::isVantleObject(v)) << v;
+  for (const Json& v : {Json::object(), Json{{"t", "_LABEL"}}, Json::array(), Json::array({Json::object()})})
+    EXPECT_FALSE(morvane::isVantleObject(v)) << v;
+}
+
 }  // namespace

@@ -106,6 +106,30 @@ TEST_F(Download, ThePresentFileServesUntilItExpires) {
   EXPECT_EQ(eng::net::http().pending(), 1u);
 }
 
+using FileTimesDownloadCache = Download;
+
+TEST_F(FileTimesDownloadCache, AgesFollowTheVirtualClockAndAFutureStampHasExpired) {
+  auto& wall = rig.rt.engine.wall();
+  wall.set(2'000'000);
+  const DownloadOptions aging{.url = coinUrl(), .path = "coin.png", .cache = true, .expire = 600};
+  const CallRecord first = downloadToEnd(aging);
+  ASSERT_FALSE(first.event->isError);
+  EXPECT_FALSE(first.event->cached);
+  EXPECT_EQ(eng::io::attributes(pathOf("coin.png"))->modification, 2'000'000) << "stamped on arrival";
+
+  wall.advance(599);
+  CallRecord young;
+  morvane::httpDownload(recorded(aging, young));
+  EXPECT_TRUE(young.done() && young.event->cached);
+  wall.advance(2);
+  EXPECT_FALSE(downloadToEnd(aging).event->cached) << "601 s old";
+
+  ASSERT_TRUE(eng::io::setModification(pathOf("coin.png"), wall.now() + 3600));
+  const CallRecord future = downloadToEnd(aging);
+  EXPECT_FALSE(future.event->cached) << "a file stamped later than now has expired";
+  EXPECT_FALSE(future.event->isError);
+}
+
 TEST_F(Download, OfflineDownloadsFailAtOnceWithTheirOwnTexts) {
   struct Case {
     bool mobile;
@@ -135,6 +159,27 @@ TEST_F(Download, BlankUrlOrPathReportsAndThenRaises) {
     EXPECT_EQ(rec.order, (std::vector<std::string>{"error", "complete"}));
     EXPECT_EQ(rec.event->error, "url_or_path_or_dir_is_nil");
   }
+}
+
+TEST_F(Download, FoundationPathsOutsideTheDirectoryAreRefused) {
+  struct Case {
+    std::string path, dir;
+  };
+  const std::string outside = pathOf("..") + "/escaped.png";
+  for (const Case& c : {Case{"../escaped.png", "tmp"}, Case{"logo/../../escaped.png", "tmp"}, Case{"logo/..", "tmp"},
+                        Case{outside, "tmp"}, Case{outside, "url"}, Case{"coin.png", "url"}}) {
+    CallRecord rec;
+    EXPECT_FALSE(morvane::httpDownload(recorded(DownloadOptions{.url = coinUrl(), .path = c.path, .dir = c.dir}, rec)));
+    EXPECT_EQ(rec.order, (std::vector<std::string>{"error", "complete"})) << c.path;
+    EXPECT_EQ(rec.event->error, "invalid_path") << c.path;
+    EXPECT_EQ(eng::net::http().pending(), 0u) << c.path;
+  }
+  rig.stepUntil([] { return false; }, 60);
+  EXPECT_FALSE(eng::io::exists(outside));
+  // Sub-folders and names holding dots stay allowed.
+  const CallRecord ok = downloadToEnd({.url = coinUrl(), .path = "logo/..a/b..png"});
+  EXPECT_FALSE(ok.event->isError);
+  EXPECT_TRUE(eng::io::exists(pathOf("logo/..a/b..png")));
 }
 
 TEST(DownloadDelay, StartsAfterTheDelayDividedByTheSpeed) {

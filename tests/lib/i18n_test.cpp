@@ -111,15 +111,24 @@ TEST(Texts, FormatFillsTypedValuesAndRefusesAMismatch) {
   EXPECT_EQ(morvane::_F("%d", 4.0), "4");
   EXPECT_EQ(morvane::_F("%s", 2.5), "2.5");
   for (auto bad : {+[] { return morvane::_F("%d", "three"); }, +[] { return morvane::_F("%d", 2.5); },
-                   +[] { return morvane::_F("%d %d", 1); }, +[] { return morvane::_F("%d", 1, 2); },
+                   +[] { return morvane::_F("%d %d", 1); },
                    +[] { return morvane::_F("%n", 1); }, +[] { return morvane::_F("%999d", 1); },
-                   +[] { return morvane::_F("50%"); }})
+                   +[] { return morvane::_F("50%"); },
+                   +[] { return morvane::_F("%s %s %s %s %s %s %s %s %s %s", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10); }})
     EXPECT_THROW(bad(), morvane::ProgrammingError);
   try {
     morvane::_F("%d勝", "x");
   } catch (const morvane::ProgrammingError& e) {
     EXPECT_STREQ(e.what(), "[_F] bad format \"%d勝\": %d needs a number, got the text \"x\"");
   }
+}
+
+TEST(Texts, FoundationSurplusValuesAreDroppedNotRefused) {
+  Runtime rt;
+  EXPECT_EQ(morvane::_F("戰績：%d戰 %d勝", 3, 1, 5, 6, 7, 8, 9, 10, 11, 12), "戰績：3戰 1勝");
+  EXPECT_EQ(morvane::_F("消費一次", 2), "消費一次");
+  EXPECT_EQ(morvane::_F("%d", 1, "two"), "1") << "a dropped value is not checked";
+  EXPECT_EQ(morvane::formatText("%s", {"a", "b"}), "a");
 }
 
 }  // namespace

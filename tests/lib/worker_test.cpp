@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,41 @@ TEST_F(Jobs, CreationRules) {
   EXPECT_EQ(shy->amount, 4);
   EXPECT_EQ(shy->countdown, 0);
   EXPECT_EQ(shy->status, "running") << "one step short of the limit";
+}
+
+// A step that adds nothing or takes no time would stall the job or divide by zero: both become 1,
+// when the job is created and when a saved job is read back.
+TEST_F(Jobs, FoundationAStepOfNoSizeOrNoLengthBecomesOne) {
+  int n = 0;
+  for (double bad : {0.0, -2.0, std::nan("")}) {
+    const std::string id = std::to_string(n++);
+    at(0);
+    auto byUnit = jobs.addJob({.id = "unit" + id, .limit = 3, .unit = bad, .speed = 10});
+    auto bySpeed = jobs.addJob({.id = "speed" + id, .limit = 3, .unit = 1, .speed = bad});
+    EXPECT_EQ(byUnit->unit, 1) << bad;
+    EXPECT_EQ(byUnit->timeTotal, 30) << bad;
+    EXPECT_EQ(bySpeed->speed, 1) << bad;
+    EXPECT_EQ(bySpeed->timeTotal, 3) << bad;
+    at(20);
+    jobs.wakeup();
+    jobs.sleep();
+    EXPECT_EQ(byUnit->amount, 2) << bad;
+    EXPECT_EQ(bySpeed->amount, 3) << bad;
+  }
+  Json saved = {{"bank", {"bank", "running", 0, 0, 30, 30, 0, 0, false, T, T + 30, 30, 0, 0}},
+                {"fast", {"fast", "running", -1, 0, 30, 30, 0, -5, false, T, T + 30, 30, 0, 0}}};
+  jobs.bindStore([&] { return &saved; });
+  jobs.load();
+  at(5);
+  jobs.wakeup();
+  jobs.sleep();
+  for (const char* id : {"bank", "fast"}) {
+    auto job = jobs.getJob(id);
+    ASSERT_TRUE(job) << id;
+    EXPECT_EQ(job->unit, 1) << id;
+    EXPECT_EQ(job->speed, 1) << id;
+    EXPECT_EQ(job->amount, 5) << id;
+  }
 }
 
 TEST_F(Jobs, SavedFormRoundTripsAndLoadCatchesUp) {

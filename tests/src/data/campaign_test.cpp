@@ -2,6 +2,8 @@
 #include "src/data/room.hpp"
 #include "src/data/rule.hpp"
 #include "src/data/stage.hpp"
+#include "lib/vantleEx.hpp"
+#include "tests/harness/runtime.hpp"
 #include "tests/src/data/data_fixture.hpp"
 
 #include <set>
@@ -45,6 +47,17 @@ TEST(RuleTable, FirstSixteenRowsAsTabled) {
   EXPECT_EQ(table.level(13)->ai2, (std::vector<int>{1, 5, 47}));
   EXPECT_EQ(table.level(0), nullptr);
   EXPECT_EQ(table.level(98), nullptr);
+}
+
+TEST(RuleTable, FoundationLoadingDeclaresTheGlobalRule) {
+  morvane::testing::Runtime rt;  // debug: strict globals
+  EXPECT_THROW(RULE(), ProgrammingError) << "not loaded yet";
+  const RuleTable& loaded = loadRule();
+  EXPECT_TRUE(globals().isDeclared("_RULE"));
+  EXPECT_EQ(&RULE(), &loaded);
+  EXPECT_EQ(RULE().level(13)->time, 8);
+  globals().global_unset("_RULE");
+  EXPECT_EQ(findGlobal<RuleTable>("_RULE"), nullptr) << "a strict read of the declared name gives nothing";
 }
 
 TEST(RuleTable, LossExperienceSwitchesBetweenFiveAndSix) {

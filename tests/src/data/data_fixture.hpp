@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.hpp"
 #include "src/data/data_sets.hpp"
 
 #include "tests/harness/error_text.hpp"
@@ -11,6 +12,7 @@ namespace morvane::data::testing {
 
 struct GameData : ::testing::Test {
   GameData() { addGameDataSets(ds); }
+  eng::Engine engine;  // the published rows live in its global registry
   DS ds;
 };
 

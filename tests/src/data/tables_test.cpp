@@ -1,5 +1,6 @@
 // Items, safes, loot, categories and subjects, collection series and pieces, task templates.
 #include "engine/text/utf8.hpp"
+#include "lib/i18n.hpp"
 #include "src/data/c1.hpp"
 #include "src/data/challenge.hpp"
 #include "src/data/collection.hpp"
@@ -7,6 +8,7 @@
 #include "src/data/loot.hpp"
 #include "src/data/safe.hpp"
 #include "src/data/skill.hpp"
+#include "tests/harness/runtime.hpp"
 #include "tests/src/data/data_fixture.hpp"
 
 #include <map>
@@ -162,13 +164,19 @@ TEST_F(GameData, LootLoadErrors) {
   EXPECT_EQ(errorOf([&] { ds.load("loot", std::make_unique<LootSet>(unknown)); }), "loot.drawBox 找不到定義: chest_9");
   EXPECT_FALSE(ds.isLoaded("loot"));
 
-  // Entries written out of order are sorted by their lower bound.
-  Json swapped = table;
-  std::swap(swapped["drawBox"][0][0], swapped["drawBox"][0][7]);
-  auto& loot = ds.load("loot", std::make_unique<LootSet>(swapped));
+  // Entries whose lower bounds come out of order (a negative weight lowers the running sum) are
+  // sorted by their lower bound.
+  Json unordered = table;
+  unordered["drawBox"][0][1]["luck"] = 30;   // lower bounds 0, 5, 35, 15, 40 ...
+  unordered["drawBox"][0][2]["luck"] = -20;
+  auto& loot = ds.load("loot", std::make_unique<LootSet>(unordered));
   const auto& box = rowAs<DrawBox>(loot.data[0])->entries;
-  EXPECT_EQ(box.front()->luck, 0);
-  for (size_t i = 1; i < box.size(); ++i) EXPECT_LT(box[i - 1]->luck, box[i]->luck);
+  std::vector<double> bounds;
+  std::vector<std::string> codes;
+  for (const auto& e : box) bounds.push_back(e->luck), codes.push_back(e->code);
+  EXPECT_EQ(bounds, (std::vector<double>{0, 5, 15, 35, 40, 55, 60, 80}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"coin", "coin", "chest_1", "coin", "ancoin", "pearl", "collection_1",
+                                             "skill_1"}));
 }
 
 TEST_F(GameData, CategoriesAndSubjectsMatchByNameWithinTheirTable) {
@@ -317,6 +325,24 @@ TEST(TaskTemplates, SeventeenWithTheirGoals) {
   int withGap = 0;
   for (const auto& t : templates) withGap += t.desc.find("__") != std::string::npos;
   EXPECT_EQ(withGap, 3);  // 3, 7 and 11 show an unfilled gap
+}
+
+// The task list fills every template with its goal through `_F`; one without a gap ignores it.
+TEST(TaskTemplates, FoundationEveryTemplateFormatsWithEitherGoal) {
+  morvane::testing::Runtime rt;
+  const auto templates = loadChallenges();
+  ASSERT_EQ(templates.size(), 17u);
+  for (const auto& t : templates) {
+    for (int goal : {t.hard, t.easy}) {
+      std::string want = t.desc;
+      if (auto gap = want.find("%s"); gap != std::string::npos) want.replace(gap, 2, std::to_string(goal));
+      std::string got;
+      EXPECT_NO_THROW(got = morvane::_F(t.desc, goal)) << t.desc;
+      EXPECT_EQ(got, want) << t.desc;
+    }
+  }
+  EXPECT_EQ(morvane::_F(templates[14].desc, templates[14].hard), "消費一次");
+  EXPECT_EQ(morvane::_F(templates[3].desc, templates[3].hard), "獲勝 2 場");
 }
 
 }  // namespace
