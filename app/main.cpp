@@ -10,6 +10,7 @@
 #include "engine/display/group.hpp"
 #include "engine/input/input.hpp"
 #include "engine/io/files.hpp"
+#include "engine/display/texture.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/services/native.hpp"
 #include "engine/window/window.hpp"
@@ -139,8 +140,10 @@ int main(int argc, char** argv) {
   eng::native().setLaunchesBrowser(!headless);
   eng::Renderer renderer;
   renderer.installHooks();
-  // The log's texture-memory figure: the pixel memory of the decoded images the renderer holds.
-  morvane::setTextureMemoryReader([&renderer] { return static_cast<double>(renderer.images().bytes()); });
+  // The log's texture-memory figure: the pixel memory of the texture store and of the decoded
+  // images the renderer holds.
+  morvane::setTextureMemoryReader(
+      [&renderer] { return static_cast<double>(eng::textureMemoryBytes() + renderer.images().bytes()); });
   const std::shared_ptr<void> readerGoesFirst(nullptr, [](void*) { morvane::setTextureMemoryReader({}); });
   morvane::demo::start(MORVANE_RES_DIR);
   const auto localServer = startLocalServer();

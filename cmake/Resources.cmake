@@ -29,4 +29,14 @@ add_custom_command(OUTPUT ${MORVANE_PLACEHOLDER_STAMP}
   DEPENDS morvane_placeholders ${CMAKE_SOURCE_DIR}/tools/placeholders.json VERBATIM)
 list(APPEND MORVANE_RES_STAMPS ${MORVANE_PLACEHOLDER_STAMP})
 
+# Bitmap fonts (page images and glyph tables) drawn from the installed CJK fonts.
+add_executable(morvane_bmfont ${CMAKE_SOURCE_DIR}/tools/bmfont/main.cpp)
+target_link_libraries(morvane_bmfont PRIVATE morvane_engine)
+set(MORVANE_BMFONT_STAMP ${MORVANE_RES_DIR}/fonts/bitmap/.generated)
+add_custom_command(OUTPUT ${MORVANE_BMFONT_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:morvane_bmfont> ${MORVANE_RES_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${MORVANE_BMFONT_STAMP}
+  DEPENDS morvane_bmfont VERBATIM)
+list(APPEND MORVANE_RES_STAMPS ${MORVANE_BMFONT_STAMP})
+
 add_custom_target(morvane_resources ALL DEPENDS ${MORVANE_RES_STAMPS})

@@ -206,13 +206,21 @@ void applyFinalizer(eng::DisplayObject& o) {
   });
 }
 
+// Whether `o` lies where inserting into `parent` put it: in the group, or below a parent that
+// places its objects itself.
+bool placedIn(const eng::DisplayObject& o, eng::Group* parent) {
+  if (o.parent() == parent) return true;
+  if (!dynamic_cast<HasInsert*>(parent)) return false;
+  for (const eng::DisplayObject* p = o.parent(); p; p = p->parent())
+    if (p == parent) return true;
+  return false;
+}
+
 // Inserts into the parent; then the parent's field under the id names the object unless it already
 // names another of the parent's children; a field naming an object elsewhere is cleared.
 void applyParent(const eng::DisplayPtr& o, const SetOptions& opt) {
   if (!opt.parent) return;
-  if (opt.zindex) opt.parent->insert(*opt.zindex, o);
-  else if (opt.index) opt.parent->insert(*opt.index, o);
-  else opt.parent->insert(o);
+  insertInto(*opt.parent, o, opt.zindex ? opt.zindex : opt.index);
   if (!opt.id) return;
   auto& fields = objectData(*opt.parent).fields;
   auto it = fields.find(*opt.id);
@@ -221,7 +229,7 @@ void applyParent(const eng::DisplayPtr& o, const SetOptions& opt) {
     return;
   }
   eng::DisplayPtr held = it->second.lock();
-  if (!held || held->isRemoved() || held->parent() != opt.parent) fields.erase(it);
+  if (!held || held->isRemoved() || !placedIn(*held, opt.parent)) fields.erase(it);
 }
 
 void applyData(eng::DisplayObject& o, const SetOptions& opt) {
@@ -231,6 +239,12 @@ void applyData(eng::DisplayObject& o, const SetOptions& opt) {
 }
 
 }  // namespace
+
+void insertInto(eng::Group& parent, const eng::DisplayPtr& object, std::optional<int> index1) {
+  if (auto* placer = dynamic_cast<HasInsert*>(&parent)) placer->insertChild(object, index1);
+  else if (index1) parent.insert(*index1, object);
+  else parent.insert(object);
+}
 
 eng::DisplayPtr set(const eng::DisplayPtr& object, SetOptions& opt) {
   if (!object) return nullptr;

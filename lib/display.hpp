@@ -30,6 +30,12 @@ struct HasFinalize {
   virtual ~HasFinalize() = default;
   virtual void finalize() = 0;  // runs once, when the object is removed
 };
+// A parent that places what is made for it where it chooses (a scroll view puts rows into its
+// content group). `index1` is the 1-based position asked for, or nothing for the top.
+struct HasInsert {
+  virtual ~HasInsert() = default;
+  virtual void insertChild(const eng::DisplayPtr& object, std::optional<int> index1) = 0;
+};
 struct HasFocusLook {
   virtual ~HasFocusLook() = default;
   virtual void focus() = 0;
@@ -166,6 +172,10 @@ std::shared_ptr<T> set(const std::shared_ptr<T>& object, SetOptions&& options) {
 }
 
 // ---------------------------------------------------------------- helpers
+
+// Inserts into `parent`, through its insertChild when it has one (HasInsert), else into the group
+// itself. `set` and the kit insert through here.
+void insertInto(eng::Group& parent, const eng::DisplayPtr& object, std::optional<int> index1 = std::nullopt);
 
 // Fills the object with a named gradient; an unknown name is a programming error. An unknown or
 // missing direction is "tb".

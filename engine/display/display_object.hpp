@@ -31,7 +31,8 @@ class Stage;
 class DisplayObject;
 
 enum class DisplayKind {
-  Group, Container, Stage, Rect, RoundedRect, Circle, Line, Polygon, Image, Text, Sprite, Snapshot
+  Group, Container, Stage, Rect, RoundedRect, Circle, Line, Polygon, Image, Text, Sprite, Snapshot,
+  Particles, BitmapText
 };
 
 // An event sent to an object's listeners. Touch, tap and custom events derive from it or use `data`.

@@ -80,6 +80,15 @@ void Group::detach(DisplayObject* c) {
   stampChanged();
 }
 
+void Group::setAnchorChildren(bool on) { change(anchorChildren_, on); }
+
+Affine Group::childTransform() const {
+  if (!anchorChildren_ || children_.empty()) return {};
+  Bounds block = children_[0]->localTransform().apply(children_[0]->localBox());
+  for (auto& c : children_) block.include(c->localTransform().apply(c->localBox()));
+  return Affine::translate(-(block.xMin + anchorX() * block.width()), -(block.yMin + anchorY() * block.height()));
+}
+
 // An empty group is a point at its origin.
 Bounds Group::localBox() const {
   if (children_.empty()) return {};

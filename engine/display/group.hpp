@@ -30,8 +30,14 @@ class Group : public DisplayObject {
   void toFront(DisplayObject* child);
   void toBack(DisplayObject* child);
 
-  // Children's space -> this object's local space (identity for a plain group).
-  virtual Affine childTransform() const { return {}; }
+  // When on, the group's anchor places the block of its children (their bounds) around the
+  // group's origin: anchors 0.5, 0.5 centre the block on it, 0, 0 put its top left there.
+  void setAnchorChildren(bool on);
+  bool anchorChildren() const { return anchorChildren_; }
+
+  // Children's space -> this object's local space (identity for a plain group that does not
+  // anchor its children).
+  virtual Affine childTransform() const;
   Affine childToStage() const { return toStage() * childTransform(); }
 
   Bounds localBox() const override;
@@ -49,6 +55,7 @@ class Group : public DisplayObject {
  private:
   friend class DisplayObject;
   std::vector<DisplayPtr> children_;
+  bool anchorChildren_ = false;
 };
 
 // A group that clips its children (drawing and hit-testing) to a width × height box. The box is

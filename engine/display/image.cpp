@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "engine/display/texture.hpp"
 
 namespace eng {
 
@@ -25,6 +28,39 @@ Image::Image(std::string file, std::string baseDir, std::optional<Size> placehol
   natural_ = size.value_or(placeholder.value_or(Size{kPlaceholderSize, kPlaceholderSize}));
   width_ = natural_.width;
   height_ = natural_.height;
+}
+
+Image::Image(const std::shared_ptr<Texture>& texture) {
+  if (!texture) throw std::invalid_argument("Image: no texture");
+  file_ = texture->filename();
+  baseDir_ = texture->baseDir();
+  holdsTexture_ = holdTexturePixels(path());
+  found_ = holdsTexture_;
+  natural_ = {double(texture->pixelWidth()), double(texture->pixelHeight())};
+  width_ = natural_.width;
+  height_ = natural_.height;
+}
+
+Image::Image(const std::shared_ptr<const ImageSheet>& sheet, int frameIndex1) {
+  if (!sheet || frameIndex1 < 1 || frameIndex1 > sheet->frameCount())
+    throw std::out_of_range("Image: no frame " + std::to_string(frameIndex1) + " in the sheet");
+  file_ = sheet->file();
+  baseDir_ = sheet->baseDir();
+  frame_ = sheet->frame(frameIndex1);
+  found_ = texturePixels(path()) != nullptr || imageSizeOf(context(), path()).has_value();
+  natural_ = {frame_->width, frame_->height};
+  width_ = natural_.width;
+  height_ = natural_.height;
+}
+
+Image::~Image() { dropHold(); }
+
+void Image::onFinalize() { dropHold(); }
+
+void Image::dropHold() {
+  if (!holdsTexture_) return;
+  holdsTexture_ = false;
+  dropTexturePixels(path());
 }
 
 // ---------------------------------------------------------------- image sheet

@@ -13,29 +13,47 @@ namespace eng {
 // Joins a base directory and a file name ("" base = the file as given).
 std::string joinPath(const std::string& baseDir, const std::string& file);
 
-// A bitmap from a file. When the file cannot be read the image still exists with a placeholder
-// size (the one the caller gives, else 100 × 100) and found() is false; the renderer draws it as
-// a labelled placeholder. Width and height are settable; the natural size stays.
+class ImageSheet;
+class Texture;
+struct SheetFrame {
+  double x = 0, y = 0, width = 0, height = 0;  // pixels of the sheet's image
+  bool operator==(const SheetFrame&) const = default;
+};
+
+// A bitmap from a file, from a texture of the store, or one frame of a sheet. When a file cannot
+// be read the image still exists with a placeholder size (the one the caller gives, else 100 × 100)
+// and found() is false; the renderer draws it as a labelled placeholder. Width and height are
+// settable; the natural size stays.
 class Image : public DisplayObject {
  public:
   static constexpr double kPlaceholderSize = 100;
   Image(std::string file, std::string baseDir, std::optional<Size> placeholder = std::nullopt);
+  // Shows the texture's pixels and holds them until the image is removed, whether or not the
+  // loader releases its handle first. A null texture is a programming error (std::invalid_argument).
+  explicit Image(const std::shared_ptr<Texture>& texture);
+  // Frame `frameIndex1` (1-based) of the sheet at the frame's size. A frame out of range is a
+  // programming error (std::out_of_range): callers check frameCount() first.
+  Image(const std::shared_ptr<const ImageSheet>& sheet, int frameIndex1);
+  ~Image() override;
   DisplayKind kind() const override { return DisplayKind::Image; }
   const std::string& file() const { return file_; }
   const std::string& baseDir() const { return baseDir_; }
   std::string path() const { return joinPath(baseDir_, file_); }
   bool found() const { return found_; }
   Size naturalSize() const { return natural_; }
+  // The part of the picture shown: a sheet frame, or nothing for the whole picture.
+  const std::optional<SheetFrame>& sourceFrame() const { return frame_; }
+
+ protected:
+  void onFinalize() override;
 
  private:
+  void dropHold();
   std::string file_, baseDir_;
   bool found_ = false;
+  bool holdsTexture_ = false;
   Size natural_;
-};
-
-struct SheetFrame {
-  double x = 0, y = 0, width = 0, height = 0;  // pixels of the sheet's image
-  bool operator==(const SheetFrame&) const = default;
+  std::optional<SheetFrame> frame_;
 };
 
 // Frames cut from one image: listed, or a grid of equal frames read left to right, top to bottom.

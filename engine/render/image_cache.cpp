@@ -46,6 +46,21 @@ bool ImageCache::size(const std::string& path, int& width, int& height) {
   return false;
 }
 
+void ImageCache::evict(const std::string& path) {
+  images_.erase(path);
+  std::erase_if(placeholders_, [&](const auto& kv) {
+    return kv.first.size() > path.size() && kv.first.compare(0, path.size(), path) == 0 && kv.first[path.size()] == '\x1f';
+  });
+}
+
+bool ImageCache::holds(const std::string& path) const {
+  if (images_.count(path)) return true;
+  for (const auto& kv : placeholders_)
+    if (kv.first.size() > path.size() && kv.first.compare(0, path.size(), path) == 0 && kv.first[path.size()] == '\x1f')
+      return true;
+  return false;
+}
+
 std::size_t ImageCache::bytes() const {
   std::size_t n = 0;
   for (const auto* map : {&images_, &placeholders_})

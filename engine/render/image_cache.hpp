@@ -34,6 +34,9 @@ class ImageCache {
     images_.clear();
     placeholders_.clear();
   }
+  // Forgets the decoded file and the placeholders of `path`.
+  void evict(const std::string& path);
+  bool holds(const std::string& path) const;
   std::size_t size() const { return images_.size(); }  // decoded files
   std::size_t bytes() const;  // pixel memory held, for the texture-memory figure
 

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/bmfont/bmfont.hpp"
 #include "engine/core/device.hpp"
 #include "engine/display/group.hpp"
 #include "engine/display/image.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/snapshot.hpp"
 #include "engine/display/text.hpp"
+#include "engine/display/texture.hpp"
+#include "engine/particles/particles.hpp"
 #include "engine/render/image_io.hpp"
 
 namespace eng {
@@ -393,7 +396,8 @@ class Renderer::Painter {
   }
 
   void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
-    if (outsideClip(o)) return;  // off the frame, or outside its container
+    // Off the frame, or outside its container; particles spread beyond their layer's origin.
+    if (o.kind() != DisplayKind::Particles && outsideClip(o)) return;
     if (fresh_ && (o.kind() == DisplayKind::Image || o.kind() == DisplayKind::Sprite ||
                    o.kind() == DisplayKind::Text || o.fill().kind == Paint::Kind::Gradient))
       settleLater(o);
@@ -402,6 +406,8 @@ class Renderer::Painter {
       case DisplayKind::Image: drawImage(static_cast<const Image&>(o), alpha); break;
       case DisplayKind::Sprite: drawSprite(static_cast<const Sprite&>(o), alpha); break;
       case DisplayKind::Text: drawText(static_cast<const Text&>(o), alpha); break;
+      case DisplayKind::Particles: drawParticles(static_cast<const ParticleLayer&>(o), alpha, blend); break;
+      case DisplayKind::BitmapText: drawBitmapText(static_cast<const BitmapText&>(o), alpha); break;
       default: drawShape(o, alpha); break;
     }
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
@@ -525,9 +531,16 @@ class Renderer::Painter {
     cairo_restore(cr_);
   }
 
+  // The pixels of a path: the texture store's while it holds them, else the image cache's.
+  DecodedImage pixelsOf(const std::string& path, int hintWidth = 0, int hintHeight = 0) {
+    if (SharedSurface px = texturePixels(path))
+      return {px, cairo_image_surface_get_width(px.get()), cairo_image_surface_get_height(px.get()), false};
+    return r_.images().get(path, hintWidth, hintHeight);
+  }
+
   // Fills the current path with the picture sized to box × scale and centred on the box.
   void fillWithImage(const ImageFill& fill, const Bounds& box, double alpha) {
-    const DecodedImage& d = r_.images().get(joinPath(fill.baseDir, fill.file));
+    const DecodedImage d = pixelsOf(joinPath(fill.baseDir, fill.file));
     const double tw = box.width() * fill.scaleX, th = box.height() * fill.scaleY;
     if (!(std::abs(tw) > 1e-9 && std::abs(th) > 1e-9) || d.width <= 0 || d.height <= 0) {
       cairo_new_path(cr_);
@@ -551,20 +564,113 @@ class Renderer::Painter {
 
   void drawImage(const Image& img, double alpha) {
     const Size natural = img.naturalSize();
-    const DecodedImage& d = r_.images().get(img.path(), static_cast<int>(std::lround(natural.width)),
-                                            static_cast<int>(std::lround(natural.height)));
+    const auto& part = img.sourceFrame();
+    const DecodedImage d = part ? pixelsOf(img.path())
+                                : pixelsOf(img.path(), static_cast<int>(std::lround(natural.width)),
+                                           static_cast<int>(std::lround(natural.height)));
     cairo_surface_t* src = d.surface.get();
     std::string key = img.path();
     if (img.fill().kind == Paint::Kind::Solid && !isWhite(img.fill().color)) {
       src = r_.tinted(img.path(), d, img.fill().color);
       key = tintKey(img.path(), img.fill().color);
     }
-    drawPicture(src, key, wholeOf(src), img.localBox(), alpha);
+    drawPicture(src, key, part && !d.placeholder ? *part : wholeOf(src), img.localBox(), alpha);
+  }
+
+  // Each particle is its image (or sheet frame) centred across and anchored vertically on its
+  // position, turned and scaled. Tints are rounded to steps of 1/16 so that their copies stay few.
+  // A particle is drawn from a copy of its picture kept at the power of two at or above its size
+  // on the frame, with the nearest pixel: filtering a picture of about the drawn size costs far
+  // less than a bilinear pass per particle and looks the same.
+  void drawParticles(const ParticleLayer& layer, double alpha, BlendMode blend) {
+    const auto& refs = layer.images();
+    std::vector<std::optional<DecodedImage>> pics(refs.size());
+    cairo_matrix_t base;
+    cairo_get_matrix(cr_, &base);
+    const double frameScale = std::sqrt(std::abs(base.xx * base.yy - base.xy * base.yx));
+    for (const Particle& p : layer.particles()) {
+      const double a = alpha * p.alpha * p.color.a;
+      if (p.image < 0 || a <= 0 || p.scale <= 0) continue;
+      auto& pic = pics[p.image];
+      if (!pic) pic = pixelsOf(refs[p.image].path);
+      if (pic->placeholder) continue;  // a missing picture shows nothing
+      cairo_surface_t* src = pic->surface.get();
+      const std::string& path = refs[p.image].path;
+      std::string key = path;
+      const Color tint{std::round(p.color.r * 16) / 16, std::round(p.color.g * 16) / 16,
+                       std::round(p.color.b * 16) / 16, 1};
+      if (!isWhite(tint)) {
+        src = r_.tinted(path, *pic, tint);
+        key = tintKey(path, tint);
+      }
+      const bool part = p.frame.width > 0 && p.frame.height > 0;
+      const SheetFrame f = part ? p.frame : wholeOf(src);
+      const double k = p.scale * (p.type && p.type->size > 0 ? p.type->size / f.width : 1);
+      const double ay = p.type ? p.type->anchorY : 0.5;
+      const double level = std::clamp(std::exp2(std::ceil(std::log2(std::max(1e-6, k * frameScale)))), 0.125, 8.0);
+      const int lw = static_cast<int>(std::lround(f.width * level)), lh = static_cast<int>(std::lround(f.height * level));
+      char levelMark[16];
+      std::snprintf(levelMark, sizeof levelMark, "|L%g", level);  // one steady size per level
+      cairo_surface_t* copy = r_.scaledPicture(key + levelMark, src, f, lw, lh);
+      cairo_save(cr_);
+      cairo_translate(cr_, p.x, p.y);
+      cairo_rotate(cr_, p.rotation * kPi / 180);
+      cairo_scale(cr_, k, k);
+      const BlendMode mode = p.type && p.type->blend != BlendMode::Normal ? p.type->blend : blend;
+      cairo_set_operator(cr_, operatorOf(mode));
+      if (copy) {
+        cairo_scale(cr_, f.width / lw, f.height / lh);
+        cairo_set_source_surface(cr_, copy, -lw / 2.0, -ay * lh);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_FAST);
+      } else {  // the first sight of this size: straight from the picture
+        cairo_set_source_surface(cr_, src, -f.x - f.width / 2, -f.y - ay * f.height);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+        if (part) {
+          cairo_rectangle(cr_, -f.width / 2, -ay * f.height, f.width, f.height);
+          cairo_clip(cr_);
+        }
+      }
+      cairo_paint_with_alpha(cr_, a);
+      cairo_restore(cr_);
+    }
+  }
+
+  void drawBitmapText(const BitmapText& t, double alpha) {
+    const Bounds box = t.localBox();
+    const Color tint = t.fill().kind == Paint::Kind::Solid ? t.fill().color : Color{};
+    const auto& font = t.font();
+    DecodedImage page;
+    cairo_surface_t* src = nullptr;
+    std::string key;
+    if (font && font->page()) {
+      key = font->page()->path();
+      page = pixelsOf(key);
+      src = page.surface.get();
+      if (!isWhite(tint)) {
+        src = r_.tinted(key, page, tint);
+        key = tintKey(key, tint);
+      }
+    }
+    for (const BitmapText::Piece& piece : t.pieces()) {
+      const Bounds b{box.xMin + piece.x, box.yMin + piece.y, box.xMin + piece.x + piece.width,
+                     box.yMin + piece.y + piece.height};
+      if (piece.frame > 0) {
+        if (src && !page.placeholder) drawPicture(src, key, font->page()->frame(piece.frame), b, alpha);
+        continue;
+      }
+      if (tint.a * alpha <= 0) continue;
+      auto layout = r_.texts().get(TextStyle{.text = piece.text, .size = t.size()});
+      cairo_set_source_rgba(cr_, tint.r, tint.g, tint.b, tint.a * alpha);
+      cairo_save(cr_);
+      cairo_translate(cr_, b.xMin, b.yMin);
+      layout->draw(cr_);
+      cairo_restore(cr_);
+    }
   }
 
   void drawSprite(const Sprite& sp, double alpha) {
     if (!sp.sheet()) return;
-    const DecodedImage& d = r_.images().get(sp.sheet()->path());
+    const DecodedImage d = pixelsOf(sp.sheet()->path());
     SheetFrame f = sp.sheet()->frame(sp.sheetFrame());
     if (d.placeholder) f = wholeOf(d.surface.get());  // no frames to cut from a placeholder
     cairo_surface_t* src = d.surface.get();
@@ -709,11 +815,45 @@ class PangoMeasurer : public TextMeasurer {
 
 }  // namespace
 
-Renderer::Renderer() = default;
+Renderer::Renderer() {
+  if (!hasEngine()) return;
+  evictionEngine_ = &engine();
+  evictionListener_ = onTextureEvicted([this](const std::string& path) { evictImage(path); });
+}
 
 Renderer::~Renderer() {
   if (attachedEngine_ && hasEngine() && &engine() == attachedEngine_)
     attachedEngine_->removePresenter(presenter_);
+  if (evictionEngine_ && hasEngine() && &engine() == evictionEngine_) removeTextureEvictionListener(evictionListener_);
+}
+
+namespace {
+// Cache keys of a path's copies start with the path and go on with one of these marks.
+bool keyOfPath(const std::string& key, const std::string& path) {
+  return key.size() > path.size() && key.compare(0, path.size(), path) == 0 &&
+         (key[path.size()] == '|' || key[path.size()] == '@');
+}
+}  // namespace
+
+void Renderer::evictImage(const std::string& path) {
+  images().evict(path);
+  masks_.erase(path);
+  std::erase_if(tinted_, [&](const auto& kv) { return keyOfPath(kv.first, path); });
+  std::erase_if(scaled_, [&](const auto& kv) {
+    if (!keyOfPath(kv.first, path)) return false;
+    scaledBytes_ -= std::size_t(cairo_image_surface_get_width(kv.second.get())) *
+                    cairo_image_surface_get_height(kv.second.get()) * 4;
+    return true;
+  });
+  std::erase_if(lastScaledSize_, [&](const auto& kv) { return keyOfPath(kv.first, path); });
+}
+
+std::size_t Renderer::heldCopies(const std::string& path) const {
+  std::size_t n = caches_->images.holds(path) ? 1 : 0;
+  n += masks_.count(path);
+  for (const auto& kv : tinted_) n += keyOfPath(kv.first, path);
+  for (const auto& kv : scaled_) n += keyOfPath(kv.first, path);
+  return n;
 }
 
 void Renderer::installHooks() {

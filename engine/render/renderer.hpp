@@ -61,6 +61,10 @@ class Renderer {
               std::function<void(cairo_surface_t*, bool changed)> show = {});
 
   ImageCache& images() { return caches_->images; }
+  // Drops every copy of the picture at `path` (decoded, tinted, scaled, mask). The renderer calls
+  // it when the texture store frees that path.
+  void evictImage(const std::string& path);
+  std::size_t heldCopies(const std::string& path) const;  // copies of that picture kept now
   TextLayoutCache& texts() { return caches_->text; }
 
  private:
@@ -121,6 +125,8 @@ class Renderer {
   std::unordered_map<const DisplayObject*, std::pair<std::weak_ptr<const DisplayObject>, Bounds>> wholes_;
   std::map<const Snapshot*, std::unique_ptr<SnapshotPicture>> snapshots_;
   Engine* attachedEngine_ = nullptr;
+  Engine* evictionEngine_ = nullptr;
+  ListenerId evictionListener_ = 0;
   ListenerId presenter_ = 0;
 };
 
