@@ -88,6 +88,8 @@ struct UserRecord {
   Json toJson() const;
 };
 
+class RecordChannel;
+
 class User {
  public:
   // An operation added by a mixed-in module: the arguments and the result are free-form data.
@@ -100,7 +102,8 @@ class User {
   // Resets, then installs the given packed record, else the one saved in "_USER.es" (or its
   // backup), else keeps the default; then lets `getStageStatus` recompute the stage statuses.
   void load(std::optional<Json> packed = std::nullopt);
-  // Writes the packed record to "_USER.es" (keeping the previous one as backup) and saves the badges.
+  // Writes the packed record to "_USER.es" (keeping the previous one as backup), saves the badges and
+  // marks the record as not yet accepted by the server.
   void save();
   // A new default record from the loaded data sets (they are not reloaded).
   std::shared_ptr<UserRecord> getDefault();
@@ -142,6 +145,9 @@ class User {
   void pr() const;
 
   DS& ds() const { return *ds_; }
+
+  // The ordered channel of the requests that carry the record (src/ext/_USER/user_server).
+  std::shared_ptr<RecordChannel> recordChannel;
 
  private:
   void install(std::shared_ptr<UserRecord> record);
