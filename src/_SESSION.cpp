@@ -60,6 +60,7 @@ void Session::load() {
     isLogin = saved.contains("isLogin") ? toNumber(saved["isLogin"]).value_or(0) : 0;
     sys = defaultSwitches();
     if (const auto s = saved.find("sys"); s != saved.end() && s->is_object()) sys.update(*s);
+    test.reset();
     if (const auto t = saved.find("test"); t != saved.end() && !t->is_null()) test = *t;
     env = textOf("env");
   }

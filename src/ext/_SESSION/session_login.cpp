@@ -36,12 +36,6 @@ void setLoginTexts(HttpEvent& e) {
   }
 }
 
-std::string text(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return numberToText(v.get<double>());
-  return "";
-}
-
 Json field(const Json& record, const char* name) {
   if (!record.is_object()) return nullptr;
   const auto it = record.find(name);
@@ -130,7 +124,7 @@ ErrorMessage Session::getErrorMessage(const Json& record) {
   m.icon = icon.is_null() ? Json{{"texture", "img/head/wow.png"}, {"wh", {32, 32}}} : icon;
   m.title = textOr({"title", "errorTitle"}, "再試一次");
   m.message = textOr({"msg", "errorMsg"}, "伺服器錯誤");
-  const std::string error = text(field(record, "error"));
+  const std::string error = fieldText(field(record, "error"));
   if (error == "server_maintenance") {
     m.title = textOr({"title"}, "非常抱歉");
   } else if (error == "user_is_locked") {
@@ -182,12 +176,12 @@ SignResult Session::signinDevice(std::optional<std::string> id) {
 }
 
 SignResult Session::signinFacebook(const Json& profile, std::optional<std::string> id) {
-  return signin("session/signin_facebook.php", Json{{"fbid", text(field(profile, "id"))},
-                                                    {"name", text(field(profile, "name"))},
-                                                    {"btoken", text(field(profile, "token_for_business"))},
-                                                    {"gender", text(field(profile, "gender"))},
-                                                    {"locale", text(field(profile, "locale"))},
-                                                    {"timezone", text(field(profile, "timezone"))},
+  return signin("session/signin_facebook.php", Json{{"fbid", fieldText(field(profile, "id"))},
+                                                    {"name", fieldText(field(profile, "name"))},
+                                                    {"btoken", fieldText(field(profile, "token_for_business"))},
+                                                    {"gender", fieldText(field(profile, "gender"))},
+                                                    {"locale", fieldText(field(profile, "locale"))},
+                                                    {"timezone", fieldText(field(profile, "timezone"))},
                                                     {"did", id ? *id : getDeviceId()}});
 }
 
@@ -227,7 +221,7 @@ SignResult Session::login(std::optional<std::string> givenUid, std::optional<std
 }
 
 SignResult Session::checkFacebook(const Json& fbid) {
-  const HttpEvent e = post("session/check_facebook.php", Json{{"fbid", text(fbid)}, {"did", did}});
+  const HttpEvent e = post("session/check_facebook.php", Json{{"fbid", fieldText(fbid)}, {"did", did}});
   if (e.isError || e.isFailed) return fromEvent(e);
   SignResult r = succeeded(e, "not_linked");
   if (!field(r.serverData, "user").is_null()) r.result = "already_linked";
@@ -238,16 +232,16 @@ HttpEvent Session::linkFacebook(const Json& profile, bool overwrite) {
   User& user = USER();
   const auto build = [&]() -> HttpOptions {
     Json packed = user.pack();
-    packed["fbid"] = text(field(profile, "id"));
-    packed["name"] = text(field(profile, "name"));
-    packed["btoken"] = text(field(profile, "token_for_business"));
+    packed["fbid"] = fieldText(field(profile, "id"));
+    packed["name"] = fieldText(field(profile, "name"));
+    packed["btoken"] = fieldText(field(profile, "token_for_business"));
     Json fields = socialFields(user);
     fields.update(Json{{"fbid", packed["fbid"]},
                        {"name", packed["name"]},
                        {"btoken", packed["btoken"]},
-                       {"gender", text(field(profile, "gender"))},
-                       {"locale", text(field(profile, "locale"))},
-                       {"timezone", text(field(profile, "timezone"))},
+                       {"gender", fieldText(field(profile, "gender"))},
+                       {"locale", fieldText(field(profile, "locale"))},
+                       {"timezone", fieldText(field(profile, "timezone"))},
                        {"did", did},
                        {"uid", uid},
                        {"userdata", packed.dump()},
@@ -262,7 +256,7 @@ HttpEvent Session::linkFacebook(const Json& profile, bool overwrite) {
     return e;
   }
   const Json* data = replyData(e);
-  const std::string newUid = data ? text(field(*data, "uid")) : "";
+  const std::string newUid = data ? fieldText(field(*data, "uid")) : "";
   std::optional<Json> record = data ? recordFromReply(field(*data, "userdata")) : std::nullopt;
   if (newUid.empty() || !record) return invalidReply(e);
   user.load(std::move(*record));
@@ -276,7 +270,7 @@ HttpEvent Session::linkFacebook(const Json& profile, bool overwrite) {
 }
 
 ResultRecord Session::restoreFromRedeem(const Json& reply) {
-  const std::string newUid = text(field(reply, "uid"));
+  const std::string newUid = fieldText(field(reply, "uid"));
   std::optional<Json> record = recordFromReply(field(reply, "userdata"));
   if (newUid.empty() || !record) return invalidReply({});
   User& user = USER();

@@ -37,12 +37,6 @@ void setErrorTexts(HttpEvent& e, bool forLock) {
   }
 }
 
-std::string text(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return numberToText(v.get<double>());
-  return "";
-}
-
 // The tester guard: a tester's session never writes to the production server.
 void guardTester(const char* message) {
   const Session* session = findSession();
@@ -55,7 +49,7 @@ bool accepted(const HttpEvent& e) { return !e.isError && !e.isFailed; }
 // `uid`, `did`, `userdata`, `version` and `language`; `withSocial`: the seven social fields too.
 Json recordFields(const User& user, bool withSocial) {
   const Session* session = findSession();
-  Json f{{"uid", text(user.data().attrs.get("uid"))},
+  Json f{{"uid", fieldText(user.data().attrs.get("uid"))},
          {"did", session ? session->did : ""},
          {"userdata", packedText(user)},
          {"version", APP().version},
@@ -162,6 +156,12 @@ RecordChannel& recordChannel(User& user) {
 
 // ---------------------------------------------------------------- operations
 
+std::string fieldText(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number()) return numberToText(v.get<double>());
+  return "";
+}
+
 bool checkUserId(const Json& fbid) {
   if (fbid.is_null()) return false;
   if (fbid.is_number()) return fbid.get<double>() != 0;
@@ -172,7 +172,7 @@ Json socialFields(const User& user) {
   const UserRecord& r = user.data();
   const Json* collection = r.attrs.table("collection");
   const auto stat = [&](const char* name) { return r.stat.contains(name) ? r.stat[name] : Json(0); };
-  return Json{{"fbid", text(r.attrs.get("fbid"))},
+  return Json{{"fbid", fieldText(r.attrs.get("fbid"))},
               {"lv", numberJson(r.lv())},
               {"play", stat("playTotal")},
               {"win", stat("winTotal")},
@@ -191,9 +191,9 @@ Json eventLog(const HttpEvent& event) {
 
 HttpEvent backupUser(User& user, const std::string& src, const std::optional<Json>& packed) {
   const Session* session = findSession();
-  const Json fields{{"uid", text(user.data().attrs.get("uid"))},
+  const Json fields{{"uid", fieldText(user.data().attrs.get("uid"))},
                     {"did", session ? session->did : ""},
-                    {"fbid", text(user.data().attrs.get("fbid"))},
+                    {"fbid", fieldText(user.data().attrs.get("fbid"))},
                     {"userdata", packed ? packed->dump() : packedText(user)},
                     {"src", src},
                     {"version", APP().version},
@@ -225,7 +225,7 @@ namespace {
 HttpEvent sendLock(User& user, const char* path, const char* guardText) {
   guardTester(guardText);
   HttpEvent e = recordChannel(user).send(
-      [&user, path] { return post(path, recordFields(user, text(user.data().attrs.get("fbid")) != "")); }, true);
+      [&user, path] { return post(path, recordFields(user, fieldText(user.data().attrs.get("fbid")) != "")); }, true);
   setErrorTexts(e, true);
   logReply(path, e);
   return e;
@@ -243,7 +243,7 @@ HttpEvent unlockUserRecord(User& user) {
 void installUserServer(User& user) {
   recordChannel(user);
   user.define("backup", [](User& u, const Json& a) {
-    const std::string src = a.is_object() && a.contains("src") ? text(a["src"]) : "app";
+    const std::string src = a.is_object() && a.contains("src") ? fieldText(a["src"]) : "app";
     const std::optional<Json> packed =
         a.is_object() && a.contains("packed") ? std::optional<Json>(a["packed"]) : std::nullopt;
     return eventJson(backupUser(u, src, packed));

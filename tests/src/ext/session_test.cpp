@@ -337,7 +337,8 @@ TEST_F(UserServerTest, ASaveTheServerRefusedIsUploadedBeforeTheNextLogin) {
 
 TEST_F(UserServerTest, AnotherDeviceTookOverSoTheLocalRecordIsBackedUp) {
   signInAsTester();
-  const double serverCoin = coinOf(serverRecord("5"));
+  user().data().setCoin(555);
+  ASSERT_FALSE(run([&] { return *morvane::uploadUser(user()); }).isError);
   ASSERT_FALSE(run([&] { return morvane::lockUserRecord(user()); }).isError);
   user().data().setCoin(4321);
   user().save();
@@ -353,8 +354,7 @@ TEST_F(UserServerTest, AnotherDeviceTookOverSoTheLocalRecordIsBackedUp) {
   std::string backedUp;
   EXPECT_EQ(backupSources("5", &backedUp), std::vector<std::string>{"app"});
   EXPECT_EQ(coinOf(Json::parse(backedUp)), 4321);
-  EXPECT_EQ(user().data().coin(), serverCoin == -1 ? user().data().coin() : serverCoin);
-  EXPECT_NE(user().data().coin(), 4321);
+  EXPECT_EQ(user().data().coin(), 555);  // the server's copy
   EXPECT_FALSE(morvane::isUnsynced("5"));
 }
 
