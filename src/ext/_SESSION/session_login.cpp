@@ -206,7 +206,7 @@ SignResult Session::login(std::optional<std::string> givenUid, std::optional<std
   if (e.isError) return fromEvent(e);
   const Json* data = replyData(e);
   std::optional<Json> record;
-  if (data && data->is_object() && data->contains("userdata")) {
+  if (data && data->is_object() && data->contains("userdata") && !(*data)["userdata"].is_null()) {
     record = recordFromReply((*data)["userdata"]);
     if (!record) return fromEvent(invalidReply(e));
   }
