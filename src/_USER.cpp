@@ -426,6 +426,8 @@ void User::save() {
   const Json current = files.loadData(kFile, Json::object(), "doc", true, false);
   files.saveData(kFile, pack(), "doc", true, current.is_object());
   BADGE().save();
+  const Json uid = data().attrs.get("uid");
+  markUnsynced(uid.is_string() ? uid.get<std::string>() : "");
 }
 
 std::shared_ptr<UserRecord> User::getDefault() {

@@ -90,6 +90,7 @@ struct UserRecord {
 
 // The highest level a player can reach.
 inline constexpr double kLevelCap = 9999;
+class RecordChannel;
 
 class User {
  public:
@@ -104,7 +105,8 @@ class User {
   // Resets, then installs the given packed record, else the one saved in "_USER.es" (or its
   // backup), else keeps the default; then lets `getStageStatus` recompute the stage statuses.
   void load(std::optional<Json> packed = std::nullopt);
-  // Writes the packed record to "_USER.es" (keeping the previous one as backup) and saves the badges.
+  // Writes the packed record to "_USER.es" (keeping the previous one as backup), saves the badges and
+  // marks the record as not yet accepted by the server.
   void save();
   // A new default record from the loaded data sets (they are not reloaded).
   std::shared_ptr<UserRecord> getDefault();
@@ -146,6 +148,9 @@ class User {
   void pr() const;
 
   DS& ds() const { return *ds_; }
+
+  // The ordered channel of the requests that carry the record (src/ext/_USER/user_server).
+  std::shared_ptr<RecordChannel> recordChannel;
 
  private:
   void install(std::shared_ptr<UserRecord> record);

@@ -1,0 +1,110 @@
+// `_SESSION`: this device's session: who is signed in under which device id, the system switches,
+// and what lives only for the run (the rematch series, banned invite codes, the match record). Its
+// `load` brings the game state up; sign-in (src/ext/_SESSION/session_login) and the other modules
+// under src/ext/_SESSION/ are mixed in after its own operations.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lib/_DS.hpp"
+#include "lib/httpEx.hpp"
+
+namespace morvane {
+
+// The result of the recovery check and of the sign-in calls: on a failure the HTTP event itself,
+// else `result` and a copy of the reply's data.
+struct SignResult : HttpEvent {
+  std::string result;
+  Json serverData = nullptr;
+  bool canRecovery = false;
+  bool canRecoveryFB = false;
+};
+
+// What `getErrorMessage` gives for an alert.
+struct ErrorMessage {
+  Json icon;  // {texture, wh}
+  std::string title;
+  std::string message;
+};
+
+class Session {
+ public:
+  // An operation added by a mixed-in module, on free-form data.
+  using Operation = std::function<Json(Session&, const Json& args)>;
+
+  explicit Session(DS& ds) : ds_(&ds) {}
+
+  // Saved in "_SESSION.es".
+  std::string uid;
+  std::string did;
+  double isLogin = 0;
+  std::optional<Json> test;  // carried from the saved file, never set by the game
+  std::string env;
+  Json sys = defaultSwitches();
+  // Filled at every load.
+  std::string model, os, osVersion;
+  // Only for the run.
+  Json series = Json{{"total", 0}};
+  Json banInviteList = Json::object();
+  std::shared_ptr<Json> game = std::make_shared<Json>(Json::object());
+
+  // Services of other subsystems that `load` calls when they are installed: the audio channels and
+  // the room settings.
+  std::function<void(const std::string& channel, bool on)> setAudioEnabled;
+  std::function<void()> initLiveConfig;
+
+  // Brings the game state up: scratch table, session file, switches, room settings, rule table,
+  // player record, text language, a fresh match record.
+  void load();
+  // Sets `env` to the build's tag and writes the session file.
+  void save();
+  static Json defaultSwitches();
+  bool isSwitchOn(const std::string& name) const;
+
+  // Sign-in and account linking (src/ext/_SESSION/session_login).
+  void setTestDid(const std::string& did);
+  std::string getDeviceId() const;
+  static ErrorMessage getErrorMessage(const Json& record);
+  static ErrorMessage getErrorMessage(const ResultRecord& record);
+  SignResult checkRecovery();
+  SignResult signinGuest(std::optional<std::string> did = std::nullopt);
+  SignResult signinDevice(std::optional<std::string> did = std::nullopt);
+  SignResult signinFacebook(const Json& profile, std::optional<std::string> did = std::nullopt);
+  SignResult login(std::optional<std::string> uid = std::nullopt, std::optional<std::string> did = std::nullopt);
+  SignResult checkFacebook(const Json& fbid);
+  HttpEvent linkFacebook(const Json& profile, bool overwrite);
+  // A refused reply (bad `uid` or `userdata`) gives the error and changes nothing.
+  ResultRecord restoreFromRedeem(const Json& reply);
+  HttpEvent lockUser();
+  HttpEvent unlockUser();
+
+  void define(const std::string& name, Operation op) { operations_[name] = std::move(op); }
+  bool has(const std::string& name) const { return operations_.contains(name); }
+  Json call(const std::string& name, const Json& args = nullptr);
+
+  DS& ds() const { return *ds_; }
+
+ private:
+  DS* ds_;
+  std::map<std::string, Operation> operations_;
+};
+
+// A record decoded from a reply's `userdata`: the JSON text of an object; nothing otherwise.
+std::optional<Json> recordFromReply(const Json& userdata);
+// The error of a reply whose record cannot be used ("伺服器回應格式錯誤"), on the reply's event.
+HttpEvent invalidReply(HttpEvent event);
+
+// Makes the five modules under src/ext/_SESSION/ loadable by their paths.
+void registerSessionModules();
+// Builds `_SESSION` on the data sets: the five modules mixed in, the global "_SESSION" declared.
+Session& loadSession(DS& ds);
+// The global "_SESSION"; raises when it was not loaded.
+Session& SESSION();
+// The session when it is loaded, else null.
+Session* findSession();
+
+}  // namespace morvane

@@ -1,0 +1,95 @@
+// A client with the game's data sets and `_SESSION` loaded against the local server, fresh document
+// folders, a way to run session calls in a task to their end, and the server's stored records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/core/device.hpp"
+#include "lib/cowork.hpp"
+#include "lib/fileSystem.hpp"
+#include "server/database.hpp"
+#include "src/_SESSION.hpp"
+#include "src/_USER.hpp"
+#include "src/data/data_sets.hpp"
+#include "src/ext/_USER/user_server.hpp"
+#include "tests/harness/http_rig.hpp"
+
+namespace morvane::testing {
+
+struct SessionWorld : ::testing::Test {
+  HttpRig rig;
+  DS ds;
+  Session& session;
+
+  SessionWorld() : session((data::addGameDataSets(ds), loadSession(ds))) {
+    APP().env = "local";
+    eng::device().setDeviceId("device-a");
+  }
+
+  User& user() { return USER(); }
+
+  // Runs `f` in a task and steps until it has returned; a programming error becomes its text.
+  template <class F>
+  auto run(F f) -> decltype(f()) {
+    std::optional<decltype(f())> out;
+    std::string raised;
+    bool done = false;
+    SYNC([&] {
+      try {
+        out = f();
+      } catch (const ProgrammingError& e) {
+        raised = e.what();
+      }
+      done = true;
+    });
+    EXPECT_TRUE(rig.stepUntil([&] { return done; }, 6000)) << "the call never returned";
+    lastError = raised;
+    return out ? *out : decltype(f()){};
+  }
+  std::string lastError;
+
+  // Signs this device in as the seeded account 5 (social id 100001) and loads its server record.
+  void signInAsTester() {
+    session.load();
+    session.uid = "5";
+    session.did = "tester5";
+    session.isLogin = 1;
+    session.env = "local";
+    ASSERT_EQ(run([&] { return session.login(); }).result, "login_success");
+  }
+
+  bool idle() { return !recordChannel(user()).isBusy(); }
+  void settle() { ASSERT_TRUE(rig.stepUntil([&] { return idle(); }, 6000)); }
+
+  Json saved(const std::string& name) { return fileLayer().loadData(name, nullptr, "doc", true, false); }
+
+  // The server's stored record of an account, decoded.
+  Json serverRecord(const std::string& uid) {
+    server::Database db(rig.server.dataDir() + "/server.sqlite");
+    const auto row = db.one("SELECT userdata FROM accounts WHERE uid = ?", {std::stoll(uid)});
+    return row && row->at(0) ? Json::parse(*row->at(0)) : Json();
+  }
+  std::vector<std::string> backupSources(const std::string& uid, std::string* lastRecord = nullptr) {
+    server::Database db(rig.server.dataDir() + "/server.sqlite");
+    std::vector<std::string> out;
+    for (const auto& r : db.query("SELECT src, userdata FROM backups WHERE uid = ? ORDER BY id", {std::stoll(uid)})) {
+      out.push_back(r[0].value_or(""));
+      if (lastRecord) *lastRecord = r[1].value_or("");
+    }
+    return out;
+  }
+  static double coinOf(const Json& packed) {
+    return packed.is_object() && packed.contains("coin") ? toNumber(packed["coin"]).value_or(-1) : -1;
+  }
+
+  std::string logText() const {
+    std::string all;
+    for (const auto& line : rig.rt.log) all += line + "\n";
+    return all;
+  }
+};
+
+}  // namespace morvane::testing
