@@ -131,7 +131,8 @@ struct FxImpl {
   ~FxImpl() {
     if (stepper) engine.removeStepper(stepper);
     hook = {};  // the resource cache may be gone: its textures are only let go
-    for (auto& [name, e] : emitters) clearParticles(*e);
+    // The display tree may already be partly gone: give the textures back without touching it.
+    for (auto& [name, e] : emitters) clearParticles(*e, false);
   }
 
   Engine& engine;
@@ -175,10 +176,10 @@ struct FxImpl {
     else if (hook.release) hook.release(layer.images()[p.image].requested);
   }
 
-  void clearParticles(Emitter& e) {
+  void clearParticles(Emitter& e, bool redraw = true) {
     for (auto& p : e.layer_->particles_) giveBack(*e.layer_, p);
     e.layer_->particles_.clear();
-    touch(e);
+    if (redraw) touch(e);
   }
 
   static void touch(Emitter& e) {

@@ -839,20 +839,20 @@ void Renderer::evictImage(const std::string& path) {
   images().evict(path);
   masks_.erase(path);
   std::erase_if(tinted_, [&](const auto& kv) { return keyOfPath(kv.first, path); });
-  std::erase_if(scaled_, [&](const auto& kv) {
+  std::erase_if(scaled_.pictures, [&](const auto& kv) {
     if (!keyOfPath(kv.first, path)) return false;
-    scaledBytes_ -= std::size_t(cairo_image_surface_get_width(kv.second.get())) *
-                    cairo_image_surface_get_height(kv.second.get()) * 4;
+    const std::size_t bytes = std::size_t(cairo_image_surface_get_width(kv.second.get())) *
+                              cairo_image_surface_get_height(kv.second.get()) * 4;
+    scaled_.bytes -= std::min(scaled_.bytes, bytes);
     return true;
   });
-  std::erase_if(lastScaledSize_, [&](const auto& kv) { return keyOfPath(kv.first, path); });
 }
 
 std::size_t Renderer::heldCopies(const std::string& path) const {
   std::size_t n = caches_->images.holds(path) ? 1 : 0;
   n += masks_.count(path);
   for (const auto& kv : tinted_) n += keyOfPath(kv.first, path);
-  for (const auto& kv : scaled_) n += keyOfPath(kv.first, path);
+  for (const auto& kv : scaled_.pictures) n += keyOfPath(kv.first, path);
   return n;
 }
 
