@@ -40,7 +40,18 @@ std::string Switches::replayScenario() const {
   return scenario_;
 }
 
+void Switches::setUpdateTamper(UpdateTamper tamper) {
+  std::lock_guard lock(mutex_);
+  tamper_ = tamper;
+}
+
+UpdateTamper Switches::updateTamper() const {
+  std::lock_guard lock(mutex_);
+  return tamper_;
+}
+
 std::string defaultContentDir() { return MORVANE_SERVER_DATA_DIR; }
+std::string defaultUpdatePackagePath() { return MORVANE_SERVER_UPDATE_PACKAGE; }
 
 std::string defaultSettingsPath() {
   if (const char* env = std::getenv("MORVANE_SETTINGS"); env && *env) return env;
