@@ -50,6 +50,10 @@ class Switches {
 
   void setUpdateTamper(UpdateTamper tamper);
   UpdateTamper updateTamper() const;
+  // What the update route was asked: how many times, and the "If-None-Match" of the last request.
+  void noteUpdateRequest(std::optional<std::string> ifNoneMatch);
+  int updateRequests() const;
+  std::optional<std::string> lastUpdateIfNoneMatch() const;
 
  private:
   mutable std::mutex mutex_;
@@ -57,6 +61,8 @@ class Switches {
   PurchaseMode purchase_ = PurchaseMode::Verified;
   std::string scenario_;
   UpdateTamper tamper_ = UpdateTamper::None;
+  int updateRequests_ = 0;
+  std::optional<std::string> updateIfNoneMatch_;
 };
 
 struct ServerOptions {

@@ -148,7 +148,9 @@ Reply GameServer::iap(const Call& c) {
 
 Reply GameServer::updatePackage(const Call& c) {
   if (c.captures[0] != ".lua") return status(404);
-  if (c.http.get_header_value("If-None-Match") == updateEtag_) return status(304);
+  const bool conditional = c.http.has_header("If-None-Match");
+  switches_.noteUpdateRequest(conditional ? std::optional(c.http.get_header_value("If-None-Match")) : std::nullopt);
+  if (conditional && c.http.get_header_value("If-None-Match") == updateEtag_) return status(304);
   const UpdateTamper tamper = switches_.updateTamper();
   std::string signature = updateSignature_;
   if (tamper == UpdateTamper::Signature) {
