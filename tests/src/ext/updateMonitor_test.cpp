@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -195,18 +197,25 @@ TEST(UpdateMonitor, ExecErrorIsLoggedAndThePackageStillRuns) {
   EXPECT_TRUE(m.runningData.etag);
 }
 
-TEST(UpdateMonitor, TamperedBodyOrSignatureIsNeitherStoredNorRun) {
-  for (const UpdateTamper tamper : {UpdateTamper::Body, UpdateTamper::Signature}) {
+// A tampered body or signature, and a release build holding the development key or no key.
+TEST(UpdateMonitor, UnverifiedTextIsNeitherStoredNorRun) {
+  const std::vector<std::pair<const char*, std::function<void(Rig&)>>> cases = {
+      {"body changed", [](Rig& r) { r.server.switches().setUpdateTamper(UpdateTamper::Body); }},
+      {"signature changed", [](Rig& r) { r.server.switches().setUpdateTamper(UpdateTamper::Signature); }},
+      {"release with the development key", [](Rig&) { morvane::APP().test = false; }},
+      {"no key", [](Rig&) { morvane::APP().updatePublicKey.reset(); }},
+  };
+  for (const auto& [what, setUp] : cases) {
     Rig rig;
-    rig.server.switches().setUpdateTamper(tamper);
+    setUp(rig);
     UpdateMonitor m;
     rig.downloadToEnd(m);
-    ASSERT_TRUE(m.shouldUpdate);
+    ASSERT_TRUE(m.shouldUpdate) << what;
     m.update();
-    EXPECT_FALSE(rig.stored());
-    EXPECT_FALSE(m.runningData.etag);
-    EXPECT_EQ(rig.logged("changed"), 0);
-    EXPECT_EQ(rig.logged(kSuccess), 0);
+    EXPECT_FALSE(rig.stored()) << what;
+    EXPECT_FALSE(m.runningData.etag) << what;
+    EXPECT_EQ(rig.logged("changed"), 0) << what;
+    EXPECT_EQ(rig.logged(kSuccess), 0) << what;
   }
 }
 
@@ -233,24 +242,6 @@ TEST(UpdateMonitor, InitRunsTheStoredTextOnlyWhileItsSignatureHolds) {
   EXPECT_FALSE(edited.runningData.etag);
   EXPECT_EQ(rig.logged("edited"), 0);
   EXPECT_EQ(rig.logged(kSuccess), 2);
-}
-
-TEST(UpdateMonitor, ReleaseBuildWithTheDevelopmentKeyOrWithoutAKeyRunsNothing) {
-  for (const bool release : {true, false}) {
-    Rig rig;
-    if (release) {
-      morvane::APP().test = false;
-    } else {
-      morvane::APP().updatePublicKey.reset();
-    }
-    UpdateMonitor m;
-    rig.downloadToEnd(m);
-    ASSERT_TRUE(m.shouldUpdate);
-    m.update();
-    EXPECT_FALSE(rig.stored());
-    EXPECT_FALSE(m.runningData.etag);
-    EXPECT_EQ(rig.logged(kSuccess), 0);
-  }
 }
 
 }  // namespace
