@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,15 +70,21 @@ TEST(CodeRunner, SandboxRefusesEverythingOutsideIt) {
   EXPECT_EQ(reach, Json::parse(R"([true, true, true, true, true, true, 2, "7", 2, "H", "y"])"));
 }
 
+// CPU time of this thread: what the budget bounds, whatever else the machine runs meanwhile.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 TEST(CodeRunner, BudgetStopsEndlessLoopsEvenWhenTheyCatchTheError) {
   Runtime rt;
   for (const char* code : {"while true do end",
                            "while true do pcall(function() while true do end end) end"}) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadCpuMs();
     const Failure f = failureOf(code);
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_NE(f.message.find("instruction budget exhausted"), std::string::npos) << code;
-    EXPECT_LT(took, std::chrono::milliseconds(100)) << code;
+    EXPECT_LT(threadCpuMs() - start, 100) << code;
   }
 }
 
