@@ -14,7 +14,10 @@
 #include "engine/services/native.hpp"
 #include "engine/window/window.hpp"
 #include "lib/_APP.hpp"
+#include "lib/vantleEx.hpp"
+#include "server/game_server.hpp"
 #include "server/local_server.hpp"
+#include "server/rooms/room_server.hpp"
 #include "src/demo/demo_scenes.hpp"
 
 namespace {
@@ -59,6 +62,32 @@ std::unique_ptr<morvane::server::LocalServer> startLocalServer() {
     return nullptr;
   }
   return server;
+}
+
+// The room server beside the in-process game server, on the settings' room host
+// ("127.0.0.1:8643"); when another morvane already serves that port, that one is used.
+std::unique_ptr<morvane::server::RoomServer> startRoomServer(morvane::server::LocalServer* local) {
+  if (!local) return nullptr;
+  const morvane::Json settings = morvane::readSettings();
+  const auto hosts = settings.find("hosts");
+  const std::string host = hosts != settings.end() && hosts->is_object() ? hosts->value("room", "") : "";
+  const std::string prefix = "127.0.0.1:";
+  if (host.rfind(prefix, 0) != 0) return nullptr;
+  const int port = std::atoi(host.c_str() + prefix.size());
+  if (port <= 0 || port > 65535) return nullptr;
+  const auto keys = morvane::server::roomKeysFromSettings(settings);
+  auto rooms = std::make_unique<morvane::server::RoomServer>(morvane::server::RoomServerOptions{
+      .apiKey = keys.key,
+      .secret = keys.secret,
+      .signedInDevice = [local](const std::string& uid) { return local->game().signedInDevice(uid); }});
+  try {
+    local->game().setRoomPort(rooms->start(port));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "morvane: using the room server already on port %d (%s)\n", port, e.what());
+    local->game().setRoomPort(port);
+    return nullptr;
+  }
+  return rooms;
 }
 
 Options parse(int argc, char** argv) {
@@ -110,8 +139,12 @@ int main(int argc, char** argv) {
   eng::native().setLaunchesBrowser(!headless);
   eng::Renderer renderer;
   renderer.installHooks();
+  // The log's texture-memory figure: the pixel memory of the decoded images the renderer holds.
+  morvane::setTextureMemoryReader([&renderer] { return static_cast<double>(renderer.images().bytes()); });
+  const std::shared_ptr<void> readerGoesFirst(nullptr, [](void*) { morvane::setTextureMemoryReader({}); });
   morvane::demo::start(MORVANE_RES_DIR);
   const auto localServer = startLocalServer();
+  const auto roomServer = startRoomServer(localServer.get());
 
   eng::Window window;
   if (!headless) {
@@ -122,6 +155,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     engine.addPump([&window] { window.pollEvents(); });
+    // Suspended (F9, or the window lost the focus): no frame is stepped or drawn until resume.
+    engine.setHold([&window] { return window.suspended(); }, [&window](double ms) { window.waitEvents(ms); });
   }
   renderer.attach(engine, eng::stage(), [&window](cairo_surface_t* frame, bool changed) {
     window.present(frame, changed);

@@ -1,5 +1,5 @@
-// The task scheduler's cost: one frame step that resumes 1,000 waiting tasks, and what one suspend
-// and resume of a task costs within it.
+// The task scheduler's cost: one frame step that resumes 1,000 waiting tasks, and each task's share
+// of that step (its resume, its wait and the scheduler's bookkeeping for it; more than a switch).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,8 +33,7 @@ void BM_FrameStepResuming1000Tasks(benchmark::State& state) {
   const double pairs = static_cast<double>(resumes - before);
   if (pairs != static_cast<double>(state.iterations()) * kTasks) state.SkipWithError("a task was not resumed");
   state.counters["us_per_step"] = ns / 1000 / static_cast<double>(state.iterations());
-  state.counters["ns_per_resume_and_suspend"] = ns / pairs;
-  state.counters["ns_per_switch"] = ns / pairs / 2;
+  state.counters["ns_per_task_step"] = ns / pairs;
 }
 BENCHMARK(BM_FrameStepResuming1000Tasks)->Unit(benchmark::kMicrosecond);
 

@@ -101,8 +101,9 @@ double opensslSpeed() {
   return kbytes * 1000;
 }
 
-double ourSpeed() {
-  const std::string text = text200k();
+// Our cipher on texts of `bytes`, the block size `openssl speed` is asked for.
+double ourSpeed(std::size_t size) {
+  const std::string text = text200k().substr(0, size);
   const std::string key = morvane::cipherKeyBytes(kKey), iv = morvane::cipherIvBytes(kKey);
   const auto start = std::chrono::steady_clock::now();
   double bytes = 0, seconds = 0;
@@ -120,8 +121,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double ours = ourSpeed(), theirs = opensslSpeed();
-  std::printf("aes-256-cbc encrypt, 200 KB text: %.1f MB/s\n", ours / 1e6);
+  const double ours = ourSpeed(16384), theirs = opensslSpeed();
+  std::printf("aes-256-cbc encrypt, 16 KiB texts: %.1f MB/s\n", ours / 1e6);
   if (theirs > 0) {
     std::printf("openssl speed -evp aes-256-cbc (16 KiB blocks): %.1f MB/s\n", theirs / 1e6);
     std::printf("ratio ours / openssl: %.2f\n", ours / theirs);

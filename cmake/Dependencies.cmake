@@ -22,3 +22,6 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
 # builds it split: the header declares, libcpp-httplib holds the server and client code.
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 find_library(HTTPLIB_LIBRARY cpp-httplib REQUIRED)
+# Tests and benchmarks use it as an HTTP client. The system's build is a compiled library; its flags
+# (TLS, zlib, brotli) must match its ABI.
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

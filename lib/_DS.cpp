@@ -22,11 +22,6 @@ std::optional<double> numberOf(const Json& v) {
   return std::nullopt;
 }
 
-// A number code reads as a number, with whole numbers kept whole so that positions compare exactly.
-Json numberJson(double v) {
-  if (std::floor(v) == v && std::fabs(v) < 9007199254740992.0) return static_cast<std::int64_t>(v);
-  return v;
-}
 
 RsEntry parseEntry(const std::string& text) {
   RsEntry e;

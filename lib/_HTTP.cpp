@@ -86,7 +86,16 @@ void HttpSlot::download(DownloadOptions opt) {
     if (alive.lock() && isCurrent(use)) event = start;
     if (caller) caller(start);
   };
-  httpDownload(std::move(opt));
+  try {
+    httpDownload(std::move(opt));
+  } catch (...) {
+    // Whatever raised before an outcome (the caller's onBefore, say) leaves the slot usable.
+    if (isCurrent(use)) {
+      clearPending();
+      isWaiting = false;
+    }
+    throw;
+  }
 }
 
 void HttpSlot::cancel(HttpHandle handle) {

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -52,8 +53,24 @@ inline void rethrowIfUnwind() {
   }
 }
 
+// The deepest nesting of lists and records accepted from outside (saved files, server replies):
+// far beyond any real file or reply. Copying, comparing and writing a value recurse once per level,
+// often on a task's stack, which holds about twice this many levels in a sanitizer build.
+constexpr int kMaxJsonDepth = 64;
+// Outside text as a value: discarded when it is not JSON or nests deeper than kMaxJsonDepth, so a
+// hostile text is refused before any value is built from it.
+Json parseJson(std::string_view text);
+
 // The one conversion of a game number to text: 14 significant digits, integers without ".0",
 // so 1e19 and 12345678901234 read back exactly and 3.0 is "3".
 std::string numberToText(double v);
+
+// The shortest text that reads back as exactly `v` ("200", "0.1", "123456789012345", "1e+21"), for
+// saved data that must keep every digit. Not for NaN or infinity (they give "nan" and "inf").
+std::string exactNumberText(double v);
+
+// A number as free-form data: whole numbers within the exact integer range as JSON integers (so they
+// are written "3", not "3.0"), any other value as it is.
+Json numberJson(double v);
 
 }  // namespace morvane

@@ -20,7 +20,7 @@ namespace ctx = boost::context;
 
 namespace {
 
-constexpr std::size_t kStackSize = 64 * 1024;
+constexpr std::size_t kStackSize = kTaskStackBytes;
 constexpr int kLastIdBeforeWrap = 100000;  // ids run 1 .. 100001, then start again at 1
 
 // AddressSanitizer must be told about every switch between stacks.
@@ -35,6 +35,12 @@ void asanFinishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const v
 #if MORVANE_ASAN
   __sanitizer_finish_switch_fiber(fakeStack, oldBottom, oldSize);
 #endif
+}
+
+// Where a caught error was thrown; the catching frame when the throw was not recorded.
+std::string thrownTrace(const void* object) {
+  std::string trace = eng::thrownStackTrace(object);
+  return trace.empty() ? eng::currentStackTrace(2) : trace;
 }
 
 double appSpeed() {
@@ -86,7 +92,7 @@ SyncTask::~SyncTask() = default;
 
 namespace {
 
-// A protected 64 KiB stack whose bounds the task keeps for the sanitizer annotations.
+// A task stack (a guard page below it) whose bounds the task keeps for the sanitizer annotations.
 struct TaskStack {
   ctx::protected_fixedsize_stack inner{kStackSize};
   SyncTask::Run* run;
@@ -267,9 +273,12 @@ class Scheduler {
       } catch (const ProgrammingError& e) {
         r.error = std::current_exception();
         r.errorTrace = e.trace();  // where it was raised
+      } catch (const std::exception& e) {
+        r.error = std::current_exception();
+        r.errorTrace = thrownTrace(dynamic_cast<const void*>(&e));
       } catch (...) {
         r.error = std::current_exception();
-        r.errorTrace = eng::currentStackTrace(1);
+        r.errorTrace = thrownTrace(nullptr);
       }
     }
     r.state = SyncTask::Run::State::Finished;

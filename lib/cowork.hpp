@@ -1,4 +1,4 @@
-// The task scheduler: `SYNC` starts a task (a function on its own 64 KiB stackful fiber), `WAIT`
+// The task scheduler: `SYNC` starts a task (a function on its own stackful fiber), `WAIT`
 // suspends the running task anywhere in its call chain, `CANCEL` marks a task so that the next
 // frame step drops it, unwinding its stack (TaskUnwind; RAII runs). One engine frame listener
 // resumes the tasks; it exists only while there are tasks. The state belongs to the current engine.
@@ -13,6 +13,14 @@
 #include "lib/base.hpp"
 
 namespace morvane {
+
+// The size of every task's stack. Scene events, session loads and saves, downloads and every call
+// they make run inside tasks, so the stack must hold the deepest ordinary call chain (a file read,
+// the cipher, building and copying a saved value nested up to kMaxJsonDepth levels, under the
+// sanitizers' larger frames) with room to spare. The memory is reserved, not committed: pages are
+// mapped when first touched, so an idle task costs a few pages, and a guard page below the stack
+// turns an overflow into a clean crash instead of silent corruption. Buffers belong on the heap.
+constexpr std::size_t kTaskStackBytes = 256 * 1024;
 
 // The record `SYNC` hands out; callers keep it to cancel the task.
 class SyncTask;

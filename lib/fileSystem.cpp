@@ -158,7 +158,7 @@ FILE::Decoded FILE::decode(const std::string& text, bool decrypt) const {
     plain = opensslDecode(std::optional<std::string_view>(text));
     if (!plain) return {std::nullopt, true};
   }
-  Json value = Json::parse(plain ? *plain : text, nullptr, false);
+  Json value = parseJson(plain ? *plain : text);
   if (value.is_discarded()) return {};
   return {std::move(value), false};
 }
@@ -200,6 +200,12 @@ void FILE::saveData(std::string_view name, const Json& value, const DirCode& cod
   if (!save(text, name, code)) save(text, name, code);
   const auto bkPath = getPath(bk, code);
   if (backup && bkPath && !eng::io::exists(*bkPath)) copy(name, code, bk, code, true);
+}
+
+FILE fileLayer() {
+  const std::any* v = globals().peek("_FILE");
+  const auto* p = v ? std::any_cast<std::shared_ptr<FILE>>(v) : nullptr;
+  return p && *p ? **p : FILE{};
 }
 
 }  // namespace morvane

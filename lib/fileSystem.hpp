@@ -96,4 +96,7 @@ class FILE {
   std::function<void(const std::string&)> log_;
 };
 
+// The game's file layer: the global "_FILE" when one is set, else a layer without a snapshot folder.
+FILE fileLayer();
+
 }  // namespace morvane

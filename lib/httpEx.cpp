@@ -1,5 +1,6 @@
 #include "lib/httpEx.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -17,9 +18,6 @@ namespace morvane {
 namespace {
 
 constexpr double kDefaultTimeoutMs = 20000;
-// Replies nested deeper than this are not decoded: copying or printing them would recurse past the
-// stack of a task.
-constexpr int kMaxJsonDepth = 200;
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -116,25 +114,6 @@ std::string withoutQuery(const std::string& url) { return url.substr(0, url.find
 
 // ---------------------------------------------------------------- classifying a reply
 
-bool nestedTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 // A text field of a record: texts as they are, numbers in decimal; nothing for anything else.
 std::optional<std::string> textField(const Json* record, const char* name) {
   if (!record || !record->is_object()) return std::nullopt;
@@ -222,12 +201,6 @@ HttpEvent classify(const eng::net::Answer& a, const HttpOptions& sent, eng::net:
 
 // ---------------------------------------------------------------- downloads
 
-FILE fileLayer() {
-  const std::any* v = globals().peek("_FILE");
-  const auto* p = v ? std::any_cast<std::shared_ptr<FILE>>(v) : nullptr;
-  return p && *p ? **p : FILE{};
-}
-
 bool servedFromCache(const DownloadOptions& opt, const FILE& files) {
   if (!opt.cache || !files.exists(opt.path, opt.dir)) return false;
   if (opt.expire <= 0) return true;
@@ -237,6 +210,17 @@ bool servedFromCache(const DownloadOptions& opt, const FILE& files) {
   if (attr && attr->modification <= now && attr->modification + opt.expire > now) return true;
   if (logEnabled()) logText("cache expire: " + opt.dir + ":" + opt.path);
   return false;
+}
+
+// A path relative to its directory that never leaves it (sub-folders are fine).
+bool staysInside(std::string_view path) {
+  if (path.starts_with('/')) return false;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (path.substr(start, slash - start) == "..") return false;
+    start = slash + 1;
+  }
+  return true;
 }
 
 HttpEvent downloadRecord(const std::shared_ptr<const DownloadOptions>& opt) {
@@ -407,9 +391,25 @@ std::optional<HttpStart<DownloadOptions>> httpDownload(DownloadOptions opt) {
   opt.timeout = timeoutSeconds(opt.timeout);
   if (opt.onBefore) opt.onBefore(opt);
 
+  // The file must land inside a directory of the file layer: "url" names none, and a path that is
+  // absolute or steps out with ".." (server-given names reach here) is refused. An unknown
+  // directory code is the caller's mistake: reported like the others, then raised.
   const FILE files = fileLayer();
-  const std::optional<std::string> fullPath = DirCode(opt.dir).isUrl() ? std::nullopt : files.getPath(opt.path, opt.dir);
-  if (!fullPath) throw ProgrammingError("http", "dir \"" + opt.dir + "\" 不是可下載的目錄");
+  std::optional<std::string> fullPath;
+  std::optional<ProgrammingError> badCode;
+  try {
+    if (!DirCode(opt.dir).isUrl() && staysInside(opt.path)) fullPath = files.getPath(opt.path, opt.dir);
+  } catch (const ProgrammingError& e) {
+    badCode = e;
+  }
+  if (!fullPath) {
+    HttpEvent e = downloadRecord(std::make_shared<const DownloadOptions>(opt));
+    e.isError = true;
+    e.error = "invalid_path";
+    reportDownload(e);
+    if (badCode) throw *badCode;
+    return std::nullopt;
+  }
   if (servedFromCache(opt, files)) {
     HttpEvent e = downloadRecord(std::make_shared<const DownloadOptions>(opt));
     e.cached = true;
@@ -441,8 +441,7 @@ std::optional<HttpStart<DownloadOptions>> httpDownload(DownloadOptions opt) {
 }
 
 std::optional<Json> decodeJson(std::string_view text) {
-  if (nestedTooDeep(text)) return std::nullopt;
-  Json j = Json::parse(text, nullptr, false);
+  Json j = parseJson(text);
   if (j.is_discarded() || j.is_null()) return std::nullopt;
   return j;
 }

@@ -42,14 +42,15 @@ struct HttpOptions {
   std::function<void(HttpOptions&)> onBefore{};  // after defaults and time-out, before encoding
   HttpCallback onError{}, onSuccess{}, onComplete{};
   std::optional<std::string> body{};  // set by the client for methods other than GET and DELETE
+  Json extra = Json::object();     // the caller's own further fields: not sent, kept on the event's opt
 
   bool isConditional() const { return headers.get("If-None-Match").has_value(); }
 };
 
 struct DownloadOptions {
   std::string url{};               // trimmed
-  std::string path{};              // relative to the directory, trimmed; may hold sub-folders
-  std::string dir = "tmp";         // "doc", "res" or "tmp" of the file layer, trimmed
+  std::string path{};              // relative to the directory, trimmed; may hold sub-folders, no ".."
+  std::string dir = "tmp";         // "doc", "res" or "tmp" of the file layer, trimmed ("url": refused)
   std::string method = "GET";
   Json data = Json::object();      // query fields (the body for methods other than GET and DELETE)
   double timeout = 30000;          // as for requests; the options as sent hold seconds
@@ -109,8 +110,9 @@ double timeoutSeconds(double value);
 std::optional<HttpStart<HttpOptions>> httpRequest(HttpOptions opt);
 // Cancels the request or download of the handle: its callbacks do not run. 0 does nothing.
 void httpCancel(HttpHandle handle);
-// Starts the download. Nothing when the file came from the cache, when the device is offline or when
-// a delay was set.
+// Starts the download. Nothing when the file came from the cache, when the device is offline, when
+// a delay was set, or when the path does not lie inside the directory ("invalid_path", reported
+// through the callbacks like every early failure).
 std::optional<HttpStart<DownloadOptions>> httpDownload(DownloadOptions opt);
 
 // JSON from outside: nothing for text that is not JSON, is null, or is nested too deep to handle.

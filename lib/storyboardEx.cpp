@@ -279,6 +279,20 @@ void Storyboard::eraseFromOrder(const std::string& id) {
 
 // ---------------------------------------------------------------- changes
 
+namespace {
+// Runs a lifecycle handler of a change under way. An error it raises is reported through the
+// unhandled-error path, and the change goes on as if the handler had returned, so that no scene is
+// left half shown or half hidden.
+void runStep(Scene& scene, const char* event, const SceneParams& params = {}) {
+  try {
+    scene.trigger(event, params);
+  } catch (...) {
+    rethrowIfUnwind();
+    eng::engine().reportException(std::current_exception(), "scene " + scene.id() + " " + event);
+  }
+}
+}  // namespace
+
 void Storyboard::gotoScene(const std::string& name, GotoOptions options, SceneParams params) {
   // Given back when the change ends, however it ends.
   auto lock = std::make_shared<ScreenLock>(holdScreenLock());
@@ -314,14 +328,14 @@ void Storyboard::runGoto(ScreenLock& lock, const std::string& id, ScenePtr des, 
 
   if (src) {
     src->lifecycle = SceneDef::hiding;
-    src->trigger("beforeExit");
+    runStep(*src, "beforeExit");
   }
   des->setScale(1, 1);
   des->setAlpha(1);
   des->toFront();
   des->setVisible(true);
   des->lifecycle = SceneDef::showing;
-  des->trigger("beforeEnter", params);
+  runStep(*des, "beforeEnter", params);
   WAIT(1);
 
   DoneMark exitDone, enterDone;
@@ -341,7 +355,7 @@ void Storyboard::runGoto(ScreenLock& lock, const std::string& id, ScenePtr des, 
   if (src) {
     park(*src);
     src->lifecycle = SceneDef::hidden;
-    src->trigger("afterExit");
+    runStep(*src, "afterExit");
     src->isWaiting = false;
     if (src->isAutoRemove) removeScene(src);
   }
@@ -368,11 +382,11 @@ ScenePtr Storyboard::showOverlay(const std::string& name, SceneParams params, en
 }
 
 void Storyboard::runShow(ScreenLock& lock, const ScenePtr& scene, const SceneParams& params) {
-  scene->trigger("beforeEnter", params);
+  runStep(*scene, "beforeEnter", params);
   scene->setPosition(0, 0);
   scene->toFront();
   scene->setVisible(true);
-  scene->trigger("onEnter", params);
+  runStep(*scene, "onEnter", params);
   if (scene->lifecycle >= SceneDef::destroying) return;  // removed while it came in
   scene->lifecycle = SceneDef::shown;
   lock.release();
@@ -386,12 +400,12 @@ void Storyboard::runShow(ScreenLock& lock, const ScenePtr& scene, const ScenePar
 }
 
 void Storyboard::runHide(ScreenLock& lock, const ScenePtr& scene, const SceneParams& params) {
-  scene->trigger("beforeExit", params);
+  runStep(*scene, "beforeExit", params);
   scene->isWaiting = false;
-  scene->trigger("onExit");
+  runStep(*scene, "onExit");
   park(*scene);
   if (scene->lifecycle < SceneDef::destroying) scene->lifecycle = SceneDef::hidden;
-  scene->trigger("afterExit");
+  runStep(*scene, "afterExit");
   if (scene->isAutoRemove) {
     removeScene(scene);
     printMemUsage();
@@ -509,7 +523,7 @@ bool Storyboard::handleKey(const eng::KeyEvent& event) {
     if (target && target->trigger("onAndroidBack", params)) return true;
     if (auto hook = onAndroidBack) return hook(event);
     if (IS_SIMULATOR() && OS() == "android") {
-      log("close app");
+      printText("close app");  // printed in every build, not only with the debug flag
       eng::device().requestExit();
       return true;
     }

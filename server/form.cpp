@@ -54,8 +54,17 @@ std::vector<std::string_view> splitText(std::string_view text, char separator) {
   return parts;
 }
 
-void parseForm(std::string_view text, Json& into) {
-  for (const std::string_view pair : splitText(text, '&')) {
+void parseForm(std::string_view text, Json& into, std::size_t& budget) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('&', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view pair = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (pair.empty()) continue;
+    // The record's name lookups are linear; a bounded count keeps a request's cost bounded.
+    if (budget == 0) throw BadRequest{"too_many_fields"};
+    --budget;
     const std::size_t eq = pair.find('=');
     std::string name = formDecode(pair.substr(0, eq));
     std::string value = eq == std::string_view::npos ? "" : formDecode(pair.substr(eq + 1));
@@ -73,8 +82,9 @@ void parseForm(std::string_view text, Json& into) {
 
 Fields Fields::fromRequest(std::string_view query, std::string_view body, const CipherKey& key) {
   Json fields = Json::object();
-  parseForm(query, fields);
-  parseForm(body, fields);
+  std::size_t budget = kMaxFields;
+  parseForm(query, fields, budget);
+  parseForm(body, fields, budget);
   const auto es = fields.find("_es");
   if (es == fields.end()) return Fields(std::move(fields));
   if (!es->is_string()) throw BadRequest{"es_invalid"};

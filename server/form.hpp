@@ -30,8 +30,12 @@ std::vector<std::string_view> splitText(std::string_view text, char separator);
 // Percent-decoding of one form value: "+" is a space, "%XX" a byte, CRLF a line feed.
 std::string formDecode(std::string_view text);
 
+// Fields one request may carry (query and body together); more is refused as "too_many_fields".
+inline constexpr std::size_t kMaxFields = 1000;
+
 // Parses "a=1&b[]=2&b[]=3" into {a:"1", b:["2","3"]}; a repeated plain name keeps its last value.
-void parseForm(std::string_view text, Json& into);
+// Each pair counts against `budget`; beyond it the request is refused (BadRequest).
+void parseForm(std::string_view text, Json& into, std::size_t& budget);
 
 class Fields {
  public:

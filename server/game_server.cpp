@@ -2,8 +2,6 @@
 
 #include "server/signing.hpp"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +158,7 @@ CREATE TABLE IF NOT EXISTS ratings(id INTEGER PRIMARY KEY, star INTEGER NOT NULL
   time INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS purchases(order_id TEXT PRIMARY KEY, uid TEXT NOT NULL, did TEXT NOT NULL,
   os TEXT NOT NULL, product_id TEXT NOT NULL, user_after TEXT NOT NULL DEFAULT '', time INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS receipts(receipt TEXT PRIMARY KEY, order_id TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS logs(id INTEGER PRIMARY KEY, kind TEXT NOT NULL, uid TEXT NOT NULL,
   tag TEXT NOT NULL, content TEXT NOT NULL, time INTEGER NOT NULL);
 )SQL";
@@ -172,8 +171,7 @@ GameServer::GameServer(ServerOptions options, Switches& switches)
       key_(loadKey(options_.settingsPath.empty() ? defaultSettingsPath() : options_.settingsPath)),
       rules_(options_.rulePath.empty() ? defaultRulePath() : options_.rulePath,
              (fs::path(options_.contentDir.empty() ? defaultContentDir() : options_.contentDir) / "rules.json")
-                 .string()),
-      rng_(options_.seed) {
+                 .string()) {
   if (options_.contentDir.empty()) options_.contentDir = defaultContentDir();
   const fs::path content(options_.contentDir);
   fs::create_directories(options_.dataDir);
@@ -204,38 +202,6 @@ std::int64_t GameServer::now() const {
       .count();
 }
 
-Rng GameServer::rngFor(std::string_view salt) {
-  std::lock_guard lock(rngMutex_);
-  return Rng(rng_.next() ^ hashText(salt));
-}
-
-void GameServer::install(httplib::Server& http) {
-  const auto answer = [](const Reply& r, httplib::Response& res) {
-    res.status = r.status;
-    for (const auto& [name, value] : r.headers) res.set_header(name, value);
-    res.set_content(r.body, r.type);
-  };
-  http.Get(".*", [this, answer](const httplib::Request& req, httplib::Response& res) {
-    answer(dispatch(req, "GET", ""), res);
-  });
-  http.Delete(".*", [this, answer](const httplib::Request& req, httplib::Response& res) {
-    answer(dispatch(req, "DELETE", ""), res);
-  });
-  // POST bodies are read here, whatever their content type: the library's own form reading would
-  // refuse a packed player record above 8 KiB.
-  http.Post(".*", [this, answer](const httplib::Request& req, httplib::Response& res,
-                                 const httplib::ContentReader& read) {
-    std::string body;
-    bool tooLong = false;
-    read([&](const char* data, std::size_t size) {
-      body.append(data, size);
-      tooLong = body.size() > kMaxBody;
-      return !tooLong;
-    });
-    answer(tooLong ? plain(413, "Payload Too Large") : dispatch(req, "POST", body), res);
-  });
-}
-
 Reply GameServer::applyFault(const Fault& fault) {
   switch (fault.kind) {
     case Fault::Kind::Code0: {
@@ -261,9 +227,12 @@ Reply GameServer::applyFault(const Fault& fault) {
   return Reply{};
 }
 
-Reply GameServer::dispatch(const httplib::Request& req, const std::string& method, const std::string& body) {
+Reply GameServer::handle(const net::Request& req) {
+  const std::string& method = req.method;
+  // Only a POST carries fields in its body.
+  const std::string_view body = method == "POST" ? std::string_view(req.body) : std::string_view();
   for (const Route& route : routes()) {
-    if (route.method != method && !(route.method == "*" && method != "DELETE")) continue;
+    if (route.method != method && !(route.method == "*" && (method == "GET" || method == "POST"))) continue;
     std::vector<std::string> captures;
     if (route.pattern.find('(') == std::string::npos) {
       if (req.path != route.pattern) continue;
@@ -278,11 +247,8 @@ Reply GameServer::dispatch(const httplib::Request& req, const std::string& metho
     const Fault fault = switches_.fault(route.key);
     if (fault.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
     if (fault.kind != Fault::Kind::None) return applyFault(fault);
-    const std::size_t q = req.target.find('?');
-    const std::string_view query =
-        q == std::string::npos ? std::string_view() : std::string_view(req.target).substr(q + 1);
     try {
-      Call call{req, Fields::fromRequest(query, body, key_), std::move(captures)};
+      Call call{req, Fields::fromRequest(req.query, body, key_), std::move(captures)};
       return (this->*route.handler)(call);
     } catch (const Refusal& r) {
       const Json data{{"error", r.error}, {"errorMsg", r.errorMsg}, {"errorTitle", r.errorTitle}};

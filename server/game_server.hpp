@@ -3,21 +3,19 @@
 
 #include "server/database.hpp"
 #include "server/form.hpp"
+#include "server/net/http_session.hpp"
 #include "server/options.hpp"
 #include "server/questions.hpp"
 #include "server/replay.hpp"
 
+#include <atomic>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace httplib {
-class Server;
-struct Request;
-}  // namespace httplib
 
 namespace morvane::server {
 
@@ -27,17 +25,12 @@ inline constexpr const char* kGraphBase = "/v2.8/";
 inline constexpr std::size_t kMaxBody = 2 * 1024 * 1024;  // a larger request body is refused (413)
 
 struct Call {
-  const httplib::Request& http;
+  const net::Request& http;
   Fields fields;
   std::vector<std::string> captures;  // groups of the route's pattern
 };
 
-struct Reply {
-  int status = 200;
-  std::string body;
-  std::string type = "application/json; charset=utf-8";
-  std::vector<std::pair<std::string, std::string>> headers;
-};
+using Reply = net::Response;
 
 // JSON text of data that may hold outside bytes: invalid UTF-8 is replaced, never thrown.
 std::string jsonText(const Json& j);
@@ -61,20 +54,23 @@ class GameServer {
   GameServer(ServerOptions options, Switches& switches);
   ~GameServer();
 
-  // Registers every route of the table on the HTTP server.
-  void install(httplib::Server& http);
+  // Answers one whole request by the route table (any thread; the transport has read the body).
+  Reply handle(const net::Request& req);
 
   const QuestionBank* bank(const std::string& qdb) const;
   const RuleTable& rules() const { return rules_; }
 
+  // For the room server: the signed-in device of an account, nothing for an unknown uid; and the
+  // room port the lookup names once the room server listens.
+  std::optional<std::string> signedInDevice(const std::string& uid);
+  void setRoomPort(int port) { roomPort_ = port; }
+
  private:
   struct Route;
   static const std::vector<Route>& routes();
-  Reply dispatch(const httplib::Request& req, const std::string& method, const std::string& body);
   Reply applyFault(const Fault& fault);
 
   std::int64_t now() const;
-  Rng rngFor(std::string_view salt);
 
   // Accounts (handlers in session.cpp).
   std::optional<Account> account(const std::string& uid);
@@ -84,6 +80,8 @@ class GameServer {
   void bindDevice(const std::string& did, const std::string& uid);
   bool lockedByOther(const Account& a, const std::string& did) const;
   Account signedInAccount(const Call& c);
+  Account deviceAccount(const Fields& f, const std::string& uidField = "uid");
+  void checkSocialToken(const std::string& fbid, const std::string& btoken) const;
   void storeSummary(const std::string& uid, const Fields& f);
   Json signinReply(const std::string& uid, const std::string& did, bool withRecord);
   Reply checkRecovery(const Call& c);
@@ -148,8 +146,7 @@ class GameServer {
   Json seed_;
   std::string pictureJpeg_;
   std::string updateBody_, updateEtag_, updateSignature_;
-  std::mutex rngMutex_;
-  Rng rng_;
+  std::atomic<int> roomPort_{0};
 };
 
 }  // namespace morvane::server

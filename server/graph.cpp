@@ -12,6 +12,17 @@ Reply graphError(int status, const std::string& message, int code) {
 
 }  // namespace
 
+// The local server cannot ask the social network whether a sign-in is real, so the fixture decides:
+// a social id is one of the seeded people, and only that person's business token signs in as it.
+void GameServer::checkSocialToken(const std::string& fbid, const std::string& btoken) const {
+  for (const Json& p : seed_.at("graph").at("persons"))
+    if (p.value("id", "") == fbid) {
+      if (!btoken.empty() && p.value("token_for_business", "") == btoken) return;
+      break;
+    }
+  throw refusal("facebook_not_verified");
+}
+
 // The person whose access token the call carries; an empty record when the token is unknown.
 Json GameServer::graphPerson(const Call& c) {
   const std::string token = c.fields.get("access_token", 512);
@@ -75,7 +86,14 @@ Reply GameServer::graphPicture(const Call&) { return plain(200, pictureJpeg_, "i
 
 Reply GameServer::lookup(const Call& c) {
   if (c.fields.get("api", 256).empty()) return rawJson(Json{{"error", "api key missing"}}, 400);
-  return rawJson(Json{{"address", options_.roomAddress}});
+  const int port = roomPort_.load();
+  return rawJson(Json{{"address", port ? options_.roomAddress + ":" + std::to_string(port) : options_.roomAddress}});
+}
+
+std::optional<std::string> GameServer::signedInDevice(const std::string& uid) {
+  const auto a = account(uid);
+  if (!a) return std::nullopt;
+  return a->loginDid;
 }
 
 }  // namespace morvane::server

@@ -1,13 +1,13 @@
 #include "server/local_server.hpp"
 
 #include "server/game_server.hpp"
+#include "server/net/io_runner.hpp"
+#include "server/net/listener.hpp"
 
-#include <httplib.h>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
-#include <chrono>
-#include <stdexcept>
-
-#include <sys/socket.h>
+#include <algorithm>
 
 namespace morvane::server {
 
@@ -18,41 +18,45 @@ LocalServer::~LocalServer() { stop(); }
 int LocalServer::start(int port) {
   if (running()) return port_;
   game_ = std::make_unique<GameServer>(options_, switches_);
-  http_ = std::make_unique<httplib::Server>();
-  const int threads = std::max(2, options_.threads);
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http_->set_payload_max_length(kMaxBody);
-  http_->set_keep_alive_max_count(1000);
-  http_->set_tcp_nodelay(true);  // replies go out whole, without waiting for the delayed ack
-  game_->install(*http_);
-  // The library listens with a backlog of 5; many clients connecting at once would wait for SYN
-  // retries. The listening socket is kept here and given a real backlog once bound.
-  listenFd_ = -1;
-  http_->set_socket_options([this](int fd) {
-    int yes = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    listenFd_ = fd;
-  });
-  const int bound = port == 0 ? http_->bind_to_any_port("127.0.0.1")
-                              : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound <= 0) {
-    http_.reset();
-    game_.reset();
-    throw std::runtime_error("[server] cannot bind 127.0.0.1:" + std::to_string(port));
+  workers_ = std::make_unique<boost::asio::thread_pool>(static_cast<std::size_t>(std::max(1, options_.threads)));
+  io_ = std::make_unique<net::IoRunner>(options_.ioThreads);
+  net::HttpLimits limits;
+  limits.headerTimeout = std::chrono::milliseconds(options_.headerTimeoutMs);
+  limits.bodyTimeout = std::chrono::milliseconds(options_.bodyTimeoutMs);
+  limits.maxBody = kMaxBody;
+  // Reading and writing stay on the io threads; handlers, which may wait for SQLite, run on the
+  // workers, so a slow request never holds up another connection or the accept loop.
+  GameServer* game = game_.get();
+  boost::asio::thread_pool* workers = workers_.get();
+  const net::Handler handler = [game, workers](net::Request req, std::function<void(net::Response)> done) {
+    boost::asio::post(*workers, [game, req = std::move(req), done = std::move(done)] { done(game->handle(req)); });
+  };
+  try {
+    listener_ = net::Listener::open(
+        io_->context(), "127.0.0.1", port, static_cast<std::size_t>(std::max(1, options_.connectionsPerAddress)),
+        [limits, handler](net::tcp::socket socket, net::ConnectionSlot slot) {
+          net::serveHttp(std::move(socket), std::move(slot), limits, handler);
+        });
+  } catch (...) {
+    stop();
+    throw;
   }
-  if (listenFd_ >= 0) ::listen(listenFd_, SOMAXCONN);
-  port_ = bound;
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
-  // stop() only ends a server that already runs, so start() returns once it does.
-  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = listener_->port();
   return port_;
 }
 
 void LocalServer::stop() {
-  if (!running()) return;
-  http_->stop();
-  if (thread_.joinable()) thread_.join();
-  http_.reset();
+  if (listener_) listener_->close();
+  // The io threads end first; handlers still running finish on the workers and post replies that are
+  // never sent; then the workers' leftovers and every connection go, before the game itself.
+  if (io_) io_->stop();
+  if (workers_) {
+    workers_->stop();
+    workers_->join();
+  }
+  workers_.reset();
+  listener_.reset();
+  io_.reset();
   game_.reset();
   port_ = 0;
 }

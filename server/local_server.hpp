@@ -6,15 +6,19 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class Server;
+namespace boost::asio {
+class thread_pool;
 }
 
 namespace morvane::server {
 
 class GameServer;
+
+namespace net {
+class IoRunner;
+class Listener;
+}  // namespace net
 
 class LocalServer {
  public:
@@ -34,15 +38,18 @@ class LocalServer {
   std::string apiBase() const;  // origin + "/morvane-server/v1.0/"
   Switches& switches() { return switches_; }
   GameServer& game() { return *game_; }
+  // The running server's io threads; another listener (the room server) may be opened on them with
+  // net::Listener::open(io().context(), ...). Such a listener is closed and released before stop().
+  net::IoRunner& io() { return *io_; }
 
  private:
   ServerOptions options_;
   Switches switches_;
   std::unique_ptr<GameServer> game_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
+  std::unique_ptr<boost::asio::thread_pool> workers_;
+  std::unique_ptr<net::IoRunner> io_;
+  std::shared_ptr<net::Listener> listener_;
   int port_ = 0;
-  int listenFd_ = -1;
 };
 
 }  // namespace morvane::server

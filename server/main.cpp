@@ -1,6 +1,12 @@
-// morvane-server --port N --data DIR [--settings FILE] [--content DIR]: the local game server alone
-// (port 0 takes any free port; the line printed at start names it).
+// morvane-server --port N --data DIR [--settings FILE] [--content DIR] [--room-port N]: the local game
+// server, and with --room-port the room server beside it (port 0 takes any free port; the lines printed
+// at start name them).
+#include "server/game_server.hpp"
 #include "server/local_server.hpp"
+#include "server/rooms/room_server.hpp"
+
+#include <fstream>
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -15,7 +21,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
 int usage() {
-  std::fprintf(stderr, "usage: morvane-server --port N --data DIR [--settings FILE] [--content DIR]\n");
+  std::fprintf(stderr, "usage: morvane-server --port N --data DIR [--settings FILE] [--content DIR] [--room-port N]\n");
   return 2;
 }
 
@@ -23,7 +29,10 @@ int usage() {
 
 int main(int argc, char** argv) {
   morvane::server::ServerOptions options;
-  int port = -1;
+  int port = -1, roomPort = -1;
+  const auto portOf = [](const std::string& v) {
+    return v.find_first_not_of("0123456789") == std::string::npos && !v.empty() && v.size() <= 5 ? std::atoi(v.c_str()) : -2;
+  };
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     const std::string value = argv[i + 1];
@@ -31,17 +40,32 @@ int main(int argc, char** argv) {
     else if (flag == "--data") options.dataDir = value;
     else if (flag == "--settings") options.settingsPath = value;
     else if (flag == "--content") options.contentDir = value;
+    else if (flag == "--room-port") roomPort = portOf(value);
     else return usage();
   }
-  if (argc % 2 == 0 || port < 0 || port > 65535 || options.dataDir.empty()) return usage();
+  if (argc % 2 == 0 || port < 0 || port > 65535 || options.dataDir.empty() || roomPort < -1 || roomPort > 65535)
+    return usage();
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   try {
     morvane::server::LocalServer server(options);
     const int bound = server.start(port);
     std::printf("morvane-server listening on http://127.0.0.1:%d/morvane-server/v1.0/\n", bound);
+    std::unique_ptr<morvane::server::RoomServer> rooms;
+    if (roomPort >= 0) {
+      std::ifstream in(options.settingsPath.empty() ? morvane::server::defaultSettingsPath() : options.settingsPath);
+      const auto keys = morvane::server::roomKeysFromSettings(morvane::Json::parse(in, nullptr, false));
+      rooms = std::make_unique<morvane::server::RoomServer>(morvane::server::RoomServerOptions{
+          .apiKey = keys.key,
+          .secret = keys.secret,
+          .signedInDevice = [&server](const std::string& uid) { return server.game().signedInDevice(uid); }});
+      const int roomBound = rooms->start(roomPort);
+      server.game().setRoomPort(roomBound);
+      std::printf("morvane-server rooms on ws://127.0.0.1:%d/\n", roomBound);
+    }
     std::fflush(stdout);
     while (!stopRequested) pause();
+    if (rooms) rooms->stop();
     server.stop();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

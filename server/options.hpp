@@ -76,8 +76,12 @@ struct ServerOptions {
   int lockExpirySeconds = 300;  // a lock older than this no longer holds the account
   int deviceLimit = 5;          // devices one account may be bound to
   int delaySecondMs = 1000;     // length of one second of the self-check endpoint's `delay`
-  int threads = 64;             // worker threads (each keep-alive client holds one while connected)
-  std::uint64_t seed = 20180324;  // seeds invite codes, question picks and replays
+  int threads = 8;              // threads that run handlers (and their SQLite work)
+  int ioThreads = 4;            // threads that accept, read and write for every connection
+  int connectionsPerAddress = 1024;  // open connections one peer address may hold; more are closed
+  int headerTimeoutMs = 15000;  // a connection that sends no whole request header in this time is closed
+  int bodyTimeoutMs = 10000;    // a body not complete in this time is refused (400)
+  std::uint64_t seed = 20180324;  // seeds question picks and replays (never ids or codes)
   std::function<std::int64_t()> clock{};  // Unix seconds; empty = the system clock
 };
 

@@ -231,9 +231,13 @@ Reply GameServer::quizsetList(const Call& c) {
   return ok(list);
 }
 
+// A user's set goes only to the account linked to its owner's social id; any other caller hears that
+// there is no such set.
 Reply GameServer::userQuizset(const Call& c) {
-  const auto row = db_->one("SELECT qids FROM quizsets WHERE id = ? AND type = 'user'", {c.fields.need("qsid", 64)});
-  if (!row) throw refusal("quizset_not_found");
+  const std::string qsid = c.fields.need("qsid", 64);
+  const Account caller = deviceAccount(c.fields);
+  const auto row = db_->one("SELECT qids, owner FROM quizsets WHERE id = ? AND type = 'user'", {qsid});
+  if (!row || caller.fbid.empty() || row->at(1).value_or("") != caller.fbid) throw refusal("quizset_not_found");
   return ok(Json::parse(row->at(0).value_or("[]")));
 }
 

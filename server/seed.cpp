@@ -2,6 +2,7 @@
 // Inserted once; what players change afterwards (claims, records) is kept across restarts.
 #include "server/game_server.hpp"
 
+#include <fstream>
 #include <stdexcept>
 
 namespace morvane::server {
@@ -11,6 +12,16 @@ namespace {
 std::string text(const Json& j, const char* key, const std::string& fallback = "") {
   if (!j.contains(key)) return fallback;
   return j[key].is_string() ? j[key].get<std::string>() : j[key].dump();
+}
+
+// The invite code of the settings' test table (`iid`): the mode test scenes bind it to their rooms.
+std::string settingsInvite(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const Json settings = in ? Json::parse(in, nullptr, false) : Json();
+  if (!settings.is_object()) return "";
+  const std::string iid = text(settings, "iid");
+  const bool usable = !iid.empty() && iid.size() <= 6 && iid.find_first_not_of("0123456789") == std::string::npos;
+  return usable ? iid : "";
 }
 
 }  // namespace
@@ -39,6 +50,11 @@ void GameServer::seedDatabase() {
     for (const Json& i : seed_["invites"])
       db_->exec("INSERT OR IGNORE INTO invites(iid, rid, mode, pwd, created) VALUES(?, '0', ?, ?, 0)",
                 {text(i, "iid"), static_cast<std::int64_t>(i.value("mode", 2)), text(i, "pwd")});
+    // Unbound and without a password, like the seeded codes.
+    const std::string testInvite =
+        settingsInvite(options_.settingsPath.empty() ? defaultSettingsPath() : options_.settingsPath);
+    if (!testInvite.empty())
+      db_->exec("INSERT OR IGNORE INTO invites(iid, rid, mode, pwd, created) VALUES(?, '0', 2, '', 0)", {testInvite});
     std::int64_t position = 0;
     for (const Json& s : seed_["quizsets"]) {
       for (const Json& id : s["qids"])

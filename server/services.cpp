@@ -6,9 +6,8 @@
 #include "engine/text/utf8.hpp"
 #include "server/signing.hpp"
 
-#include <httplib.h>
-
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -64,50 +63,86 @@ Reply GameServer::rating(const Call& c) {
   return ok();
 }
 
+namespace {
+
+// A restore whose service code names a player ("did-uid-serial") belongs to that player alone.
+bool restoreOfAnother(const Json& content, const std::string& receiver) {
+  if (content.value("type", "") != "recovery" || content.value("lock_uid", "") != "1") return false;
+  const std::string service = content.value("service_code", "");
+  const std::size_t dash = service.find('-');
+  if (dash == std::string::npos) return false;
+  const std::string rest = service.substr(dash + 1);
+  const std::string bound = rest.substr(0, rest.find('-'));
+  return !bound.empty() && bound != receiver;
+}
+
+Json contentOf(const Database::Row& row) {
+  Json content = Json::parse(row.at(0).value_or("{}"), nullptr, false);
+  return content.is_object() ? content : Json::object();
+}
+
+// Whitespace anywhere and quotes around it do not make another receipt, nor another base64 form of
+// the same bytes: the key is the canonical encoding of the decoded receipt.
+std::optional<std::string> receiptKey(const std::string& receipt) {
+  std::string packed;
+  for (char ch : receipt)
+    if (!std::isspace(static_cast<unsigned char>(ch))) packed += ch;
+  while (packed.size() >= 2 && (packed.front() == '"' || packed.front() == '\'') && packed.back() == packed.front())
+    packed = packed.substr(1, packed.size() - 2);
+  const std::optional<std::string> bytes = eng::crypto::base64Decode(packed);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  return eng::crypto::base64Encode(*bytes);
+}
+
+std::string orderKey(const std::string& orderId) {
+  std::string s = trimmed(orderId);
+  while (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = trimmed(s.substr(1, s.size() - 2));
+  return s;
+}
+
+}  // namespace
+
+// Every action acts for the receiver, so it needs a device bound to the receiver's account.
 Reply GameServer::redeem(const Call& c) {
   const std::string action = c.fields.need("action", 16);
-  const std::string receiver = c.fields.get("receiver", 32);
   const std::string typed = trimmed(c.fields.get("code", 2048));
   if (action != "prepare" && action != "commit") throw refusal("unknown_action");
-  if (!account(receiver)) throw refusal("user_not_found");
+  const std::string receiver = deviceAccount(c.fields, "receiver").uid;
   const std::string code = upper(action == "prepare" ? eng::utf8::sub(typed, 1, 127) : typed);
   return db_->transaction([&] {
     const auto row = db_->one("SELECT content, receiver, claimed FROM redeem_codes WHERE code = ?", {code});
     const bool visible = row && (row->at(1).value_or("").empty() || row->at(1).value_or("") == receiver);
+    const bool claimed = row && row->at(2).value_or("0") != "0";
+    Json content = row ? contentOf(*row) : Json::object();
+    const bool foreign = restoreOfAnother(content, receiver);
     if (action == "prepare") {
       if (!visible) return ok(Json{{"error", 11}});
-      if (row->at(2).value_or("0") != "0") return ok(Json{{"error", 12}});
-      Json content = Json::parse(row->at(0).value_or("{}"));
+      if (claimed) return ok(Json{{"error", 12}});
       // A restore bound to another player never hands out its record.
-      const std::string service = content.value("service_code", "");
-      const std::string boundUid = service.find('-') == std::string::npos ? "" : service.substr(service.find('-') + 1);
-      if (content.value("type", "") == "recovery" && content.value("lock_uid", "") == "1" && !boundUid.empty() &&
-          boundUid.substr(0, boundUid.find('-')) != receiver) {
+      if (foreign) {
         content.erase("userdata");
         content["errorMsg"] = "非常抱歉，資料還原失敗。\n原因：使用者不符合。";
       }
       return ok(Json{{"error", 0}, {"content", content.dump()}});
     }
-    if (!visible || row->at(2).value_or("0") != "0") return refusedCommit();
-    const Json content = Json::parse(row->at(0).value_or("{}"));
+    if (!visible || claimed || foreign) return refusedCommit();
     if (c.fields.get("type", 16) != content.value("type", "redeem")) return refusedCommit();
     db_->exec("UPDATE redeem_codes SET claimed = 1, claimed_by = ? WHERE code = ?", {receiver, code});
     return ok(Json{{"code", code}});
   });
 }
 
+// The inbox of the caller's own account: its rows may carry a full player record.
 Reply GameServer::redeemList(const Call& c) {
   if (c.fields.get("action", 16) != "list") throw refusal("unknown_action");
-  const std::string receiver = c.fields.get("receiver", 32);
+  const std::string receiver = deviceAccount(c.fields, "receiver").uid;
   Json rows = Json::array();
-  if (account(receiver)) {
-    for (const auto& r : db_->query("SELECT code, title, content, time_create FROM redeem_codes "
-                                    "WHERE receiver = ? AND claimed = 0 ORDER BY time_create DESC",
-                                    {receiver})) {
-      Json row{{"code", r[0].value_or("")}, {"content", r[2].value_or("")}, {"time_create", r[3].value_or("")}};
-      if (!r[1].value_or("").empty()) row["title"] = r[1].value_or("");
-      rows.push_back(std::move(row));
-    }
+  for (const auto& r : db_->query("SELECT code, title, content, time_create FROM redeem_codes "
+                                  "WHERE receiver = ? AND claimed = 0 ORDER BY time_create DESC",
+                                  {receiver})) {
+    Json row{{"code", r[0].value_or("")}, {"content", r[2].value_or("")}, {"time_create", r[3].value_or("")}};
+    if (!r[1].value_or("").empty()) row["title"] = r[1].value_or("");
+    rows.push_back(std::move(row));
   }
   return ok(Json{{"data", rows}});
 }
@@ -118,39 +153,50 @@ Reply GameServer::iap(const Call& c) {
   if (mode == PurchaseMode::Unreachable) return status(503);
   if (action == "check_iap_server_alive") return ok();
   if (action == "notify_iap_receive_success") {
-    db_->exec("UPDATE purchases SET user_after = ? WHERE order_id = ?",
-              {c.fields.get("userAfter", 512 * 1024), c.fields.need("orderId", 128)});
-    return ok();
+    // Only the buyer's own device may write the record after the grant.
+    const Account a = deviceAccount(c.fields);
+    const std::string did = c.fields.get("did", 128);
+    return db_->transaction([&] {
+      db_->exec("UPDATE purchases SET user_after = ? WHERE order_id = ? AND uid = ? AND did = ?",
+                {c.fields.get("userAfter", 512 * 1024), orderKey(c.fields.need("orderId", 128)), a.uid, did});
+      if (db_->changes() == 0) throw refusal("order_not_found");
+      return ok();
+    });
   }
   if (action != "verify_iap") throw refusal("unknown_action");
   const Fields& f = c.fields;
   const std::string os = f.need("os", 16);
   if (os != "android" && os != "ios") refuseField("os");
-  const std::string orderId = f.need("orderId", 128);
+  const std::string orderId = orderKey(f.need("orderId", 128));
+  if (orderId.empty()) refuseField("orderId");
   const std::string productId = f.need("productId", 128);
   const std::string receipt = f.need("receipt", 256 * 1024);
   f.get("user", 512 * 1024);
-  const std::optional<Account> a = account(f.get("uid", 32));
-  if (!a) throw refusal("user_not_found");
+  const Account a = deviceAccount(f);
   const auto rejected = [](int code) {
     const Json data{{"code", code}, {"error", "verify_failed"}, {"errorMsg", "訂單重複或驗證失敗"},
                     {"errorTitle", "請通知客服人員為您處理"}};
     return envelope(2, &data);
   };
-  if (mode == PurchaseMode::Refused || !eng::crypto::base64Decode(receipt)) return rejected(21002);
+  const std::optional<std::string> key = receiptKey(receipt);
+  if (mode == PurchaseMode::Refused || !key) return rejected(21002);
   return db_->transaction([&] {
-    if (db_->one("SELECT 1 FROM purchases WHERE order_id = ?", {orderId})) return rejected(21007);
+    // A receipt pays once, whatever order id comes with it.
+    if (db_->one("SELECT 1 FROM purchases WHERE order_id = ?", {orderId}) ||
+        db_->one("SELECT 1 FROM receipts WHERE receipt = ?", {*key}))
+      return rejected(21007);
     db_->exec("INSERT INTO purchases(order_id, uid, did, os, product_id, time) VALUES(?, ?, ?, ?, ?, ?)",
-              {orderId, a->uid, f.get("did", 128), os, productId, now()});
+              {orderId, a.uid, f.get("did", 128), os, productId, now()});
+    db_->exec("INSERT INTO receipts(receipt, order_id) VALUES(?, ?)", {*key, orderId});
     return ok(Json{{"orderId", orderId}, {"productId", productId}});
   });
 }
 
 Reply GameServer::updatePackage(const Call& c) {
   if (c.captures[0] != ".lua") return status(404);
-  const bool conditional = c.http.has_header("If-None-Match");
-  switches_.noteUpdateRequest(conditional ? std::optional(c.http.get_header_value("If-None-Match")) : std::nullopt);
-  if (conditional && c.http.get_header_value("If-None-Match") == updateEtag_) return status(304);
+  const std::string ifNoneMatch = c.http.header("If-None-Match");  // "" when absent
+  switches_.noteUpdateRequest(ifNoneMatch.empty() ? std::nullopt : std::optional(ifNoneMatch));
+  if (!ifNoneMatch.empty() && ifNoneMatch == updateEtag_) return status(304);
   const UpdateTamper tamper = switches_.updateTamper();
   std::string signature = updateSignature_;
   if (tamper == UpdateTamper::Signature) {
@@ -165,7 +211,7 @@ Reply GameServer::updatePackage(const Call& c) {
 }
 
 Reply GameServer::selfTest(const Call& c) {
-  if (c.http.remote_addr != "127.0.0.1" && c.http.remote_addr != "::1") return status(403);
+  if (c.http.remoteAddr != "127.0.0.1" && c.http.remoteAddr != "::1") return status(403);
   const Fields& f = c.fields;
   const long long delay = f.number("delay", 0, 60, 0);
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay * options_.delaySecondMs));
@@ -175,7 +221,7 @@ Reply GameServer::selfTest(const Call& c) {
   };
   if (error == "server_error_404") return status(404);
   if (error == "server_error_500") return status(500);
-  if (c.http.get_param_value("download") == "1")
+  if (c.http.param("download") == "1")
     return fileReply(options_.contentDir + "/images/coin.png", "image/png");
   if (error == "json_is_nil") return body(200, "this is not json", "text/plain");
   if (error == "json_is_not_table") return body(200, "123");

@@ -1,6 +1,8 @@
 // Sign-in, devices, the signed-in device, uploads, backups and match locks.
 #include "server/game_server.hpp"
 
+#include "server/secure_random.hpp"
+
 namespace morvane::server {
 
 namespace {
@@ -68,12 +70,10 @@ std::string GameServer::boundUid(const std::string& did) {
   return row ? row->at(0).value_or("") : "";
 }
 
+// A device id is the key to its account: 128 random bits, never derived from the seed.
 std::string GameServer::freshDeviceId() {
-  Rng rng = rngFor("did");
-  static const char* hex = "0123456789abcdef";
   for (;;) {
-    std::string did = "local";
-    for (int i = 0; i < 16; ++i) did += hex[rng.next() % 16];
+    std::string did = "local" + randomHex(16);
     if (boundUid(did).empty()) return did;
   }
 }
@@ -99,6 +99,15 @@ void GameServer::bindDevice(const std::string& did, const std::string& uid) {
 bool GameServer::lockedByOther(const Account& a, const std::string& did) const {
   if (a.lockDid.empty() || a.lockDid == did) return false;
   return now() - a.lockSince < options_.lockExpirySeconds;  // a lock left behind expires
+}
+
+// The caller who acts for an account: the account named by `uidField` and a device bound to it.
+Account GameServer::deviceAccount(const Fields& f, const std::string& uidField) {
+  std::optional<Account> a = account(f.get(uidField, 32));
+  if (!a) throw refusal("user_not_found");
+  const std::string did = deviceField(f);
+  if (did.empty() || boundUid(did) != a->uid) throw refusal("device_not_found");
+  return *a;
 }
 
 // The caller of an upload or a lock: a known account whose signed-in device is the sender's.
@@ -163,12 +172,10 @@ Reply GameServer::signinFacebook(const Call& c) {
   const std::string fbid = f.need("fbid", 32);
   if (!isUsableSocialId(fbid)) refuseField("fbid");
   const std::string btoken = businessToken(f);
+  checkSocialToken(fbid, btoken);
   std::string did = deviceField(f);
   return db_->transaction([&] {
-    const auto row = db_->one("SELECT uid, btoken FROM accounts WHERE fbid = ?", {fbid});
-    // The business token proves the same social sign-in that created the link.
-    if (row && !row->at(1).value_or("").empty() && row->at(1).value_or("") != btoken)
-      throw refusal("facebook_not_verified");
+    const auto row = db_->one("SELECT uid FROM accounts WHERE fbid = ?", {fbid});
     std::string uid = row ? row->at(0).value_or("") : "";
     // A device that belongs to another account keeps it; this sign-in gets a device id of its own.
     if (did.empty() || (!boundUid(did).empty() && boundUid(did) != uid)) did = freshDeviceId();
@@ -221,6 +228,7 @@ Reply GameServer::linkFacebook(const Call& c) {
   const std::string sent = recordField(f, true);
   const bool overwrite = f.get("overwrite", 8) == "1";
   const std::string btoken = businessToken(f);
+  checkSocialToken(fbid, btoken);
   return db_->transaction([&] {
     std::optional<Account> self = account(f.get("uid", 32));
     if (!self) throw refusal("user_not_found");
@@ -230,7 +238,6 @@ Reply GameServer::linkFacebook(const Call& c) {
     Account target = *self;
     if (const auto row = db_->one("SELECT uid FROM accounts WHERE fbid = ?", {fbid})) {
       target = *account(row->at(0).value_or(""));
-      if (!target.btoken.empty() && target.btoken != btoken) throw refusal("facebook_not_verified");
       if (lockedByOther(target, did)) throw refusal("user_is_locked");
     }
     bindDevice(did, target.uid);
@@ -258,16 +265,13 @@ Reply GameServer::backupUserdata(const Call& c) {
   const std::string record = recordField(c.fields, true);
   const std::string src = c.fields.get("src", 32, "app");
   return db_->transaction([&] {
-    const std::optional<Account> a = account(c.fields.get("uid", 32));
-    if (!a) throw refusal("user_not_found");
-    const std::string did = deviceField(c.fields);
-    if (did.empty() || boundUid(did) != a->uid) throw refusal("device_not_found");
+    const Account a = deviceAccount(c.fields);
     db_->exec("INSERT INTO backups(uid, did, fbid, src, userdata, time) VALUES(?, ?, ?, ?, ?, ?)",
-              {std::stoll(a->uid), did, c.fields.get("fbid", 32), src, record, now()});
-    // The newest twenty backups of each source are kept.
-    db_->exec("DELETE FROM backups WHERE uid = ? AND src = ? AND id NOT IN "
-              "(SELECT id FROM backups WHERE uid = ? AND src = ? ORDER BY id DESC LIMIT 20)",
-              {std::stoll(a->uid), src, std::stoll(a->uid), src});
+              {std::stoll(a.uid), deviceField(c.fields), c.fields.get("fbid", 32), src, record, now()});
+    // The newest twenty backups of the account are kept, whatever their sources.
+    db_->exec("DELETE FROM backups WHERE uid = ? AND id NOT IN "
+              "(SELECT id FROM backups WHERE uid = ? ORDER BY id DESC LIMIT 20)",
+              {std::stoll(a.uid), std::stoll(a.uid)});
     return ok();
   });
 }

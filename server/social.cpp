@@ -1,7 +1,7 @@
 // Friend rows, other players' profiles and invite codes.
 #include "server/game_server.hpp"
 
-#include <httplib.h>
+#include "server/secure_random.hpp"
 
 #include <algorithm>
 
@@ -84,10 +84,10 @@ Reply GameServer::setInvite(const Call& c) {
     }
     const long long mode = f.number("mode", 2, 3, f.has("status") ? 2 : 0);
     if (mode == 0) refuseField("mode");
-    Rng rng = rngFor("iid");
+    // Whoever holds the code finds the room: it comes from the random source, not the seed.
     std::string code;
     do {
-      code = std::to_string(rng.dice(100000, 999999));
+      code = std::to_string(randomBetween(100000, 999999));
     } while (db_->one("SELECT 1 FROM invites WHERE iid = ?", {code}));
     db_->exec("INSERT INTO invites(iid, rid, mode, pwd, status, extra, created) VALUES(?, '0', ?, ?, ?, ?, ?)",
               {code, static_cast<std::int64_t>(mode), pwd, f.get("status", 16), jsonText(f.json()), now()});
@@ -106,10 +106,12 @@ Reply GameServer::getInvite(const Call& c) {
                  {"mode", std::stoi(row->at(2).value_or("2"))}});
 }
 
+// A code with a password is answered only with that password; both failures look the same.
 Reply GameServer::answerInvite(const Call& c) {
   const std::string iid = c.fields.get("iid", 6);
   const std::string status = c.http.path.ends_with("accept_invite.php") ? "accepted" : "rejected";
-  if (!db_->one("SELECT 1 FROM invites WHERE iid = ?", {iid})) throw refusal("invite_not_found");
+  const auto row = db_->one("SELECT pwd FROM invites WHERE iid = ?", {iid});
+  if (!row || row->at(0).value_or("") != c.fields.get("pwd", 64)) throw refusal("invite_not_found");
   db_->exec("UPDATE invites SET status = ? WHERE iid = ?", {status, iid});
   return ok();
 }

@@ -3,12 +3,14 @@
 #include <execinfo.h>
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace eng {
 
@@ -144,6 +146,11 @@ void Engine::removeUnhandledError(ListenerId id) { errorListeners_.remove(id); }
 
 void Engine::setIdleWait(std::function<void(double)> fn) { idleWait_ = std::move(fn); }
 
+void Engine::setHold(std::function<bool()> holding, std::function<void(double)> wait) {
+  holding_ = std::move(holding);
+  holdWait_ = std::move(wait);
+}
+
 void Engine::step() { step(kFrameMs); }
 
 void Engine::step(double frameMs) {
@@ -169,14 +176,22 @@ void Engine::run(std::uint64_t maxFrames) {
   const auto start = steady_clock::now();
   const double startMs = nowMs_;
   std::uint64_t frames = 0;
+  double heldMs = 0;  // real time spent held, which the frame clock skips
   while (!exitRequested_ && (maxFrames == 0 || frames < maxFrames)) {
     if (opts_.virtualClock) {
       step();
     } else {
+      if (holding_ && holding_()) {
+        const auto t0 = steady_clock::now();
+        if (holdWait_) holdWait_(100);
+        else std::this_thread::sleep_for(milliseconds(100));
+        heldMs += duration<double, std::milli>(steady_clock::now() - t0).count();
+        continue;
+      }
       // Real clock: the frame time is the elapsed time since run() began.
-      const double elapsed = duration<double, std::milli>(steady_clock::now() - start).count();
+      const double elapsed = duration<double, std::milli>(steady_clock::now() - start).count() - heldMs;
       step(std::max(0.0, startMs + elapsed - nowMs_));
-      const double nextDue = (frames + 1) * kFrameMs;
+      const double nextDue = (frames + 1) * kFrameMs + heldMs;
       double left = nextDue - duration<double, std::milli>(steady_clock::now() - start).count();
       while (left > 0.05 && !exitRequested_) {
         if (idleWait_) idleWait_(left);
@@ -206,14 +221,18 @@ void Engine::reportError(const ErrorInfo& info) {
 
 void Engine::reportException(std::exception_ptr ep, const std::string& where) {
   ErrorInfo info;
+  std::string thrownAt;  // the stack of the throw, when it was recorded
   try {
     std::rethrow_exception(ep);
   } catch (const std::exception& e) {
     info.message = e.what();
+    thrownAt = thrownStackTrace(dynamic_cast<const void*>(&e));
   } catch (...) {
     info.message = "unknown exception";
+    thrownAt = thrownStackTrace(nullptr);
   }
-  info.stackTrace = (where.empty() ? std::string() : "in " + where + "\n") + currentStackTrace(2);
+  info.stackTrace = (where.empty() ? std::string() : "in " + where + "\n") +
+                    (thrownAt.empty() ? currentStackTrace(2) : thrownAt);
   reportError(info);
 }
 
@@ -239,7 +258,15 @@ bool hasEngine() { return g_current != nullptr; }
 std::string currentStackTrace(int skip) {
   void* frames[48];
   const int n = ::backtrace(frames, 48);
-  char** symbols = ::backtrace_symbols(frames, n);
+  return symbolizeFrames(frames, n, skip + 1);
+}
+
+std::string symbolizeFrames(void* const* frames, int n, int skip) {
+  // Each frame is a return address: one byte back lies inside the call, so a call that never
+  // returns (a throw) is named after its own function, not the one that follows it.
+  std::vector<void*> calls(frames, frames + std::max(n, 0));
+  for (void*& pc : calls) pc = static_cast<char*>(pc) - 1;
+  char** symbols = ::backtrace_symbols(calls.data(), n);
   std::ostringstream out;
   for (int i = skip; i < n && symbols; ++i) {
     std::string line = symbols[i];

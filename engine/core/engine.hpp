@@ -193,6 +193,9 @@ class Engine {
   // The real loop calls this with the time left until the next frame; network services replace it
   // with a wait on their sockets so that a loopback answer is seen within the frame.
   void setIdleWait(std::function<void(double ms)> fn);
+  // While `holding()` is true (the window is suspended) the real loop steps and draws nothing: it
+  // calls `wait(ms)` instead (the window waits for its events there) and the frame clock stands still.
+  void setHold(std::function<bool()> holding, std::function<void(double ms)> wait);
 
   // --- unhandled errors: any exception escaping a callback the engine runs ends up here
   ListenerId onUnhandledError(std::function<void(const ErrorInfo&)> fn);
@@ -237,6 +240,8 @@ class Engine {
   CallbackList<> presenters_;
   CallbackList<const ErrorInfo&> errorListeners_;
   std::function<void(double)> idleWait_;
+  std::function<bool()> holding_;
+  std::function<void(double)> holdWait_;
   std::size_t errorCount_ = 0;
 };
 
@@ -246,5 +251,10 @@ bool hasEngine();
 
 // A short trace of the calling stack (function names where the binary has them).
 std::string currentStackTrace(int skip = 1);
+// The stack where the exception object at `object` was thrown on this thread (nullptr: the latest
+// throw), for reports made where it is caught; "" when it is not among the recent throws.
+std::string thrownStackTrace(const void* object);
+// The frames of a trace as text, one line each, starting at `skip`.
+std::string symbolizeFrames(void* const* frames, int count, int skip);
 
 }  // namespace eng

@@ -36,4 +36,13 @@ std::optional<std::string> ed25519Sign(std::string_view privateKey, std::string_
 // False for a wrong key, a wrong signature or keys and signatures of the wrong size.
 bool verifySignature(std::string_view publicKey, std::string_view data, std::string_view signature);
 
+// HMAC-SHA256 of `data` under `key`: 32 raw bytes.
+std::string hmacSha256(std::string_view key, std::string_view data);
+// `n` bytes from OpenSSL's random source.
+std::string randomBytes(std::size_t n);
+// Lower-case hexadecimal of the bytes.
+std::string hex(std::string_view bytes);
+// Compares in time that depends only on the lengths.
+bool equalInConstantTime(std::string_view a, std::string_view b);
+
 }  // namespace eng::crypto

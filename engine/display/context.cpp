@@ -20,6 +20,17 @@ struct DisplayContextSlot {
 
 }  // namespace
 
+void Damage::add(const Bounds& b) {
+  if (all) return;
+  // A burst of changes (a scene built in one frame) collapses into one box rather than growing.
+  if (areas.size() >= 256) {
+    Bounds u = areas.front();
+    for (const Bounds& a : areas) u.include(a);
+    areas.assign(1, u);
+  }
+  areas.push_back(b);
+}
+
 std::shared_ptr<DisplayContext> currentDisplayContext() {
   if (!hasEngine()) return nullptr;
   return engine().service<DisplayContextSlot>().ctx;
@@ -30,6 +41,7 @@ void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
   ctx.measurer = measurer ? std::move(measurer) : std::make_shared<FakeTextMeasurer>();
   ++ctx.measurerGeneration;
   ++ctx.version;
+  ctx.damage.all = true;  // every text may take another size
 }
 
 void setImageSizeReader(ImageSizeReader reader) {

@@ -1,5 +1,5 @@
-// What the display objects of one engine share: the change counter the renderer watches, the text
-// measurer, the image-size reader and the sprites that are playing.
+// What the display objects of one engine share: the change counter, the screen areas the renderer
+// must draw again, the text measurer, the image-size reader and the sprites that are playing.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 namespace eng {
 
 class Sprite;
+class DisplayObject;
 
 enum class TextAlign { Left, Center, Right };
 
@@ -47,8 +48,20 @@ using ImageSizeReader = std::function<std::optional<Size>(const std::string& pat
 // Reads the size from a PNG or JPEG header.
 std::optional<Size> readImageHeaderSize(const std::string& path);
 
+// Screen areas changed since the renderer last took them, in content units (the stage's parent
+// space: the content area's top left is 0, 0). `all` when a change cannot be bounded. Objects
+// that changed and show are listed once: where they end up is measured when the damage is taken.
+struct Damage {
+  std::vector<Bounds> areas;
+  std::vector<std::weak_ptr<DisplayObject>> changed;
+  bool all = false;
+  void add(const Bounds& b);
+};
+
 struct DisplayContext {
   std::uint64_t version = 0;  // bumped by every change of any display object
+  Damage damage;              // what the changes since the last frame drew over
+  std::uint64_t frame = 1;    // the renderer's frame; objects changed in it are stamped with it
   std::shared_ptr<const TextMeasurer> measurer = std::make_shared<FakeTextMeasurer>();
   std::uint64_t measurerGeneration = 1;  // bumped when the measurer is replaced
   ImageSizeReader imageSize = readImageHeaderSize;

@@ -23,7 +23,7 @@ const char* blendModeName(BlendMode mode) {
 
 DisplayObject::DisplayObject() : ctx_(currentDisplayContext()) {
   if (ctx_) ++ctx_->liveObjects;
-  markChanged();
+  countChange();  // not on the stage yet: nothing to draw
 }
 
 DisplayObject::~DisplayObject() {
@@ -35,24 +35,30 @@ void DisplayObject::setId(std::string id) { id_ = std::move(id); }
 void DisplayObject::setX(double v) { change(x_, v); }
 void DisplayObject::setY(double v) { change(y_, v); }
 void DisplayObject::setPosition(double x, double y) {
-  x_ = x;
-  y_ = y;
-  markChanged();
+  if (x == x_ && y == y_) return;
+  changing([&] {
+    x_ = x;
+    y_ = y;
+  });
 }
 void DisplayObject::setXScale(double v) { change(xScale_, v); }
 void DisplayObject::setYScale(double v) { change(yScale_, v); }
 void DisplayObject::setScale(double sx, double sy) {
-  xScale_ = sx;
-  yScale_ = sy;
-  markChanged();
+  if (sx == xScale_ && sy == yScale_) return;
+  changing([&] {
+    xScale_ = sx;
+    yScale_ = sy;
+  });
 }
 void DisplayObject::setRotation(double degrees) { change(rotation_, degrees); }
 void DisplayObject::setAnchorX(double v) { change(anchorX_, v); }
 void DisplayObject::setAnchorY(double v) { change(anchorY_, v); }
 void DisplayObject::setAnchor(double ax, double ay) {
-  anchorX_ = ax;
-  anchorY_ = ay;
-  markChanged();
+  if (ax == anchorX_ && ay == anchorY_) return;
+  changing([&] {
+    anchorX_ = ax;
+    anchorY_ = ay;
+  });
 }
 void DisplayObject::setWidth(double v) { change(width_, v); }
 void DisplayObject::setHeight(double v) { change(height_, v); }
@@ -62,12 +68,18 @@ void DisplayObject::setSize(double w, double h) {
 }
 void DisplayObject::setAlpha(double v) { change(alpha_, std::clamp(v, 0.0, 1.0)); }
 void DisplayObject::setVisible(bool v) { change(visible_, v); }
-void DisplayObject::setHitTestable(bool v) { change(hitTestable_, v); }
+void DisplayObject::setHitTestable(bool v) {
+  hitTestable_ = v;
+  countChange();
+}
 void DisplayObject::setBlendMode(BlendMode m) { change(blendMode_, m); }
 void DisplayObject::setFill(Paint p) { change(fill_, std::move(p)); }
 void DisplayObject::setFillColor(Color c) {
-  fill_.kind = Paint::Kind::Solid;
-  change(fill_.color, c);
+  if (fill_.kind == Paint::Kind::Solid && fill_.color == c) return;
+  changing([&] {
+    fill_.kind = Paint::Kind::Solid;
+    fill_.color = c;
+  });
 }
 void DisplayObject::setFillEffect(std::optional<FillEffect> effect) { change(fill_.effect, std::move(effect)); }
 void DisplayObject::setStroke(Color color, double width) { setStroke(Stroke{color, width}); }
@@ -106,7 +118,7 @@ void DisplayObject::toBack() {
 
 void DisplayObject::markRemovedTree() {
   removed_ = true;
-  markChanged();
+  countChange();  // already out of the tree: its area was drawn over when it left
   if (auto* g = dynamic_cast<Group*>(this))
     for (auto& c : g->children_) c->markRemovedTree();
 }
@@ -125,6 +137,74 @@ void DisplayObject::finalizeTree() {
     const auto kids = g->children_;  // a finalize listener may not reorder what we walk
     for (auto& c : kids) c->finalizeTree();
   }
+}
+
+// ---------------------------------------------------------------- change tracking
+
+void DisplayObject::markChanged() {
+  if (!ctx_) return;
+  ++ctx_->version;
+  ctx_->damage.all = true;
+  noteChange(std::nullopt);
+}
+
+std::optional<Bounds> DisplayObject::screenArea() const {
+  if (removed_ || !ctx_) return std::nullopt;
+  const DisplayObject* top = this;
+  for (const DisplayObject* p = parent_; p; p = p->parent_) {
+    if (!p->visible_ || p->alpha_ <= 0) return std::nullopt;
+    top = p;
+  }
+  if (top->kind() != DisplayKind::Stage) return std::nullopt;
+  const Affine toContent = top == this ? localTransform() : top->localTransform() * toStage();
+  return paintedArea(toContent);
+}
+
+std::optional<Bounds> DisplayObject::paintedArea(const Affine& toTarget) const {
+  if (!visible_ || alpha_ <= 0) return std::nullopt;
+  const Bounds b = localBox();
+  const double grow = stroke_.width > 0 ? stroke_.width : 0;
+  return toTarget.apply(Bounds{b.xMin - grow, b.yMin - grow, b.xMax + grow, b.yMax + grow});
+}
+
+void DisplayObject::noteChange(const std::optional<Bounds>& before) {
+  if (!ctx_) return;
+  ++ctx_->version;
+  if (before) ctx_->damage.add(*before);
+  bool shows = !removed_;
+  const DisplayObject* top = this;
+  for (const DisplayObject* p = this; p && shows; p = p->parent_) {
+    shows = p->visible_ && p->alpha_ > 0;
+    top = p;
+  }
+  shows = shows && top->kind() == DisplayKind::Stage;
+  if (!before && !shows && !listed_) return;
+  stampChanged();
+  if (!shows || listed_) return;
+  auto& changed = ctx_->damage.changed;
+  if (changed.size() >= 4096) measureChanged(*ctx_);  // many objects changed and no frame drawn
+  if (auto self = weak_from_this(); !self.expired()) {
+    listed_ = true;
+    changed.push_back(std::move(self));
+  } else if (auto area = screenArea()) {
+    ctx_->damage.add(*area);
+  }
+}
+
+void DisplayObject::measureChanged(DisplayContext& ctx) {
+  auto changed = std::move(ctx.damage.changed);
+  ctx.damage.changed.clear();
+  for (auto& w : changed)
+    if (auto o = w.lock()) {
+      o->listed_ = false;
+      if (auto area = o->screenArea()) ctx.damage.add(*area);
+    }
+}
+
+void DisplayObject::stampChanged() {
+  if (!ctx_) return;
+  changedIn_ = ctx_->frame;
+  for (DisplayObject* p = this; p; p = p->parent_) p->subtreeChangedIn_ = ctx_->frame;
 }
 
 // ---------------------------------------------------------------- geometry

@@ -10,6 +10,7 @@
 // "Stage units" are the stage group's own local coordinates (origin at the screen centre).
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,10 +150,31 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // An exception escaping a listener goes to the engine's unhandled-error hook.
   bool dispatch(Event& event);
 
-  // Bumps the engine's display version; every setter calls it.
-  void markChanged() {
-    if (ctx_) ++ctx_->version;
+  // --- change tracking. Every change that can alter pixels goes through changing() (or change(),
+  // its form for one member): the screen area the object covers before and after the change is
+  // added to the engine's damage, which is all the renderer draws again. An object that shows on
+  // neither side (hidden, fully transparent, inside such a parent, or not on the stage) adds
+  // nothing. Every change bumps the display version.
+  template <class Fn>
+  void changing(Fn&& mutate) {
+    const std::optional<Bounds> before = areaBeforeChange();
+    mutate();
+    noteChange(before);
   }
+  // Adds where the listed changed objects are now to the damage (the renderer calls it when it
+  // takes the damage; it may run at any time).
+  static void measureChanged(DisplayContext& ctx);
+  // For a change whose earlier area is not known: the whole screen is drawn again.
+  void markChanged();
+  // The area the object covers on screen now, in content units; nothing when it does not show.
+  std::optional<Bounds> screenArea() const;
+  // What the object and its shown children may paint, through `toTarget` (its local space to the
+  // target space): its box grown by the stroke, or nothing when it is hidden or fully transparent.
+  // Kinds that paint outside their box grow it here.
+  virtual std::optional<Bounds> paintedArea(const Affine& toTarget) const;
+  // The renderer's frame in which this object, or an object inside it, last changed.
+  std::uint64_t changedInFrame() const { return changedIn_; }
+  std::uint64_t subtreeChangedInFrame() const { return subtreeChangedIn_; }
   const std::shared_ptr<DisplayContext>& context() const { return ctx_; }
 
  protected:
@@ -160,11 +182,23 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Called once when the object is removed, after its "finalize" listeners ran.
   virtual void onFinalize() {}
   Bounds anchoredBox(double w, double h) const;
-  // Every setter goes through here: the value changes and the display version moves.
+  // Every setter goes through here; setting the value it already has changes nothing.
   template <class T, class V>
   void change(T& member, V&& value) {
-    member = std::forward<V>(value);
-    markChanged();
+    if constexpr (std::equality_comparable_with<T, V>)
+      if (member == value) return;
+    changing([&] { member = std::forward<V>(value); });
+  }
+  // The area before a change, or nothing when it does not show or is recorded already (the object
+  // changed before in this frame).
+  std::optional<Bounds> areaBeforeChange() const { return listed_ ? std::nullopt : screenArea(); }
+  // Records a change made: `before` becomes damage, and the area where the object ends up will.
+  void noteChange(const std::optional<Bounds>& before);
+  // Marks this object and its parents as changed in the current frame.
+  void stampChanged();
+  // A change that cannot alter pixels: only the version moves.
+  void countChange() {
+    if (ctx_) ++ctx_->version;
   }
   Bounds stageBoundsOf(const Bounds& local) const;
 
@@ -192,6 +226,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   std::optional<Mask> mask_;
   std::vector<ListenerEntry> listeners_;
   ListenerId lastListener_ = 0;
+  std::uint64_t changedIn_ = 0, subtreeChangedIn_ = 0;
+  bool listed_ = false;  // in the damage's changed list
 
  protected:
   double width_ = 0, height_ = 0;

@@ -21,8 +21,9 @@ void Group::insert(int index1, DisplayPtr child) {
   if (child->parent_) child->parent_->detach(child.get());
   const int at = std::clamp(index1, 1, childCount() + 1);
   child->parent_ = this;
+  DisplayObject* added = child.get();
   children_.insert(children_.begin() + (at - 1), std::move(child));
-  markChanged();
+  added->noteChange(std::nullopt);
 }
 
 bool Group::remove(const DisplayPtr& child) {
@@ -50,27 +51,33 @@ int Group::indexOf(const DisplayObject* c) const {
 void Group::toFront(DisplayObject* c) {
   const int i = indexOf(c);
   if (!i) return;
-  DisplayPtr keep = children_[i - 1];
-  children_.erase(children_.begin() + (i - 1));
-  children_.push_back(std::move(keep));
-  markChanged();
+  if (i == childCount()) return;
+  c->changing([&] {
+    DisplayPtr keep = children_[i - 1];
+    children_.erase(children_.begin() + (i - 1));
+    children_.push_back(std::move(keep));
+  });
 }
 
 void Group::toBack(DisplayObject* c) {
   const int i = indexOf(c);
   if (!i) return;
-  DisplayPtr keep = children_[i - 1];
-  children_.erase(children_.begin() + (i - 1));
-  children_.insert(children_.begin(), std::move(keep));
-  markChanged();
+  if (i == 1) return;
+  c->changing([&] {
+    DisplayPtr keep = children_[i - 1];
+    children_.erase(children_.begin() + (i - 1));
+    children_.insert(children_.begin(), std::move(keep));
+  });
 }
 
 void Group::detach(DisplayObject* c) {
   const int i = indexOf(c);
   if (!i) return;
-  c->parent_ = nullptr;
-  children_.erase(children_.begin() + (i - 1));  // may drop the last reference: callers keep one
-  markChanged();
+  c->changing([&] {
+    c->parent_ = nullptr;
+    children_.erase(children_.begin() + (i - 1));  // may drop the last reference: callers keep one
+  });
+  stampChanged();
 }
 
 // An empty group is a point at its origin.
@@ -89,7 +96,25 @@ Bounds Group::contentBounds() const {
   return out;
 }
 
+std::optional<Bounds> Group::paintedArea(const Affine& toTarget) const {
+  if (!isVisible() || alpha() <= 0) return std::nullopt;
+  const Affine inner = toTarget * childTransform();
+  std::optional<Bounds> out;
+  for (auto& c : children_)
+    if (auto b = c->paintedArea(inner * c->localTransform())) {
+      if (out) out->include(*b);
+      else out = b;
+    }
+  return out;
+}
+
 // ---------------------------------------------------------------- container
+
+// Its children paint only inside its box.
+std::optional<Bounds> Container::paintedArea(const Affine& toTarget) const {
+  if (!Group::paintedArea(toTarget)) return std::nullopt;
+  return toTarget.apply(clipBox());
+}
 
 Container::Container(double w, double h) {
   width_ = w;

@@ -70,11 +70,13 @@ const std::string& Sprite::sequence() const { return current()->name; }
 int Sprite::sheetFrame() const { return current()->sheetFrame(frame_); }
 
 void Sprite::showFrame(int frame1) {
-  frame_ = std::clamp(frame1, 1, std::max(1, current()->length()));
-  const SheetFrame f = sheet_ ? sheet_->frame(sheetFrame()) : SheetFrame{};
-  width_ = f.width;
-  height_ = f.height;
-  markChanged();
+  const int next = std::clamp(frame1, 1, std::max(1, current()->length()));
+  const SheetFrame f = sheet_ ? sheet_->frame(current()->sheetFrame(next)) : SheetFrame{};
+  changing([&] {
+    frame_ = next;
+    width_ = f.width;
+    height_ = f.height;
+  });
 }
 
 void Sprite::play() {
@@ -87,13 +89,13 @@ void Sprite::play() {
                                     [this](const std::weak_ptr<Sprite>& w) { return w.lock().get() == this; });
     if (!listed) ctx->playing.push_back(std::static_pointer_cast<Sprite>(shared_from_this()));
   }
-  markChanged();
+  countChange();
 }
 
 void Sprite::pause() {
   if (!playing_) return;
   playing_ = false;
-  markChanged();
+  countChange();
 }
 
 void Sprite::setSequence(const std::string& name) {

@@ -30,8 +30,7 @@ Bounds PointShape::localBox() const {
 Line::Line(std::vector<Point> pts) : PointShape(std::move(pts)) { setStroke(Color{1, 1, 1, 1}, 1); }
 
 void Line::append(double x, double y) {
-  points_.push_back({x, y});
-  markChanged();
+  changing([&] { points_.push_back({x, y}); });
 }
 
 }  // namespace eng

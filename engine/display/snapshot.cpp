@@ -8,8 +8,7 @@ Snapshot::Snapshot(double w, double h) : group_(std::make_shared<Group>()) {
 }
 
 void Snapshot::invalidate() {
-  ++invalidations_;
-  markChanged();
+  changing([&] { ++invalidations_; });
 }
 
 void Snapshot::onFinalize() { group_->removeSelf(); }

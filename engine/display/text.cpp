@@ -21,30 +21,27 @@ Size Text::measured() const {
   return size_;
 }
 
-void Text::restyle() {
-  measuredWith_ = 0;  // measure again on the next read
-  markChanged();
+template <class T, class V>
+void Text::restyle(T& field, V&& value) {
+  if (field == value) return;
+  changing([&] {
+    field = std::forward<V>(value);
+    measuredWith_ = 0;  // measure again on the next read
+  });
 }
 
-void Text::setText(std::string text) {
-  style_.text = std::move(text);
-  restyle();
-}
-void Text::setFont(std::string font) {
-  style_.font = std::move(font);
-  restyle();
-}
-void Text::setFontSize(double size) {
-  style_.size = size;
-  restyle();
-}
-void Text::setWrapWidth(double w) {
-  style_.wrapWidth = w;
-  restyle();
-}
-void Text::setAlign(TextAlign a) {
-  style_.align = a;
-  restyle();
+void Text::setText(std::string text) { restyle(style_.text, std::move(text)); }
+void Text::setFont(std::string font) { restyle(style_.font, std::move(font)); }
+void Text::setFontSize(double size) { restyle(style_.size, size); }
+void Text::setWrapWidth(double w) { restyle(style_.wrapWidth, w); }
+void Text::setAlign(TextAlign a) { restyle(style_.align, a); }
+
+// Glyphs may reach a little past the measured box (accents, overhanging strokes).
+std::optional<Bounds> Text::paintedArea(const Affine& toTarget) const {
+  if (!isVisible() || alpha() <= 0) return std::nullopt;
+  const Bounds b = localBox();
+  const double grow = 0.25 * style_.size;
+  return toTarget.apply(Bounds{b.xMin - grow, b.yMin - grow, b.xMax + grow, b.yMax + grow});
 }
 
 }  // namespace eng

@@ -31,10 +31,12 @@ class Text : public DisplayObject {
   double height() const override { return measured().height; }
   void setWidth(double) override {}
   void setHeight(double) override {}
+  std::optional<Bounds> paintedArea(const Affine& toTarget) const override;
 
  private:
   Size measured() const;
-  void restyle();
+  template <class T, class V>
+  void restyle(T& field, V&& value);
   TextStyle style_;
   mutable Size size_;
   mutable std::uint64_t measuredWith_ = 0;  // measurer generation of size_; 0 = stale

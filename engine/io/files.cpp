@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/context.hpp"
@@ -84,19 +85,23 @@ std::optional<std::string> readReporting(const std::string& path, int& err) {
     err = EISDIR;
     return std::nullopt;
   }
+  // Read straight into the string (heap memory): this runs inside tasks, whose stacks are small.
+  constexpr std::size_t kChunk = 65536;
   std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  std::size_t used = 0;
+  out.resize(static_cast<std::size_t>(st.st_size) + 1);  // one byte more sees the end at once
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (out.size() - used < kChunk / 4) out.resize(out.size() + kChunk);
+    const ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
       return std::nullopt;
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  out.resize(used);
   return out;
 }
 

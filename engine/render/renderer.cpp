@@ -154,6 +154,30 @@ SheetFrame wholeOf(cairo_surface_t* s) {
 
 bool isWhite(const Color& c) { return c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1; }
 
+Affine fromCairo(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+
+// A device space that is the local one moved and stretched, not turned or mirrored.
+bool axisAligned(const cairo_matrix_t& m) {
+  return std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
+}
+
+// A number's exact bytes, for cache keys.
+void keyAppend(std::string& key, double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+void keyAppend(std::string& key, const Color& c) {
+  for (double v : {c.r, c.g, c.b, c.a}) keyAppend(key, v);
+}
+
+// Every blend inside is the normal one: drawn into a layer of its own, the subtree then composes
+// like the objects drawn one by one.
+bool normalBlendOnly(const DisplayObject& o) {
+  if (o.blendMode() != BlendMode::Normal) return false;
+  if (const auto* g = dynamic_cast<const Group*>(&o))
+    for (const DisplayPtr& c : g->children())
+      if (!normalBlendOnly(*c)) return false;
+  return true;
+}
+
 // dst = src times the tint, component by component.
 void multiply(cairo_surface_t* from, cairo_surface_t* to, const Color& tint) {
   const PixelView src(from);
@@ -178,6 +202,14 @@ std::string tintKey(const std::string& path, const Color& tint) {
 
 // ---------------------------------------------------------------- snapshot pictures
 
+struct Renderer::Layer {
+  std::weak_ptr<const DisplayObject> owner;
+  std::string key;  // what it was drawn for: the subtree's change, its place on the frame, its alpha
+  bool usable = false;
+  int x = 0, y = 0;
+  Surface picture;
+};
+
 struct Renderer::SnapshotPicture {
   std::weak_ptr<const DisplayObject> owner;
   std::uint64_t invalidations = ~0ull;
@@ -190,9 +222,25 @@ struct Renderer::SnapshotPicture {
 
 // ---------------------------------------------------------------- the painter
 
+// Cached pictures: an object that did not change in this frame ("settled") is drawn from pictures
+// kept between frames, an object that changed in it ("fresh") is drawn directly, so a moving or
+// fading object makes no copies. What is kept:
+// - static subtrees (a group or container of at least kLayerMinPixels on the frame, not turned,
+//   normal blending inside: a scene's background, a panel) as one layer at the frame's scale,
+//   composited with one copy; the layer is drawn again when anything inside changes, or the group
+//   moves, scales or fades;
+// - images, sheet frames and texts with normal blending, up to kLeafMaxPixels, as they show on the
+//   frame (turned ones too): glyphs and turned, filtered pictures cost many times their copy;
+// - gradient fills of rectangles, rounded rectangles and circles, per size and gradient on the
+//   frame (a slanted full-screen gradient costs several milliseconds to draw, its copy a fraction);
+// - images and sheet frames scaled to their size on the frame, and changing texts at the nearest of
+//   a few sizes (their glyphs are not made again at every size of a zoom).
+// Where a fresh object's direct drawing would differ from its cached picture, its area is drawn
+// again in the next frame, so that the picture never depends on which areas happened to be drawn.
 class Renderer::Painter {
  public:
-  Painter(Renderer& r, cairo_t* cr) : r_(r), cr_(cr) {}
+  // `live`: the frame's painter, which tells fresh objects from settled ones and keeps layers.
+  Painter(Renderer& r, cairo_t* cr, bool live = false) : r_(r), cr_(cr), live_(live) {}
 
   // Alpha multiplies down the tree; a group's blend mode is the mode of those inside it that have
   // none of their own.
@@ -202,17 +250,106 @@ class Renderer::Painter {
     if (!o.isVisible() || alpha <= 0) return;
     const Affine local = o.localTransform();
     if (!invertible(local)) return;  // a zero scale shows nothing
+    const bool parentFresh = fresh_;
+    fresh_ = fresh_ || (live_ && o.changedInFrame() == r_.frameNumber_);
     cairo_save(cr_);
     cairo_matrix_t m = toCairo(local);
     cairo_transform(cr_, &m);
-    if (o.mask() && !o.mask()->file.empty())
-      drawMasked(o, alpha, blend);
-    else
-      drawContent(o, alpha, blend);
+    if (!drawLayer(o, alpha, blend)) {
+      if (o.mask() && !o.mask()->file.empty())
+        drawMasked(o, alpha, blend);
+      else
+        drawContent(o, alpha, blend);
+    }
     cairo_restore(cr_);
+    fresh_ = parentFresh;
   }
 
  private:
+  // Objects drawn through an off-screen group (masks, effects) come out a little different when
+  // clipped differently, so a damaged area that touches one grows to hold all of it.
+  // The off-screen group is then clipped to the object's own whole pixels, so that its origin does
+  // not depend on the damaged area either.
+  void keepWhole(const DisplayObject& o) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const auto b = o.paintedArea(fromCairo(m));
+    if (!b) return;
+    if (live_) r_.wholes_[&o] = {o.weak_from_this(), *b};
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, std::floor(b->xMin) - 1, std::floor(b->yMin) - 1, std::ceil(b->xMax) - std::floor(b->xMin) + 2,
+                    std::ceil(b->yMax) - std::floor(b->yMin) + 2);
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &m);
+  }
+
+  // The object's area on the frame is drawn again in the next frame.
+  void settleLater(const DisplayObject& o) {
+    if (!live_) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (auto b = o.paintedArea(fromCairo(m))) r_.settle_.push_back(*b);
+  }
+
+  // A static subtree, image or text from its layer; false when it is not one (then it is drawn
+  // directly).
+  bool drawLayer(const DisplayObject& o, double alpha, BlendMode blend) {
+    const DisplayKind kind = o.kind();
+    const bool group = kind == DisplayKind::Group || kind == DisplayKind::Container;
+    const bool leaf = kind == DisplayKind::Image || kind == DisplayKind::Sprite || kind == DisplayKind::Text;
+    if (!live_ || !(group || leaf)) return false;
+    if (blend != BlendMode::Normal || o.mask() || (leaf && o.fill().effect)) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (group && !axisAligned(m)) return false;
+    auto area = o.paintedArea(fromCairo(m));
+    if (!area) return false;
+    const int x0 = std::max(0, static_cast<int>(std::floor(area->xMin)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(area->yMin)));
+    const int x1 = std::min(r_.frameWidth(), static_cast<int>(std::ceil(area->xMax)) + 1);
+    const int y1 = std::min(r_.frameHeight(), static_cast<int>(std::ceil(area->yMax)) + 1);
+    double cx0, cy0, cx1, cy1;  // what may still be drawn here, in frame pixels
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    cairo_set_matrix(cr_, &m);
+    if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return true;  // nothing of it shows here
+    const double pixels = double(x1 - x0) * (y1 - y0);
+    if (x1 <= x0 || y1 <= y0 || (group && pixels < kLayerMinPixels) || (leaf && pixels > kLeafMaxPixels)) return false;
+    if (fresh_ || o.subtreeChangedInFrame() == r_.frameNumber_) {
+      settleLater(o);
+      return false;
+    }
+    std::string key;
+    keyAppend(key, double(o.subtreeChangedInFrame()));
+    for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, alpha}) keyAppend(key, v);
+    Layer& layer = r_.layer(o);
+    if (layer.key != key) {
+      layer.key = key;
+      layer.usable = normalBlendOnly(o);
+      layer.picture.reset();
+      if (layer.usable) {
+        layer.x = x0;
+        layer.y = y0;
+        layer.picture = r_.layerSurface(x1 - x0, y1 - y0);
+        Cairo lc(cairo_create(layer.picture.get()));
+        cairo_matrix_t at = m;
+        at.x0 -= x0;
+        at.y0 -= y0;
+        cairo_set_matrix(lc.get(), &at);
+        Painter(r_, lc.get()).drawContent(o, alpha, BlendMode::Normal);
+        lc.reset();
+        cairo_surface_flush(layer.picture.get());
+      }
+    }
+    if (!layer.usable) return false;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, layer.picture.get(), layer.x, layer.y);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    return true;
+  }
+
   void drawChildren(const Group& g, double alpha, BlendMode blend) {
     cairo_matrix_t m = toCairo(g.childTransform());
     cairo_transform(cr_, &m);
@@ -257,6 +394,9 @@ class Renderer::Painter {
 
   void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
     if (outsideClip(o)) return;  // off the frame, or outside its container
+    if (fresh_ && (o.kind() == DisplayKind::Image || o.kind() == DisplayKind::Sprite ||
+                   o.kind() == DisplayKind::Text || o.fill().kind == Paint::Kind::Gradient))
+      settleLater(o);
     cairo_set_operator(cr_, operatorOf(blend));
     switch (o.kind()) {
       case DisplayKind::Image: drawImage(static_cast<const Image&>(o), alpha); break;
@@ -269,7 +409,8 @@ class Renderer::Painter {
 
   void drawShape(const DisplayObject& o, double alpha) {
     const bool isLine = o.kind() == DisplayKind::Line;
-    if (!isLine && shapePath(cr_, o)) {
+    if (!isLine && !(o.fill().kind == Paint::Kind::Gradient && !fresh_ && drawCachedGradient(o, alpha)) &&
+        shapePath(cr_, o)) {
       if (o.fill().kind == Paint::Kind::Image)
         fillWithImage(o.fill().image, o.localBox(), alpha);
       else if (setPaint(cr_, o.fill(), o.localBox(), alpha))
@@ -294,6 +435,53 @@ class Renderer::Painter {
     cairo_new_path(cr_);
   }
 
+  // A gradient-filled rectangle, rounded rectangle or circle from its kept picture (made on first
+  // use); false for other shapes and for turned ones.
+  bool drawCachedGradient(const DisplayObject& o, double alpha) {
+    const DisplayKind kind = o.kind();
+    if (kind != DisplayKind::Rect && kind != DisplayKind::RoundedRect && kind != DisplayKind::Circle) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (!axisAligned(m)) return false;
+    const Bounds box = o.localBox();
+    const Bounds dev = fromCairo(m).apply(box);
+    const int x0 = static_cast<int>(std::floor(dev.xMin)), y0 = static_cast<int>(std::floor(dev.yMin));
+    const int w = static_cast<int>(std::ceil(dev.xMax)) - x0, h = static_cast<int>(std::ceil(dev.yMax)) - y0;
+    if (w < 1 || h < 1 || w > 4096 || h > 4096) return false;
+    std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
+    const double radius = kind == DisplayKind::RoundedRect ? static_cast<const RoundedRect&>(o).radius()
+                          : kind == DisplayKind::Circle    ? static_cast<const Circle&>(o).radius()
+                                                           : 0;
+    for (double v : {m.xx, m.yy, m.x0 - x0, m.y0 - y0, box.xMin, box.yMin, box.xMax, box.yMax, radius, alpha})
+      keyAppend(key, v);
+    const LinearGradient& g = o.fill().gradient;
+    for (const Point& p : {g.p1, g.p2}) {
+      keyAppend(key, p.x);
+      keyAppend(key, p.y);
+    }
+    keyAppend(key, g.color1);
+    keyAppend(key, g.color2);
+    for (const GradientStop& st : g.stops) {
+      keyAppend(key, st.position);
+      keyAppend(key, st.color);
+    }
+    cairo_surface_t* pic = r_.gradients_.get(key, w, h, [&](cairo_t* gc) {
+      cairo_matrix_t at = m;
+      at.x0 -= x0;
+      at.y0 -= y0;
+      cairo_set_matrix(gc, &at);
+      shapePath(gc, o);
+      if (setPaint(gc, o.fill(), box, alpha)) cairo_fill(gc);
+    });
+    if (!pic) return false;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, pic, x0, y0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    return true;
+  }
+
   // Draws `src` (its pixel rectangle `from`) stretched over `box`. A picture named by `key` is
   // scaled once to the size it has on the frame and kept, so that later frames only copy it: a
   // straight picture is copied to whole pixels, a turned one is painted through one bilinear pass.
@@ -307,7 +495,7 @@ class Renderer::Painter {
     cairo_get_matrix(cr_, &m);
     const int tw = static_cast<int>(std::lround(from.width * std::hypot(m.xx, m.yx)));
     const int th = static_cast<int>(std::lround(from.height * std::hypot(m.xy, m.yy)));
-    const bool straight = std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9 && m.xx > 0 && m.yy > 0;
+    const bool straight = axisAligned(m);
     const bool whole = from.x == 0 && from.y == 0 && from.width == cairo_image_surface_get_width(src) &&
                        from.height == cairo_image_surface_get_height(src);
     cairo_surface_t* pic = src;
@@ -315,7 +503,7 @@ class Renderer::Painter {
     bool exact = false;  // the picture has its size on the frame
     if (whole && tw == from.width && th == from.height) {
       exact = true;
-    } else if (cairo_surface_t* scaled = key.empty() ? nullptr : r_.scaledPicture(key, src, from, tw, th)) {
+    } else if (cairo_surface_t* scaled = key.empty() || fresh_ ? nullptr : r_.scaledPicture(key, src, from, tw, th)) {
       pic = scaled;
       cairo_scale(cr_, from.width / tw, from.height / th);
       exact = true;
@@ -392,11 +580,44 @@ class Renderer::Painter {
     if (t.text().empty()) return;
     auto layout = r_.texts().get(t.style());
     const Bounds box = t.localBox();
+    if (fresh_ && t.fill().kind == Paint::Kind::Solid && drawChangingText(t, *layout, box, alpha)) return;
     if (!setPaint(cr_, t.fill(), box, alpha)) return;
     cairo_save(cr_);
     cairo_translate(cr_, box.xMin, box.yMin);  // the paint stays where it was set
     layout->draw(cr_);
     cairo_restore(cr_);
+  }
+
+  // A text that changes in this frame (a zoom, a pulse) would have its glyphs made again at every new
+  // size: it is drawn from a picture at the nearest of 16 sizes an octave, stretched by 2 % at most.
+  bool drawChangingText(const Text& t, const TextLayout& layout, const Bounds& box, double alpha) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double scale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+    if (!(scale > 0.05 && scale < 16)) return false;
+    const double q = std::exp2(std::round(std::log2(scale) * 16) / 16);
+    constexpr int kPad = 2;
+    const int w = static_cast<int>(std::ceil(box.width() * q)) + 2 * kPad;
+    const int h = static_cast<int>(std::ceil(box.height() * q)) + 2 * kPad;
+    if (w > 4096 || h > 4096) return false;
+    const Color& c = t.fill().color;
+    std::string key = "text\x1f" + t.text() + "\x1f" + t.font() + "\x1f";
+    for (double v : {t.fontSize(), t.wrapWidth(), double(static_cast<int>(t.align())), q, alpha}) keyAppend(key, v);
+    keyAppend(key, c);
+    cairo_surface_t* pic = r_.scaled_.get(key, w, h, [&](cairo_t* pc) {
+      cairo_translate(pc, kPad, kPad);
+      cairo_scale(pc, q, q);
+      cairo_set_source_rgba(pc, c.r, c.g, c.b, c.a * alpha);
+      layout.draw(pc);
+    });
+    cairo_save(cr_);
+    cairo_translate(cr_, box.xMin, box.yMin);
+    cairo_scale(cr_, 1 / q, 1 / q);
+    cairo_set_source_surface(cr_, pic, -kPad, -kPad);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    return true;
   }
 
   // Clips drawing to `o`'s own box, grown by its stroke.
@@ -409,6 +630,7 @@ class Renderer::Painter {
 
   // Draws the object off-screen (just its box), runs the effect over those pixels, composites.
   void drawWithEffect(const DisplayObject& o, double alpha, BlendMode blend, const FillEffect& fx) {
+    keepWhole(o);
     cairo_save(cr_);
     clipToBox(o);
     cairo_push_group(cr_);
@@ -440,6 +662,7 @@ class Renderer::Painter {
   // picture nothing shows. The mask sits on the object's origin, moved by its offset and turned
   // and scaled about its centre.
   void drawMasked(const DisplayObject& o, double alpha, BlendMode blend) {
+    keepWhole(o);
     const Mask& m = *o.mask();
     cairo_surface_t* mask = r_.maskSurface(m);
     const Affine place = Affine::compose(m.offsetX, m.offsetY, m.rotation, m.scaleX, m.scaleY);
@@ -461,6 +684,8 @@ class Renderer::Painter {
 
   Renderer& r_;
   cairo_t* cr_;
+  bool live_ = false;
+  bool fresh_ = false;  // the object being drawn, or one of its parents, changed in this frame
 };
 
 // ---------------------------------------------------------------- the renderer
@@ -512,30 +737,152 @@ void Renderer::ensureFrame(int w, int h) {
   drawnOnce_ = false;
 }
 
+namespace {
+
+struct PixelRect {
+  int x0, y0, x1, y1;
+  long area() const { return long(x1 - x0) * (y1 - y0); }
+  bool touches(const PixelRect& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+  PixelRect joined(const PixelRect& o) const {
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
+};
+
+// The damaged areas as a few whole-pixel rectangles on a w x h frame: grown by a pixel for
+// smoothed edges, clipped to the frame, touching ones merged, and at most kMaxRects (the pair whose
+// union adds least is merged first).
+std::vector<PixelRect> toPixelRects(const std::vector<Bounds>& areas, int w, int h) {
+  constexpr std::size_t kMaxRects = 6;
+  std::vector<PixelRect> rects;
+  for (const Bounds& b : areas) {
+    if (!(b.xMin <= b.xMax && b.yMin <= b.yMax)) continue;  // NaN geometry
+    const PixelRect r{std::max(0, static_cast<int>(std::floor(std::max(-1.0, b.xMin))) - 1),
+                      std::max(0, static_cast<int>(std::floor(std::max(-1.0, b.yMin))) - 1),
+                      std::min(w, static_cast<int>(std::ceil(std::min(w + 1.0, b.xMax))) + 1),
+                      std::min(h, static_cast<int>(std::ceil(std::min(h + 1.0, b.yMax))) + 1)};
+    if (r.x1 > r.x0 && r.y1 > r.y0) rects.push_back(r);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+      for (std::size_t j = i + 1; j < rects.size() && !merged; ++j)
+        if (rects[i].touches(rects[j])) {
+          rects[i] = rects[i].joined(rects[j]);
+          rects.erase(rects.begin() + static_cast<long>(j));
+          merged = true;
+        }
+    if (!merged && rects.size() > kMaxRects) {
+      std::size_t bi = 0, bj = 1;
+      long best = -1;
+      for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+          const long extra = rects[i].joined(rects[j]).area() - rects[i].area() - rects[j].area();
+          if (best < 0 || extra < best) best = extra, bi = i, bj = j;
+        }
+      rects[bi] = rects[bi].joined(rects[bj]);
+      rects.erase(rects.begin() + static_cast<long>(bj));
+      merged = true;
+    }
+  }
+  return rects;
+}
+
+}  // namespace
+
 bool Renderer::render(const DisplayObject& root, bool force) {
   const Device& dev = device();
   ensureFrame(dev.pixelWidth(), dev.pixelHeight());
+  const Point origin = contentOrigin();
+  const double scale = dev.content().scale;
+  const auto& bg = dev.backgroundColor();
+  const std::shared_ptr<DisplayContext>& ctx = root.context();
   const std::uint64_t version = displayVersion();
   const std::uint64_t nativeVersion = nativeLayerVersion();
-  if (!force && drawnOnce_ && version == drawnVersion_ && nativeVersion == drawnNativeVersion_) return false;
-  const Point origin = contentOrigin();
+  const FrameGeometry geometry{origin.x, origin.y, scale, bg.r, bg.g, bg.b};
+  // Everything is drawn on the first frame, when the frame's geometry, its background or the
+  // native layer changed, and for a root that is not the stage (its damage is not tracked).
+  const bool tracked = ctx && root.kind() == DisplayKind::Stage;
+  bool full = force || !drawnOnce_ || !(geometry == drawnGeometry_) || nativeVersion != drawnNativeVersion_ ||
+              !tracked || ctx->damage.all;
+  if (!tracked || ctx->damage.all || !(geometry == drawnGeometry_)) layers_.clear();  // texts may be laid out anew
+  if (ctx) frameNumber_ = ctx->frame;
+  std::vector<PixelRect> rects;
+  if (tracked) {
+    DisplayObject::measureChanged(*ctx);
+    std::vector<Bounds> areas = std::move(settle_);
+    settle_.clear();
+    for (const Bounds& b : ctx->damage.areas)  // content units to frame pixels
+      areas.push_back({origin.x + b.xMin * scale, origin.y + b.yMin * scale, origin.x + b.xMax * scale,
+                       origin.y + b.yMax * scale});
+    ctx->damage = {};
+    // A static subtree that changed inside is drawn directly from now on: all of its layer's area.
+    for (const auto& [owner, l] : layers_)
+      if (l.usable && l.picture && !l.owner.expired() && owner->subtreeChangedInFrame() == frameNumber_)
+        areas.push_back({double(l.x), double(l.y), double(l.x + cairo_image_surface_get_width(l.picture.get())),
+                         double(l.y + cairo_image_surface_get_height(l.picture.get()))});
+    if (!full) {
+      rects = toPixelRects(areas, frameWidth(), frameHeight());
+      std::erase_if(wholes_, [](const auto& kv) { return kv.second.first.expired(); });
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [_, w] : wholes_) {
+          const auto whole = toPixelRects({w.second}, frameWidth(), frameHeight());
+          if (whole.empty()) continue;
+          const PixelRect& b = whole.front();
+          const bool touched = std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) {
+            return r.x0 < b.x1 && b.x0 < r.x1 && r.y0 < b.y1 && b.y0 < r.y1;
+          });
+          const bool inside = std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) {
+            return r.x0 <= b.x0 && r.x1 >= b.x1 && r.y0 <= b.y0 && r.y1 >= b.y1;
+          });
+          if (touched && !inside) {
+            areas.push_back(w.second);
+            grew = true;
+          }
+        }
+        if (grew) rects = toPixelRects(areas, frameWidth(), frameHeight());
+      }
+      long covered = 0;
+      for (const PixelRect& r : rects) covered += r.area();
+      full = covered * 2 > long(frameWidth()) * frameHeight();  // most of the screen: one pass
+    }
+  } else if (!full && version == drawnVersion_) {
+    return false;
+  }
+  if (full) rects = {{0, 0, frameWidth(), frameHeight()}};
+  if (rects.empty()) {
+    ++ctx->frame;
+    return false;
+  }
 
   Cairo cr(cairo_create(frame_.get()));
-  const auto& bg = dev.backgroundColor();
-  cairo_set_source_rgb(cr.get(), bg.r, bg.g, bg.b);
-  cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr.get());
-  cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-  cairo_translate(cr.get(), origin.x, origin.y);
-  cairo_scale(cr.get(), dev.content().scale, dev.content().scale);
-  Painter(*this, cr.get()).draw(root, 1.0);
-  native_.draw(cr.get(), screenInContent());
+  for (const PixelRect& r : rects) {
+    cairo_save(cr.get());
+    cairo_rectangle(cr.get(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    cairo_clip(cr.get());
+    cairo_set_source_rgb(cr.get(), bg.r, bg.g, bg.b);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+    cairo_translate(cr.get(), origin.x, origin.y);
+    cairo_scale(cr.get(), scale, scale);
+    Painter(*this, cr.get(), tracked).draw(root, 1.0);
+    native_.draw(cr.get(), screenInContent());
+    cairo_restore(cr.get());
+  }
   cr.reset();
   cairo_surface_flush(frame_.get());
 
   std::erase_if(snapshots_, [](const auto& kv) { return kv.second->owner.expired(); });
-  drawnVersion_ = displayVersion();  // drawing may measure texts, which does not count as a change
+  std::erase_if(layers_, [](const auto& kv) { return kv.second.owner.expired(); });
+  if (ctx) {
+    DisplayObject::measureChanged(*ctx);
+    ctx->damage = {};  // drawing may measure texts, which does not count as a change
+    ++ctx->frame;
+  }
+  drawnVersion_ = displayVersion();
   drawnNativeVersion_ = nativeVersion;
+  drawnGeometry_ = geometry;
   drawnOnce_ = true;
   ++framesDrawn_;
   return true;
@@ -585,32 +932,60 @@ cairo_surface_t* Renderer::scaledPicture(const std::string& key, cairo_surface_t
   if (w < 1 || h < 1 || w > 4096 || h > 4096) return nullptr;
   char part[64];
   std::snprintf(part, sizeof part, "@%g,%g,%g,%g", from.x, from.y, from.width, from.height);
-  // Only a size that holds from one frame to the next is worth a copy: a picture whose scale is
-  // moving (a zoom, a particle) is drawn straight from its source.
-  auto& last = lastScaledSize_[key + part];
-  const bool steady = last.first == w && last.second == h;
-  last = {w, h};
-  if (!steady) return nullptr;
   char size[32];
   std::snprintf(size, sizeof size, ">%dx%d", w, h);
-  const std::string k = key + part + size;
-  if (auto it = scaled_.find(k); it != scaled_.end()) return it->second.get();
-  if (scaledBytes_ > kScaledBudget) {  // a full cache starts again rather than growing
-    scaled_.clear();
-    lastScaledSize_.clear();
-    scaledBytes_ = 0;
+  return scaled_.get(key + part + size, w, h, [&](cairo_t* cr) {
+    cairo_scale(cr, w / from.width, h / from.height);
+    cairo_set_source_surface(cr, src, -from.x, -from.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, from.width, from.height);
+    cairo_fill(cr);
+  });
+}
+
+cairo_surface_t* Renderer::PictureCache::get(const std::string& key, int w, int h,
+                                             const std::function<void(cairo_t*)>& paint) {
+  if (auto it = pictures.find(key); it != pictures.end()) return it->second.get();
+  if (bytes > budget) {  // a full cache starts again rather than growing
+    pictures.clear();
+    bytes = 0;
   }
   Surface out = makeSurface(w, h);
   Cairo cr(cairo_create(out.get()));
-  cairo_scale(cr.get(), w / from.width, h / from.height);
-  cairo_set_source_surface(cr.get(), src, -from.x, -from.y);
-  cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
-  cairo_rectangle(cr.get(), 0, 0, from.width, from.height);
-  cairo_fill(cr.get());
+  paint(cr.get());
   cr.reset();
-  scaledBytes_ += std::size_t(w) * h * 4;
-  return scaled_.emplace(k, std::move(out)).first->second.get();
+  cairo_surface_flush(out.get());
+  bytes += std::size_t(w) * h * 4;
+  return pictures.emplace(key, std::move(out)).first->second.get();
+}
+
+Renderer::Layer& Renderer::layer(const DisplayObject& o) {
+  Layer& l = layers_[&o];
+  if (l.owner.expired()) {
+    l = Layer{};
+    l.owner = o.weak_from_this();
+  }
+  return l;
+}
+
+Surface Renderer::layerSurface(int w, int h) {
+  // Counted again only when what was made since the last count could pass the budget.
+  layerBytes_ += std::size_t(w) * h * 4;
+  if (layerBytes_ > kLayerBudget) {
+    layerBytes_ = std::size_t(w) * h * 4;
+    for (const auto& [_, l] : layers_)
+      if (l.picture) layerBytes_ += std::size_t(cairo_image_surface_get_stride(l.picture.get())) *
+                                   cairo_image_surface_get_height(l.picture.get());
+    if (layerBytes_ > kLayerBudget) {  // too many kept: they are drawn again when next used
+      for (auto& [_, l] : layers_) {
+        l.picture.reset();
+        l.key.clear();
+      }
+      layerBytes_ = std::size_t(w) * h * 4;
+    }
+  }
+  return makeSurface(w, h);
 }
 
 cairo_surface_t* Renderer::maskSurface(const Mask& m) {
@@ -655,7 +1030,7 @@ Renderer::SnapshotPicture& Renderer::snapshotPicture(const Snapshot& s, double s
     Cairo cr(cairo_create(pic.raw.get()));
     cairo_scale(cr.get(), scale, scale);
     cairo_translate(cr.get(), w / 2, h / 2);  // the group's origin is the picture's centre
-    Painter(*this, cr.get()).draw(*s.group(), 1.0);
+    Painter(*this, cr.get()).draw(*s.group(), 1.0);  // inside a snapshot nothing counts as fresh
     cr.reset();
     cairo_surface_flush(pic.raw.get());
     pic.shown.reset();

@@ -1,8 +1,10 @@
 // The software renderer: draws a display tree (normally the stage) with cairo and pango into a
 // frame of the device's pixel size, the content area scaled evenly to fill it and cropped where it
 // overflows, with the native layer (web view stand-ins, the open alert) over it. Drawing is retained:
-// a frame is drawn only when the display tree or the native layer changed since the last one, and
-// text layouts, decoded and tinted images, masks and snapshot pictures are cached.
+// a frame draws only the areas that the display tree's changes damaged since the last one (clipped
+// to a few rectangles; everything else is kept), and nothing when no change can alter a pixel.
+// Text layouts, decoded and tinted images, masks, snapshot pictures, static subtrees and gradient
+// fills are cached (renderer.cpp says which and why).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/display_object.hpp"
@@ -37,8 +40,8 @@ class Renderer {
   // real measured size) and its image decoder as the image-size reader.
   void installHooks();
 
-  // Draws `root` (usually the stage) and the native layer over it when either changed since the
-  // last frame, or when `force`; returns whether it drew. The frame has the device's pixel size.
+  // Draws what changed of `root` (usually the stage) and the native layer over it since the last
+  // frame, everything when `force`; returns whether it drew. The frame has the device's pixel size.
   bool render(const DisplayObject& root, bool force = false);
   cairo_surface_t* frame() const { return frame_.get(); }
   int frameWidth() const;
@@ -66,7 +69,20 @@ class Renderer {
     ImageCache images{text};
   };
   struct SnapshotPicture;
+  struct Layer;
   class Painter;
+  // Pictures kept by key within a byte budget; a full cache starts again rather than growing.
+  struct PictureCache {
+    std::size_t budget;
+    std::unordered_map<std::string, Surface> pictures = {};
+    std::size_t bytes = 0;
+    // The picture of `key`, w x h, painted by `paint` on first use.
+    cairo_surface_t* get(const std::string& key, int w, int h, const std::function<void(cairo_t*)>& paint);
+  };
+  struct FrameGeometry {
+    double x = 0, y = 0, scale = 0, r = 0, g = 0, b = 0;
+    bool operator==(const FrameGeometry&) const = default;
+  };
 
   void ensureFrame(int w, int h);
   // Where the content area's top left lies on the frame: centred, so that overflow is cropped evenly.
@@ -79,6 +95,8 @@ class Renderer {
   cairo_surface_t* scaledPicture(const std::string& key, cairo_surface_t* src, const SheetFrame& from,
                                  int w, int h);
   SnapshotPicture& snapshotPicture(const Snapshot& s, double scale);
+  Layer& layer(const DisplayObject& o);
+  Surface layerSurface(int w, int h);
 
   std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
   NativeLayer native_{caches_->text};
@@ -86,13 +104,21 @@ class Renderer {
   std::uint64_t drawnVersion_ = 0;
   std::uint64_t drawnNativeVersion_ = 0;
   bool drawnOnce_ = false;
+  FrameGeometry drawnGeometry_;
+  std::uint64_t frameNumber_ = 1;  // the display context's frame being drawn
+  std::vector<Bounds> settle_;     // frame pixels to draw again next frame (fresh objects that settle)
   std::uint64_t framesDrawn_ = 0;
   std::map<std::string, Surface> tinted_;
   std::map<std::string, Surface> masks_;
-  static constexpr std::size_t kScaledBudget = 96u << 20;  // bytes of scaled pictures kept
-  std::unordered_map<std::string, Surface> scaled_;
-  std::size_t scaledBytes_ = 0;
-  std::unordered_map<std::string, std::pair<int, int>> lastScaledSize_;  // per picture, last size drawn
+  PictureCache scaled_{96u << 20};  // images scaled to their size on the frame
+  PictureCache gradients_{64u << 20};  // gradient fills by size and gradient
+  static constexpr double kLayerMinPixels = 256 * 256;  // smaller groups are cheaper drawn directly
+  static constexpr double kLeafMaxPixels = 1024 * 1024;
+  static constexpr std::size_t kLayerBudget = 96u << 20;
+  std::unordered_map<const DisplayObject*, Layer> layers_;
+  std::size_t layerBytes_ = 0;  // no less than the bytes of the layers kept
+  // Frame pixels of the masked and effect objects last drawn: they are drawn again whole or not at all.
+  std::unordered_map<const DisplayObject*, std::pair<std::weak_ptr<const DisplayObject>, Bounds>> wholes_;
   std::map<const Snapshot*, std::unique_ptr<SnapshotPicture>> snapshots_;
   Engine* attachedEngine_ = nullptr;
   ListenerId presenter_ = 0;

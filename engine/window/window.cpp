@@ -137,6 +137,7 @@ bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
   handlers_ = std::move(handlers);
   SDL_StopTextInput();  // SDL starts with text input on; we take text only for a focused entry
   takesText_ = false;
+  needsPresent_ = true;
   return true;
 }
 
@@ -152,7 +153,9 @@ void Window::close() {
 }
 
 void Window::present(cairo_surface_t* frame, bool changed) {
-  if (!renderer_) return;
+  if (!renderer_ || (!changed && !needsPresent_)) return;
+  needsPresent_ = false;
+  ++presented_;
   if (changed && frame && cairo_image_surface_get_width(frame) == frameW_ &&
       cairo_image_surface_get_height(frame) == frameH_) {
     cairo_surface_flush(frame);
@@ -192,6 +195,13 @@ void Window::syncTextInput() {
   SDL_Rect r{static_cast<int>(ox + area.xMin * scale), static_cast<int>(oy + area.yMin * scale),
              static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale)};
   SDL_SetTextInputRect(&r);
+}
+
+void Window::waitEvents(double ms) {
+  if (!window_) return;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(ms)))) handle(e);
+  pollEvents();
 }
 
 void Window::setSuspended(bool on) {
@@ -260,6 +270,9 @@ void Window::handle(const SDL_Event& e) {
         setSuspended(true);
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setSuspended(false);
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED)
+        needsPresent_ = true;
       break;
     case SDL_QUIT:
       if (handlers_.system) handlers_.system("exit");

@@ -1,13 +1,15 @@
 // The desktop window (SDL2): shows the rendered frame scaled to the window and turns the user's
 // input into the engine's events. The mouse is the touch (press, drag, release); keys become key
 // events with the game's names (Escape is "back"); losing and regaining focus, or the developer key
-// F9, suspend and resume the app; closing the window asks to exit.
+// F9, suspend and resume the app (app/ then holds the loop: nothing is stepped or drawn until resume);
+// closing the window asks to exit.
 //
 // Headless runs make no window: open() fails cleanly when there is no display.
 #pragma once
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -61,14 +63,17 @@ class Window {
   bool isOpen() const { return window_ != nullptr; }
   void close();
 
-  // Shows `frame` (ARGB32, the size given to open) scaled to the window. `changed` false keeps the
-  // texture and only presents it again.
+  // Shows `frame` (ARGB32, the size given to open) scaled to the window. An unchanged frame is
+  // presented only when the window needs it again (it was uncovered or resized).
   void present(cairo_surface_t* frame, bool changed = true);
+  std::uint64_t framesPresented() const { return presented_; }
 
   // Starts or stops taking text as textFocus says, then reads every pending window event and
   // calls the handlers.
   void pollEvents();
   bool takesText() const { return takesText_; }
+  // Waits up to `ms` for a window event, then handles it and any others pending.
+  void waitEvents(double ms);
   // Handles one event (pollEvents uses it; tests feed events through it as well).
   void handle(const SDL_Event& e);
 
@@ -86,6 +91,8 @@ class Window {
   bool pressed_ = false;
   bool suspended_ = false;
   bool takesText_ = false;
+  bool needsPresent_ = true;
+  std::uint64_t presented_ = 0;
 };
 
 // Handlers that feed the current engine: touches go to its input in stage units (through the

@@ -153,6 +153,7 @@ TEST(DisplayTree, EverySetterBumpsTheDisplayVersion) {
   auto r = std::make_shared<Rect>(10, 10);
   auto t = std::make_shared<Text>(TextStyle{.text = "a"});
   r->setMask(Mask{.file = "m.png"});
+  stage().insert(std::make_shared<Rect>(5, 5));  // so that r->toBack() below moves r
   const std::vector<std::function<void()>> changes = {
       [&] { r->setX(1); }, [&] { r->setY(1); }, [&] { r->setXScale(2); }, [&] { r->setYScale(2); },
       [&] { r->setRotation(5); }, [&] { r->setAlpha(0.5); }, [&] { r->setVisible(false); },

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/device.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/render/renderer.hpp"
@@ -107,6 +108,45 @@ TEST_F(RenderWindow, KeysFocusAndCloseBecomeTheGamesEvents) {
   ASSERT_EQ(touches.size(), 2u);
   EXPECT_EQ(touches[1].phase, eng::TouchPhase::Cancelled);
   EXPECT_EQ(eng::keyNameOf(SDLK_SPACE), "space");
+}
+
+TEST_F(RenderWindow, PresentsOnlyChangedFramesOrWhenUncovered) {
+  eng::Surface frame = eng::makeSurface(64, 96);
+  window.present(frame.get(), true);
+  window.present(frame.get(), false);
+  window.present(frame.get(), false);
+  EXPECT_EQ(window.framesPresented(), 1u);
+  windowEvent(SDL_WINDOWEVENT_EXPOSED);
+  window.pollEvents();
+  window.present(frame.get(), false);
+  window.present(frame.get(), false);
+  EXPECT_EQ(window.framesPresented(), 2u);
+  window.present(frame.get(), true);
+  EXPECT_EQ(window.framesPresented(), 3u);
+}
+
+// Suspended, the real loop steps no frame (the clock stands still) and only waits for the
+// window's events, until the resume comes.
+TEST_F(RenderWindow, SuspendHoldsTheLoopUntilResume) {
+  eng::Engine engine(eng::EngineOptions{.virtualClock = false});
+  int frames = 0, waits = 0;
+  engine.onFrame([&](const eng::FrameEvent&) { ++frames; });
+  key(SDLK_F9, true);
+  window.pollEvents();
+  ASSERT_TRUE(window.suspended());
+  engine.setHold([&] { return window.suspended(); },
+                 [&](double ms) {
+                   ++waits;
+                   mouse(SDL_MOUSEMOTION, 1, 1);  // an event, so the wait returns at once
+                   if (waits == 3) key(SDLK_F9, false), key(SDLK_F9, true);
+                   window.waitEvents(ms);
+                   if (!window.suspended()) engine.requestExit();
+                 });
+  engine.run();
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(engine.nowMs(), 0);
+  EXPECT_EQ(system, (std::vector<std::string>{"suspend", "resume"}));
 }
 
 }  // namespace

@@ -111,6 +111,28 @@ TEST_F(Slot, CallsThatEndBeforeTheNetworkLeaveTheSlotIdle) {
   EXPECT_EQ(slot.event.error, "url_or_path_or_dir_is_nil");
 }
 
+TEST_F(Slot, FoundationEveryEarlyDownloadFailureLeavesTheSlotIdle) {
+  const std::string url = rig.selfTest("download=1");
+  EXPECT_NO_THROW(slot.download({.url = url, .path = "coin.png", .dir = "url"}));
+  EXPECT_FALSE(slot.isWaiting);
+  EXPECT_EQ(slot.event.error, "invalid_path");
+  slot.download({.url = url, .path = "../coin.png"});
+  EXPECT_FALSE(slot.isWaiting);
+  EXPECT_EQ(slot.event.error, "invalid_path");
+  EXPECT_EQ(morvane::testing::errorOf([&] { slot.download({.url = url, .path = "coin.png", .dir = "home"}); }),
+            "getDir()參數必須為\"doc\"或\"res\"或\"tmp\"或\"url\"或\"nil\"");
+  EXPECT_FALSE(slot.isWaiting);
+  EXPECT_THROW(slot.download({.url = url, .path = "coin.png", .onBefore = [](DownloadOptions&) {
+                                throw std::runtime_error("caller fault");
+                              }}),
+               std::runtime_error);
+  EXPECT_FALSE(slot.isWaiting);
+
+  slot.download({.url = url, .path = "coin.png"});  // and the slot still serves
+  ASSERT_TRUE(rig.stepUntil([&] { return !slot.isWaiting; }));
+  EXPECT_EQ(slot.event.phase, "ended");
+}
+
 TEST_F(Slot, ADownloadLeavesItsEventAndTellsItsStart) {
   std::vector<std::string> seen;
   slot.download({.url = rig.selfTest("download=1"),

@@ -8,6 +8,10 @@
 #include "lib/cowork.hpp"
 #include "tests/harness/runtime.hpp"
 
+// Outside the anonymous namespace, so that the binary names them in traces.
+[[gnu::noinline]] void foundationParseQuizReply() { throw std::runtime_error("bad quiz reply"); }
+[[gnu::noinline]] void foundationThrowAnything() { throw 42; }
+
 namespace {
 
 using morvane::CANCEL;
@@ -237,6 +241,32 @@ TEST(Cowork, AnErrorInOneTaskIsReportedWithItsTagWhileOthersGoOn) {
   EXPECT_GE(ticks, 6);
   EXPECT_EQ(morvane::info().tags, std::vector<std::string>{"ticker"}) << "the failed task is dropped";
   EXPECT_THROW(WAIT(), morvane::ProgrammingError) << "WAIT outside a task";
+}
+
+TEST(Cowork, FoundationErrorTracesNameTheThrowingFunction) {
+  Runtime rt;
+  std::vector<eng::ErrorInfo> errors;
+  rt.engine.onUnhandledError([&](const eng::ErrorInfo& e) { errors.push_back(e); });
+  struct Cleanup {  // throws and catches while the error unwinds: a later throw hides no origin
+    ~Cleanup() {
+      try {
+        throw std::logic_error("handled in cleanup");
+      } catch (const std::logic_error&) {
+      }
+    }
+  };
+  SYNC([] {
+    WAIT();
+    Cleanup cleanup;
+    foundationParseQuizReply();
+  }, "quiz");
+  SYNC([] { foundationThrowAnything(); }, "other");
+  rt.engine.advance(100);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1].message, "bad quiz reply");
+  EXPECT_NE(errors[1].stackTrace.find("foundationParseQuizReply"), std::string::npos) << errors[1].stackTrace;
+  EXPECT_EQ(errors[0].message, "unknown exception");
+  EXPECT_NE(errors[0].stackTrace.find("foundationThrowAnything"), std::string::npos) << errors[0].stackTrace;
 }
 
 TEST(Cowork, FrameListenerExistsOnlyWhileThereAreTasks) {

@@ -161,6 +161,27 @@ TEST_F(Download, BlankUrlOrPathReportsAndThenRaises) {
   }
 }
 
+TEST_F(Download, FoundationPathsOutsideTheDirectoryAreRefused) {
+  struct Case {
+    std::string path, dir;
+  };
+  const std::string outside = pathOf("..") + "/escaped.png";
+  for (const Case& c : {Case{"../escaped.png", "tmp"}, Case{"logo/../../escaped.png", "tmp"}, Case{"logo/..", "tmp"},
+                        Case{outside, "tmp"}, Case{outside, "url"}, Case{"coin.png", "url"}}) {
+    CallRecord rec;
+    EXPECT_FALSE(morvane::httpDownload(recorded(DownloadOptions{.url = coinUrl(), .path = c.path, .dir = c.dir}, rec)));
+    EXPECT_EQ(rec.order, (std::vector<std::string>{"error", "complete"})) << c.path;
+    EXPECT_EQ(rec.event->error, "invalid_path") << c.path;
+    EXPECT_EQ(eng::net::http().pending(), 0u) << c.path;
+  }
+  rig.stepUntil([] { return false; }, 60);
+  EXPECT_FALSE(eng::io::exists(outside));
+  // Sub-folders and names holding dots stay allowed.
+  const CallRecord ok = downloadToEnd({.url = coinUrl(), .path = "logo/..a/b..png"});
+  EXPECT_FALSE(ok.event->isError);
+  EXPECT_TRUE(eng::io::exists(pathOf("logo/..a/b..png")));
+}
+
 TEST(DownloadDelay, StartsAfterTheDelayDividedByTheSpeed) {
   HttpRig rig{morvane::testing::delaySecond(50), true, 2};
   std::vector<std::string> seen;

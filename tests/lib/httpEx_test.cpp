@@ -91,7 +91,8 @@ class Http : public ::testing::Test {
 TEST_F(Http, FieldsListsAndTextsArriveAsSentByGetAndPost) {
   const Json data{{"input", "a b&c=d+e\n中"}, {"list", {1, 2, 3}}, {"idx", 5}};
   for (const char* method : {"GET", "POST"}) {
-    const HttpEvent e = get({.method = method, .data = data, .json = true});
+    const Json mine{{"friendRow", 3}};  // a caller's own field rides along, unsent
+    const HttpEvent e = get({.method = method, .data = data, .json = true, .extra = mine});
     ASSERT_FALSE(e.isError) << method << " " << e.error;
     EXPECT_EQ(e.status, 200);
     const Json& echo = (*e.json)["data"];
@@ -101,6 +102,8 @@ TEST_F(Http, FieldsListsAndTextsArriveAsSentByGetAndPost) {
     EXPECT_EQ(e.error, "");
     EXPECT_EQ(e.errorMsg, "");
     EXPECT_EQ(e.opt.method, method);
+    EXPECT_EQ(e.opt.extra, mine) << method;
+    EXPECT_FALSE(echo.contains("friendRow")) << method;
   }
 }
 

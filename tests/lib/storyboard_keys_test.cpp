@@ -111,9 +111,11 @@ TEST(StoryboardKeys, UnconsumedBackKeyClosesTheAppOnlyInTheAndroidSimulator) {
   KeyRuntime k;
   k.board.gotoScene("t.main");
   k.settle();
+  morvane::APP().debug = false;  // printed in every build, not only as a debug line
+  k.rt.log.clear();
   EXPECT_TRUE(k.driver.key("back", "up"));
   EXPECT_TRUE(k.rt.engine.exitRequested());
-  EXPECT_EQ(k.rt.log.back(), "[storyboard] close app");
+  EXPECT_EQ(k.rt.log, Strings{"close app"});
 }
 
 TEST(StoryboardKeys, KeysAreSwallowedWhileTheScreenIsLocked) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/display/context.hpp"
 #include "engine/display/shapes.hpp"
 #include "lib/display.hpp"
@@ -191,18 +193,104 @@ TEST(Storyboard, OverlayShowAndHideSendTheirEventsAndReleaseTheirLocks) {
 TEST(Storyboard, HideAskedDuringTheShowHidesOnceShownWithoutAfterEnter) {
   StoryboardRuntime s;
   s.scene("main");
-  s.scene("dlg", {}, true);
+  s.scene("panel");  // stays loaded, so nothing but the hide itself takes it off the screen
+  s.board.gotoScene("t.main");
+  s.settle();
+  s.seen.clear();
+  ScenePtr panel = s.board.showOverlay("t.panel");
+  panel->hide();
+  EXPECT_TRUE(panel->shouldHide);
+  s.settle();
+  EXPECT_EQ(s.names(), (Strings{"panel:onCreate", "panel:beforeEnter", "panel:onEnter", "panel:beforeExit",
+                                "panel:onExit", "panel:afterExit"}));
+  EXPECT_EQ(s.board.getScene("t.panel"), panel);
+  EXPECT_EQ(panel->lifecycle, SceneDef::hidden);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(panel->shouldHide);
+  EXPECT_EQ(s.board.displayOrder, (Strings{"src.t.main"}));
+  EXPECT_FALSE(morvane::isScreenLocked());
+}
+
+TEST(Storyboard, FoundationRemovalDuringTheShowEndsTheShow) {
+  StoryboardRuntime s;
+  s.scene("main");
+  s.scene("dlg", [&](Scene& sc) {
+    sc.on("onEnter", [&](Scene& me) {
+      s.note(me, "onEnter");
+      morvane::WAIT(100);  // its entry animation
+    });
+  });
   s.board.gotoScene("t.main");
   s.settle();
   s.seen.clear();
   ScenePtr dlg = s.board.showOverlay("t.dlg");
-  dlg->hide();
-  EXPECT_TRUE(dlg->shouldHide);
+  s.driver.advance(50);
+  ASSERT_EQ(dlg->lifecycle, SceneDef::showing);
+  s.board.removeScene(dlg);
   s.settle();
-  EXPECT_EQ(s.names(), (Strings{"dlg:onCreate", "dlg:beforeEnter", "dlg:onEnter", "dlg:beforeExit", "dlg:onExit",
-                                "dlg:afterExit", "dlg:onDestroy"}));
+  EXPECT_EQ(dlg->lifecycle, SceneDef::dead) << "a removed dialog never comes back as shown";
+  EXPECT_FALSE(contains(s.names(), "dlg:afterEnter"));
+  EXPECT_EQ(morvane::uiCore().locker.count(), 0);
   EXPECT_EQ(s.board.getScene("t.dlg"), nullptr);
+}
+
+TEST(Storyboard, FoundationAThrowingBeforeEnterStillCompletesTheSceneChange) {
+  StoryboardRuntime s;
+  s.scene("a");
+  s.scene("b", [&](Scene& sc) {
+    sc.on("beforeEnter", [&](Scene&) { throw std::runtime_error("b failed to enter"); });
+  });
+  std::vector<std::string> errors;
+  s.rt.engine.onUnhandledError([&](const eng::ErrorInfo& e) { errors.push_back(e.message); });
+  s.board.gotoScene("t.a");
+  s.settle();
+  ScenePtr a = s.board.getScene("t.a");
+  s.board.gotoScene("t.b");
+  s.settle();
+  ScenePtr b = s.board.getScene("t.b");
+  EXPECT_EQ(errors, Strings{"b failed to enter"});
+  EXPECT_EQ(b->lifecycle, SceneDef::shown);
+  EXPECT_TRUE(b->isVisible());
+  EXPECT_TRUE(contains(s.names(), "b:afterEnter"));
+  EXPECT_EQ(a->lifecycle, SceneDef::hidden);
+  EXPECT_FALSE(a->isVisible());
   EXPECT_FALSE(morvane::isScreenLocked());
+
+  s.board.gotoScene("t.a");  // the screen stays usable
+  s.settle();
+  EXPECT_EQ(a->lifecycle, SceneDef::shown);
+  EXPECT_EQ(b->lifecycle, SceneDef::hidden);
+  EXPECT_FALSE(b->isVisible());
+}
+
+TEST(Storyboard, FoundationAThrowingExitHandlerStillRemovesTheDialog) {
+  for (const std::string failing : {"beforeExit", "onExit", "afterExit"}) {
+    StoryboardRuntime s;
+    s.scene("main");
+    s.scene("dlg", [&](Scene& sc) {
+      sc.on(failing, [&](Scene&) { throw std::runtime_error(failing + " failed"); });
+    }, true);
+    std::vector<std::string> errors;
+    s.rt.engine.onUnhandledError([&](const eng::ErrorInfo& e) { errors.push_back(e.message); });
+    s.board.gotoScene("t.main");
+    s.settle();
+    ScenePtr dlg = s.board.showOverlay("t.dlg");
+    s.settle();
+    s.seen.clear();
+    dlg->hide();
+    s.settle();
+    EXPECT_EQ(errors, Strings{failing + " failed"});
+    EXPECT_EQ(dlg->lifecycle, SceneDef::dead) << failing;
+    EXPECT_TRUE(dlg->isRemoved()) << failing;
+    EXPECT_TRUE(contains(s.names(), "dlg:onDestroy")) << failing;
+    EXPECT_FALSE(morvane::isScreenLocked()) << failing;
+
+    ScenePtr again = s.board.showOverlay("t.dlg");  // and it can be shown again
+    s.settle();
+    ASSERT_TRUE(again) << failing;
+    EXPECT_NE(again, dlg);
+    EXPECT_EQ(again->lifecycle, SceneDef::shown) << failing;
+  }
 }
 
 TEST(Storyboard, HiddenOverlayThatStaysLoadedShowsAgainWithoutAnOldHide) {

@@ -270,10 +270,17 @@ TEST_F(Quiz, QuestionSetsAreListedPerUser) {
   EXPECT_EQ(anyone.data()[0]["size"], 10);
   const Answer owner = http.get(api("quiz/get_quizset_list.php"), {{"fbid", "100001"}});
   EXPECT_EQ(owner.data().size(), anyone.data().size() + 1);
-  const Answer ids = http.post(api("quiz/get_user_quizset.php"), {{"qsid", "user_100001_1"}, {"fbid", "100001"}});
+  const auto userSet = [&](const char* qsid, const char* uid, const char* did) {
+    return http.post(api("quiz/get_user_quizset.php"), {{"qsid", qsid}, {"fbid", "100001"}, {"uid", uid}, {"did", did}});
+  };
+  // Account 5 is linked to the set's owner 100001.
+  const Answer ids = userSet("user_100001_1", "5", "tester5");
   ASSERT_EQ(ids.code(), 1);
   for (const Json& id : ids.data()) EXPECT_NE(bank.find(id.get<int>()), nullptr);
-  EXPECT_EQ(http.post(api("quiz/get_user_quizset.php"), {{"qsid", "official_1"}}).error(), "quizset_not_found");
+  EXPECT_EQ(userSet("official_1", "5", "tester5").error(), "quizset_not_found");
+  EXPECT_EQ(userSet("user_100001_1", "6", "tester6").error(), "quizset_not_found");  // another player
+  EXPECT_EQ(userSet("user_100001_1", "1", "1").error(), "quizset_not_found");        // no social link
+  EXPECT_EQ(userSet("user_100001_1", "5", "tester6").error(), "device_not_found");   // naming the owner
 }
 
 TEST_F(Quiz, HostileRequestsAreRefused) {

@@ -174,6 +174,7 @@ TEST_F(Services, RedeemCodesArePreparedCommittedOnceAndListedPerReceiver) {
   const auto redeem = [&](const Json& fields) {
     Json f{{"version", "0.938"}, {"language", "zh_tw"}};
     f.update(fields);
+    if (!f.contains("did") && f.contains("receiver")) f["did"] = f["receiver"];  // fixture accounts: did = uid
     return http.post(api("redeem/"), f);
   };
   EXPECT_EQ(redeem({{"action", "prepare"}, {"code", "NOPE"}, {"receiver", "1"}}).data(), (Json{{"error", 11}}));
@@ -202,8 +203,19 @@ TEST_F(Services, RedeemCodesArePreparedCommittedOnceAndListedPerReceiver) {
   EXPECT_EQ(redeem({{"action", "prepare"}, {"code", "X"}, {"receiver", "777777"}}).error(), "user_not_found");
   EXPECT_EQ(redeem({{"action", "steal"}, {"receiver", "1"}}).error(), "unknown_action");
 
+  // Acting for another player: every action needs a device of the receiver, and a restore bound to
+  // another player is never used up, even when prepare was asked with a device of the caller.
+  for (const char* action : {"prepare", "commit"})
+    EXPECT_EQ(redeem({{"action", action}, {"code", "GIFT1"}, {"receiver", "1"}, {"did", "2"}, {"type", "redeem"}}).error(),
+              "device_not_found");
+  EXPECT_EQ(http.post(api("redeem/index_2.php"), {{"action", "list"}, {"receiver", "1"}, {"did", "2"}}).error(),
+            "device_not_found");
+  EXPECT_EQ(redeem({{"action", "commit"}, {"code", "RESTORE5"}, {"receiver", "1"}, {"type", "recovery"}}).code(), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM redeem_codes WHERE claimed = 1"), 1);  // WELCOME100 only
+
   const auto inbox = [&](const char* receiver) {
-    return http.post(api("redeem/index_2.php"), {{"action", "list"}, {"receiver", receiver}, {"version", "0.938"}});
+    return http.post(api("redeem/index_2.php"),
+                     {{"action", "list"}, {"receiver", receiver}, {"did", receiver}, {"version", "0.938"}});
   };
   Answer list = inbox("1");
   ASSERT_EQ(list.data()["data"].size(), 2u);
@@ -219,30 +231,45 @@ TEST_F(Services, RedeemCodesArePreparedCommittedOnceAndListedPerReceiver) {
 }
 
 TEST_F(Services, PurchasesFollowTheVerificationSwitch) {
-  const auto verify = [&](const std::string& order, const std::string& receipt = "eyJvcmRlciI6MX0=") {
+  const auto verify = [&](const std::string& order, const std::string& receipt, const char* did = "1") {
     return http.post(api("iap/"), {{"action", "verify_iap"}, {"language", "zh_tw"}, {"os", "android"}, {"version", "0.938"},
-                                   {"uid", "1"}, {"did", "1"}, {"user", "{}"}, {"receipt", receipt}, {"orderId", order},
+                                   {"uid", "1"}, {"did", did}, {"user", "{}"}, {"receipt", receipt}, {"orderId", order},
                                    {"productId", "gem_pack_1"}, {"packageName", "morvane.android"}});
   };
+  const std::string receipt1 = "eyJvcmRlciI6MX0=", receipt2 = "eyJvcmRlciI6Mn0=", receipt3 = "eyJvcmRlciI6M30=";
   EXPECT_EQ(http.get(api("iap/"), {{"action", "check_iap_server_alive"}, {"language", "zh_tw"}}).code(), 1);
-  Answer a = verify("GPA.1");
+  Answer a = verify("GPA.1", receipt1);
   EXPECT_EQ(a.code(), 1);
   EXPECT_EQ(a.data()["orderId"], "GPA.1");
-  a = verify("GPA.1");  // a repeated order is rejected
+  a = verify("GPA.1", receipt2);  // a repeated order is rejected
   EXPECT_EQ(a.code(), 2);
   EXPECT_TRUE(a.data()["code"].is_number_integer());
   EXPECT_EQ(a.data()["errorMsg"], "訂單重複或驗證失敗");
+  // The same receipt pays once, under any order id and in any spelling.
+  for (const char* order : {"GPA.2", "\"GPA.1 \"", " GPA.1"})
+    EXPECT_EQ(verify(order, receipt1).code(), 2) << order;
+  for (const char* variant : {" eyJvcmRlciI6MX0=\n", "\"eyJvcmRlciI6MX0=\"", "eyJvcmRl\r\nciI6MX0="})
+    EXPECT_EQ(verify("GPA.9", variant).code(), 2) << variant;
   EXPECT_EQ(verify("GPA.2", "not base64!").code(), 2);
-  EXPECT_EQ(http.post(api("iap/"), {{"action", "notify_iap_receive_success"}, {"orderId", "GPA.1"}, {"userAfter", "{}"}}).code(), 1);
+  EXPECT_EQ(verify("GPA.2", receipt2, "2").error(), "device_not_found");  // device 2 is not account 1's
+
+  const auto notify = [&](const char* uid, const char* did) {
+    return http.post(api("iap/"), {{"action", "notify_iap_receive_success"}, {"os", "android"}, {"orderId", "GPA.1"},
+                                   {"uid", uid}, {"did", did}, {"userAfter", "{\"gem\":1}"}});
+  };
+  EXPECT_EQ(notify("2", "2").error(), "order_not_found");  // another player's order
+  EXPECT_EQ(notify("1", "2").error(), "device_not_found");
+  EXPECT_EQ(notify("1", "1").code(), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM purchases WHERE user_after = '{\"gem\":1}'"), 1);
 
   server.switches().setPurchaseMode(server::PurchaseMode::Refused);
-  EXPECT_EQ(verify("GPA.3").code(), 2);
+  EXPECT_EQ(verify("GPA.3", receipt3).code(), 2);
   EXPECT_EQ(http.get(api("iap/"), {{"action", "check_iap_server_alive"}}).code(), 1);
   server.switches().setPurchaseMode(server::PurchaseMode::Unreachable);
-  EXPECT_EQ(verify("GPA.4").status, 503);
+  EXPECT_EQ(verify("GPA.4", receipt3).status, 503);
   EXPECT_EQ(http.get(api("iap/"), {{"action", "check_iap_server_alive"}}).status, 503);
   server.switches().setPurchaseMode(server::PurchaseMode::Verified);
-  EXPECT_EQ(verify("GPA.3").code(), 1);  // refused orders were not kept
+  EXPECT_EQ(verify("GPA.3", receipt3).code(), 1);  // refused orders were not kept
   EXPECT_EQ(count("SELECT COUNT(*) FROM purchases"), 2);
 }
 
@@ -286,7 +313,13 @@ TEST_F(Services, InviteCodesLeadOnlyToTheSamePassword) {
   EXPECT_EQ(set({{"mode", 5}}).error(), "invalid_field");
   EXPECT_EQ(get({{"iid", "8888"}, {"pwd", ""}}).data()["mode"], 2);  // the seeded test code
   EXPECT_FALSE(get({{"iid", "12x"}}).data().contains("iid"));
-  EXPECT_EQ(http.post(api("invite/accept_invite.php"), {{"iid", iid}, {"rid", "room_7"}, {"uid", "1"}}).code(), 1);
+  for (const char* path : {"invite/accept_invite.php", "invite/reject_invite.php"}) {
+    EXPECT_EQ(http.post(api(path), {{"iid", iid}, {"rid", "room_7"}, {"uid", "1"}}).error(), "invite_not_found") << path;
+    EXPECT_EQ(http.post(api(path), {{"iid", iid}, {"pwd", "wrong"}, {"uid", "1"}}).error(), "invite_not_found") << path;
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM invites WHERE status <> ''"), 0);
+  EXPECT_EQ(http.post(api("invite/accept_invite.php"), {{"iid", iid}, {"rid", "room_7"}, {"uid", "1"}, {"pwd", "abc"}}).code(), 1);
+  EXPECT_EQ(http.post(api("invite/accept_invite.php"), {{"iid", "8888"}, {"uid", "1"}}).code(), 1);  // no password
   EXPECT_EQ(http.post(api("invite/reject_invite.php"), {{"iid", "000000"}}).error(), "invite_not_found");
 }
 

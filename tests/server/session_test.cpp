@@ -1,6 +1,8 @@
 // Sign-in, devices, the signed-in device and match locks, driven over HTTP.
 #include "tests/server/http.hpp"
 
+#include "server/database.hpp"
+
 namespace morvane::test {
 namespace {
 
@@ -16,8 +18,9 @@ class Session : public ::testing::Test {
   }
   Answer lock(const Device& d) { return call("lock_user.php", {{"uid", d.uid}, {"did", d.did}}); }
   Answer unlock(const Device& d) { return call("unlock_user.php", {{"uid", d.uid}, {"did", d.did}}); }
-  Device facebook(const std::string& fbid, const std::string& did, const std::string& btoken = "bt") {
-    const Answer a = call("signin_facebook.php", {{"fbid", fbid}, {"name", "玩家"}, {"btoken", btoken}, {"did", did}});
+  // Signs in as a seeded person of the social fixture, whose business token is "bt-" + the id.
+  Device facebook(const std::string& fbid, const std::string& did) {
+    const Answer a = call("signin_facebook.php", {{"fbid", fbid}, {"name", "玩家"}, {"btoken", "bt-" + fbid}, {"did", did}});
     EXPECT_EQ(a.code(), 1) << a.body;
     return a.code() == 1 ? Device{a.data()["uid"], a.data()["did"]} : Device{};
   }
@@ -85,8 +88,8 @@ TEST_F(Session, LoginRefusalsCarryTheirCodes) {
 }
 
 TEST_F(Session, ALockRefusesOtherDevicesUntilUnlockedOrExpired) {
-  const Device a = facebook("555001", "phone-a");
-  const Device b = facebook("555001", "phone-b");  // the same account on a second device
+  const Device a = facebook("100003", "phone-a");
+  const Device b = facebook("100003", "phone-b");  // the same account on a second device
   ASSERT_EQ(a.uid, b.uid);
   ASSERT_EQ(login(a).code(), 1);
   ASSERT_EQ(lock(a).code(), 1);
@@ -129,43 +132,69 @@ TEST_F(Session, UploadsAndLocksCheckTheirCaller) {
   refused(call("backup_userdata.php", {{"uid", d.uid}, {"did", "elsewhere"}, {"userdata", sent}}), "device_not_found");
 }
 
+TEST_F(Session, AnAccountKeepsTwentyBackupsWhateverTheirSources) {
+  const Device d = signInGuest(http, "device-b");
+  for (int i = 0; i < 60; ++i)
+    ASSERT_EQ(call("backup_userdata.php", {{"uid", d.uid}, {"did", d.did}, {"userdata", record(i)},
+                                           {"src", "src" + std::to_string(i)}})
+                  .code(),
+              1);
+  server::Database db(server.dataDir() + "/server.sqlite");
+  const auto rows = db.query("SELECT userdata FROM backups WHERE uid = ? ORDER BY id", {std::stoll(d.uid)});
+  ASSERT_EQ(rows.size(), 20u);
+  EXPECT_EQ(rows.front()[0], record(40));  // the newest twenty
+  EXPECT_EQ(rows.back()[0], record(59));
+}
+
 TEST_F(Session, SocialSignInIsCheckedAndLinksGiveTheRecordOnlyToItsOwner) {
-  const Device a = facebook("555002", "phone-a", "token-a");
+  const Device a = facebook("100004", "phone-a");
   ASSERT_EQ(login(a).code(), 1);
   ASSERT_EQ(upload(a, record(9)).code(), 1);
-  refused(call("signin_facebook.php", {{"fbid", "555002"}, {"btoken", "forged"}, {"did", "thief"}}),
+  refused(call("signin_facebook.php", {{"fbid", "100004"}, {"btoken", "forged"}, {"did", "thief"}}),
           "facebook_not_verified");
   refused(call("signin_facebook.php", {{"fbid", "55x"}, {"did", "d"}}), "invalid_field");
 
-  Answer c = call("check_facebook.php", {{"fbid", "555002"}});
+  Answer c = call("check_facebook.php", {{"fbid", "100004"}});
   EXPECT_EQ(c.data()["user"]["uid"], a.uid);
   EXPECT_FALSE(c.data().contains("userdata"));  // the caller is not bound to that account
-  c = call("check_facebook.php", {{"fbid", "555002"}, {"did", "phone-a"}});
+  c = call("check_facebook.php", {{"fbid", "100004"}, {"did", "phone-a"}});
   EXPECT_EQ(c.data()["userdata"], record(9));
   EXPECT_FALSE(call("check_facebook.php", {{"fbid", "1"}}).data().contains("user"));
   EXPECT_TRUE(call("check_facebook.php", {{"fbid", "100001"}}).data().contains("user"));
 
   const Device guest = signInGuest(http, "shared-phone");  // a device of another account
-  const Device social = facebook("555002", "shared-phone", "token-a");
+  const Device social = facebook("100004", "shared-phone");
   EXPECT_EQ(social.uid, a.uid);
   EXPECT_NE(social.did, "shared-phone");
   EXPECT_EQ(login(guest).code(), 1);  // the guest keeps its device
 
-  const Device again = facebook("555002", "phone-b", "token-a");
+  const Device again = facebook("100004", "phone-b");
   EXPECT_EQ(again.uid, a.uid);
-  EXPECT_EQ(call("signin_facebook.php", {{"fbid", "555002"}, {"btoken", "token-a"}, {"did", "phone-c"}})
+  EXPECT_EQ(call("signin_facebook.php", {{"fbid", "100004"}, {"btoken", "bt-100004"}, {"did", "phone-c"}})
                 .data()["userdata"],
             record(9));
 }
 
-// Social ids are public (friend lists show them): a link made without the business token could be
-// signed into by anyone.
-TEST_F(Session, ASocialLinkIsNeverMadeWithoutItsBusinessToken) {
-  refused(call("signin_facebook.php", {{"fbid", "555005"}, {"btoken", ""}, {"did", "phone-t"}}), "facebook_not_verified");
+// Social ids are public (friend lists show them): only the seeded person's business token signs in
+// as a social id, and an id the fixture does not know is claimed by nobody.
+TEST_F(Session, ASocialLinkIsNeverMadeWithoutItsPersonsToken) {
   const Device g = signInGuest(http, "guest-t");
-  refused(call("link_facebook.php", {{"fbid", "555005"}, {"did", g.did}, {"uid", g.uid}, {"userdata", record(3)}}),
-          "facebook_not_verified");
-  EXPECT_FALSE(call("check_facebook.php", {{"fbid", "555005"}}).data().contains("user"));
+  const struct {
+    const char* fbid;
+    const char* btoken;
+  } cases[] = {{"100007", ""}, {"100007", "bt-100006"}, {"100007", "dev-token-100007"}, {"555005", "bt-555005"},
+               {"555005", "anything"}, {"100001", "bt-100002"}};
+  for (const auto& c : cases) {
+    refused(call("signin_facebook.php", {{"fbid", c.fbid}, {"btoken", c.btoken}, {"did", "phone-t"}}),
+            "facebook_not_verified");
+    refused(call("link_facebook.php",
+                 {{"fbid", c.fbid}, {"btoken", c.btoken}, {"did", g.did}, {"uid", g.uid}, {"userdata", record(3)}}),
+            "facebook_not_verified");
+  }
+  for (const char* fbid : {"100007", "555005"})
+    EXPECT_FALSE(call("check_facebook.php", {{"fbid", fbid}}).data().contains("user")) << fbid;
+  EXPECT_EQ(call("signin_facebook.php", {{"fbid", "100001"}, {"btoken", "bt-100001"}, {"did", "phone-t"}}).data()["uid"],
+            "5");
 }
 
 TEST_F(Session, LinkingKeepsOrReplacesTheLinkedRecord) {
@@ -173,7 +202,7 @@ TEST_F(Session, LinkingKeepsOrReplacesTheLinkedRecord) {
   ASSERT_EQ(login(g).code(), 1);
   ASSERT_EQ(upload(g, record(4)).code(), 1);
   const auto link = [&](const Device& d, const std::string& userdata, const char* overwrite) {
-    return call("link_facebook.php", {{"fbid", "555003"}, {"name", "阿明"}, {"btoken", "bt3"}, {"did", d.did},
+    return call("link_facebook.php", {{"fbid", "100005"}, {"name", "阿明"}, {"btoken", "bt-100005"}, {"did", d.did},
                                       {"uid", d.uid}, {"userdata", userdata}, {"overwrite", overwrite}, {"lv", 4},
                                       {"play", 10}, {"win", 6}, {"stage", 2}, {"collection", 3}, {"rank", 0}});
   };
@@ -201,7 +230,7 @@ TEST(SessionLimits, ABindingBeyondTheDeviceLimitIsRefused) {
   LocalServerFixture server(options);
   Http http(server.port());
   const auto signIn = [&](const char* did) {
-    return http.post(api("session/signin_facebook.php"), {{"fbid", "555004"}, {"btoken", "b"}, {"did", did}});
+    return http.post(api("session/signin_facebook.php"), {{"fbid", "100006"}, {"btoken", "bt-100006"}, {"did", did}});
   };
   EXPECT_EQ(signIn("p1").code(), 1);
   EXPECT_EQ(signIn("p2").code(), 1);

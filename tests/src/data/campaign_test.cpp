@@ -107,14 +107,23 @@ TEST_F(GameData, RuleLevelsRunThroughTheCampaignInOrder) {
     EXPECT_GT(rule->bet, lastStageBet) << stage->code;  // entry fees rise through the campaign
     lastStageBet = rule->bet;
   }
+  // Question levels rise with the campaign: from the tutorial's "1" to "4" in the last cities,
+  // each city drawing no easier a top level than the one before.
+  const std::set<std::string> qlvs = {"1", "1,2", "2", "2,3", "3", "3,4", "4"};
+  char topLevel = '1';
   for (int level = 1; level <= 97; ++level) {
     auto rule = rules.level(level);
-    EXPECT_TRUE(rule->qlv == "1" || rule->qlv == "1,2" || rule->qlv == "2") << level;
+    EXPECT_TRUE(qlvs.count(rule->qlv)) << level << ": " << rule->qlv;
+    if (rules.level(level)->player) {
+      EXPECT_GE(rule->qlv.back(), topLevel) << level;
+      topLevel = rule->qlv.back();
+    }
     EXPECT_TRUE(rule->time == 10 || rule->time == 8) << level;
     EXPECT_EQ(rule->ai.size(), 4u) << level;
     EXPECT_TRUE(rule->ai2.size() == 3 || rule->ai2.size() == 5) << level;
     EXPECT_EQ(rule->expLose, defaultExpLose(rule->expWin)) << level;
   }
+  EXPECT_EQ(topLevel, '4');
 }
 
 TEST_F(GameData, StagesAndQuestsAsTabled) {

@@ -4,6 +4,8 @@
 // before the game ever shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +53,8 @@ const std::u32string kSimplified =
     U"调谈谎谢谦谱谳贝负财败贪购贴贵费贼赌赏赖赛赞赠赢赶踪车轩转轮软轰轻载轾较辈辉辑输"
     U"辩边达迁过运还这进远违连迟迹选逊遗邮酱释针钉钝钟钢钧钱钵铁铃铅铐铛铜银锁锄锅锈锋"
     U"错锚锤键锯镇镖镜长门闪闭问闯间闻阁队阳阵阶际陆险随隐难雾静页顶顺顽顾顿颁颂预领颗"
-    U"题颜额风飘飞饭饮饰饱饼馁马驭驻驾骂骄验骏骑骗鱼鲁鲑鲔鸟鸡鸦鹉鹊鹦鹰麺黄龙龟";
+    U"题颜额风飘飞饭饮饰饱饼馁马驭驻驾骂骄验骏骑骗鱼鲁鲑鲔鸟鸡鸦鹉鹊鹦鹰麺黄龙龟"
+    U"万丰乡亚产价优区刘厂吴孙岛广汇冯尝杨测积贸货赵郑邓陈韩";
 
 // The simplified characters of a text, in order.
 std::u32string simplifiedIn(const std::string& text) {
@@ -61,26 +64,54 @@ std::u32string simplifiedIn(const std::string& text) {
   return found;
 }
 
-void collectTexts(const Json& node, std::vector<std::string>& texts) {
-  if (node.is_string()) texts.push_back(node.get<std::string>());
-  if (!node.is_structured()) return;
-  for (const Json& child : node) collectTexts(child, texts);  // an object's values
+// Words and spellings a Taiwanese player would read as mainland usage, and the one spelling the
+// texts keep where Taiwan writes two (秘 over 祕, 精采 over 精彩).
+const std::vector<std::string> kMainlandTerms = {
+    "便利店", "接口", "我的世界", "北冰洋", "直播間", "前排占位", "收下我的膝蓋", "視頻", "軟件", "網絡",
+    "屏幕", "鼠標", "硬盤", "U盤", "打印", "激光", "出租車", "短信", "博客", "默認", "點贊", "祕", "精彩"};
+
+// The terms of kMainlandTerms in a text.
+std::vector<std::string> mainlandTermsIn(const std::string& text) {
+  std::vector<std::string> found;
+  for (const std::string& term : kMainlandTerms)
+    if (text.find(term) != std::string::npos) found.push_back(term);
+  return found;
 }
 
-TEST(DataContent, EveryTextOfTheTablesIsTraditionalChinese) {
+// Every text file the game or the local server reads: the data tables, the language tables and
+// the server's content with its question bank (images are skipped: they hold NUL bytes).
+TEST(Content, EveryTextFileIsTraditionalChineseInTaiwanUsage) {
   EXPECT_EQ(simplifiedIn("这个问题"), std::u32string(U"这个问题"));
   EXPECT_TRUE(simplifiedIn("這個問題，臺北、台北").empty());
+  EXPECT_EQ(mainlandTermsIn("去便利店買鼠標"), (std::vector<std::string>{"便利店", "鼠標"}));
+  EXPECT_TRUE(mainlandTermsIn("去超商買滑鼠，真精采").empty());
 
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(MORVANE_RES_DIR) + "/src/data")) {
-    if (entry.path().extension() != ".json") continue;
-    ++files;
-    std::vector<std::string> texts;
-    collectTexts(readData(entry.path().filename().string()), texts);
-    for (const std::string& text : texts)
-      EXPECT_TRUE(simplifiedIn(text).empty()) << entry.path().filename() << ": " << text;
+  const std::string roots[] = {std::string(MORVANE_RES_DIR) + "/src/data", std::string(MORVANE_RES_DIR) + "/language",
+                               MORVANE_SERVER_DATA_DIR};
+  std::size_t files = 0, questionFiles = 0;
+  for (const std::string& root : roots) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (content.find('\0') != std::string::npos) continue;
+      ++files;
+      questionFiles += entry.path().parent_path().filename() == "zh_tw_2";
+      const std::string name = std::filesystem::relative(entry.path(), root).string();
+      std::size_t lineNo = 0, from = 0;
+      while (from < content.size()) {
+        const std::size_t to = std::min(content.find('\n', from), content.size());
+        std::string line = content.substr(from, to - from);
+        from = to + 1;
+        ++lineNo;
+        EXPECT_TRUE(simplifiedIn(line).empty()) << name << ":" << lineNo << ": " << line;
+        line.erase(0, line.find_first_not_of(' '));
+        EXPECT_TRUE(mainlandTermsIn(line).empty()) << name << ":" << lineNo << ": " << line;
+      }
+    }
   }
-  EXPECT_GE(files, 15u);
+  EXPECT_GE(files, 25u);
+  EXPECT_EQ(questionFiles, 7u);  // six categories and the sponsors
 }
 
 const std::vector<std::string> kAvatarCodes = {
@@ -240,6 +271,51 @@ TEST(DataContent, BackdropRowsAreUniqueAndWithinTheirRanges) {
       {24, {{"code", "doctor_1"}, {"scale", 0.9}, {"offset", {30, -5}}, {"alpha", 0.5}}},
       {18, {{"code", "runes_1"}, {"scale", 0.43}, {"offset", {10, -5}}, {"alpha", 0.25}}}};
   for (const auto& [at, row] : fixed) EXPECT_EQ(rows[at], row) << at;
+}
+
+// Coins a won stage match brings beyond its entry fee B, on average over every run of answers when
+// each answer is right with probability `hit`: twice the fee times the streak factor of the best
+// run (1 + 0.2 per answer after the first), rounded up, less the fee.
+double expectedWinGain(double bet, int rounds, double hit) {
+  double gain = 0;
+  for (unsigned run = 0; run < (1u << rounds); ++run) {
+    double chance = 1;
+    int streak = 0, best = 0;
+    for (int r = 0; r < rounds; ++r) {
+      const bool right = run >> r & 1u;
+      chance *= right ? hit : 1 - hit;
+      streak = right ? streak + 1 : 0;
+      best = std::max(best, streak);
+    }
+    const double factor = best < 1 ? 1 : 1 + (best - 1) * 0.2;
+    gain += chance * (std::ceil(2 * bet * factor) - bet);
+  }
+  return gain;
+}
+
+// Buying a boss's avatar with the coins won against it takes 3 to 10 good wins (70 % of the answers
+// right) in every city, so later cities ask for no more play than earlier ones.
+TEST(Content, EveryBossPriceTakesAFewGoodWinsAtItsOwnBet) {
+  EXPECT_DOUBLE_EQ(expectedWinGain(100, 5, 1), 260);  // five right: 2 × 100 × 1.8 − 100
+  EXPECT_DOUBLE_EQ(expectedWinGain(100, 4, 0), 100);
+
+  const Json rules = readData("rule.json");
+  std::map<std::string, Json> avatars;
+  for (const Json& row : readData("avatar.json")) avatars[row.value("code", "")] = row;
+  int priced = 0;
+  for (const Json& stage : readData("stage.json")) {
+    for (const Json& quest : stage.value("quest", Json::array())) {
+      const Json& avatar = avatars[quest.value("code", "")];
+      const double price = avatar.contains("price") ? avatar["price"].value("coin", 0.0) : 0;
+      if (price <= 0) continue;
+      ++priced;
+      const Json& rule = rules.at(std::to_string(quest.value("rlv", 0)));
+      const double wins = price / expectedWinGain(rule.value("bet", 0.0), rule.value("round", 0), 0.7);
+      EXPECT_GE(wins, 3) << stage.value("code", "") << "/" << quest.value("code", "");
+      EXPECT_LE(wins, 10) << stage.value("code", "") << "/" << quest.value("code", "");
+    }
+  }
+  EXPECT_EQ(priced, 64);
 }
 
 // The lists of the bullet-comment table, as the panel walks them: role, state, then tag or standing.

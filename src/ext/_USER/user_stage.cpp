@@ -1,0 +1,9 @@
+#include "src/ext/_USER/user_stage.hpp"
+
+#include "src/_USER.hpp"
+
+namespace morvane {
+
+void installUserStage(User&) {}
+
+}  // namespace morvane

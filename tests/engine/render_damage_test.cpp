@@ -1,0 +1,258 @@
+// Drawing only the damaged areas must give the very picture a full redraw gives. Each scripted
+// sequence runs twice on a fresh engine, once drawn as the window draws it (damage only) and once
+// redrawn in full every frame, and every frame of the two runs is compared pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/device.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/display/group.hpp"
+#include "engine/display/image.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/snapshot.hpp"
+#include "engine/display/text.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace {
+
+using eng::Color;
+
+// What the scripts move about: a static panel (big enough to be kept as a layer) over a slanted
+// gradient, loose objects of every kind, a masked image and a snapshot.
+struct Scene {
+  std::shared_ptr<eng::Group> panel, sceneA, sceneB;
+  std::shared_ptr<eng::Rect> mover, backdrop;
+  std::shared_ptr<eng::Image> coin, masked;
+  std::shared_ptr<eng::Text> label, panelLabel;
+  std::shared_ptr<eng::Circle> glow;
+  std::shared_ptr<eng::Snapshot> snap;
+  std::shared_ptr<eng::Rect> snapContent;
+};
+
+eng::Paint slanted(Color a, Color b) { return eng::Paint::linear({.color1 = a, .color2 = b, .p2 = {0.3, 1}}); }
+
+template <class T>
+std::shared_ptr<T> put(eng::Group& parent, std::shared_ptr<T> o, double x, double y) {
+  o->setPosition(x, y);
+  parent.insert(o);
+  return o;
+}
+
+void build(Scene& s) {
+  eng::Group& root = eng::stage();
+  s.backdrop = put(root, std::make_shared<eng::Rect>(320, 480), 0, 0);
+  s.backdrop->setFill(slanted({0.2, 0.3, 0.5, 1}, {0.5, 0.2, 0.3, 1}));
+  s.panel = put(root, std::make_shared<eng::Group>(), 0, -40);
+  auto card = put(*s.panel, std::make_shared<eng::RoundedRect>(280, 260, 14), 0, 0);
+  card->setFill(slanted({0.9, 0.8, 0.6, 1}, {0.6, 0.5, 0.3, 1}));
+  card->setStroke(Color{1, 1, 1, 0.7}, 2);
+  for (int i = 0; i < 3; ++i)
+    put(*s.panel, std::make_shared<eng::Image>("img/icon/gem.png", MORVANE_RES_DIR), -80 + i * 80, -60)
+        ->setScale(0.7, 0.7);
+  s.panelLabel = put(*s.panel, std::make_shared<eng::Text>(eng::TextStyle{.text = "每日任務", .size = 18}), 0, 40);
+  s.coin = put(root, std::make_shared<eng::Image>("img/icon/coin.png", MORVANE_RES_DIR), -90, 150);
+  s.coin->setScale(1.3, 1.3);
+  s.mover = put(root, std::make_shared<eng::Rect>(40, 24), -120, -200);
+  s.mover->setFill(slanted({1, 0.6, 0.3, 1}, {0.9, 0.3, 0.2, 1}));
+  s.label = put(root, std::make_shared<eng::Text>(eng::TextStyle{.text = "答對了！", .size = 20}), 60, 190);
+  s.glow = put(root, std::make_shared<eng::Circle>(30), 40, 140);
+  s.glow->setFillColor({0.4, 0.6, 1.0, 0.5});
+  s.glow->setBlendMode(eng::BlendMode::Add);
+  s.masked = put(root, std::make_shared<eng::Image>("img/launch.jpg", MORVANE_RES_DIR), 100, -180);
+  s.masked->setScale(0.15, 0.15);
+  s.masked->setMask(eng::Mask{.file = "img/mask/generic_mask_circle.png", .baseDir = MORVANE_RES_DIR,
+                              .scaleX = 5, .scaleY = 5});
+  s.snap = put(root, std::make_shared<eng::Snapshot>(60, 60), -100, 60);
+  s.snapContent = put(*s.snap->group(), std::make_shared<eng::Rect>(40, 40), 0, 0);
+  s.snapContent->setFillColor({0.2, 0.9, 0.4, 1});
+  s.snap->invalidate();
+}
+
+using Step = std::function<void(Scene&)>;
+
+// The frames of `steps` (one frame after the scene is built, then one per step).
+std::vector<std::vector<unsigned char>> run(const std::vector<Step>& steps, bool fullRedraw) {
+  eng::Engine engine;
+  eng::device().setPixelSize(320, 480);
+  eng::Renderer renderer;
+  renderer.installHooks();
+  Scene scene;
+  build(scene);
+  std::vector<std::vector<unsigned char>> frames;
+  auto grab = [&] {
+    renderer.render(eng::stage(), fullRedraw);
+    cairo_surface_t* f = renderer.frame();
+    cairo_surface_flush(f);
+    const auto* data = cairo_image_surface_get_data(f);
+    frames.emplace_back(data, data + cairo_image_surface_get_stride(f) * cairo_image_surface_get_height(f));
+  };
+  grab();
+  for (const Step& step : steps) {
+    step(scene);
+    grab();
+  }
+  return frames;
+}
+
+// Both ways give the same frames; returns the first frame that differs (-1 for none).
+int firstDifference(const std::vector<Step>& steps) {
+  const auto damaged = run(steps, false), full = run(steps, true);
+  if (damaged.size() != full.size()) return 0;
+  for (std::size_t i = 0; i < damaged.size(); ++i)
+    if (damaged[i] != full[i]) return static_cast<int>(i);
+  return -1;
+}
+
+// Repeats `step` n times, then rests two frames (objects settle back onto their kept pictures).
+std::vector<Step> frames(int n, const std::function<void(Scene&, int)>& step) {
+  std::vector<Step> out;
+  for (int i = 0; i < n; ++i) out.push_back([step, i](Scene& s) { step(s, i); });
+  out.push_back([](Scene&) {});
+  out.push_back([](Scene&) {});
+  return out;
+}
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Script {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
+  const std::vector<Script> scripts = {
+      {"moves", frames(6, [](Scene& s, int i) {
+         s.mover->setPosition(-120 + i * 13.3, -200 + i * 7.7);
+         s.coin->setRotation(i * 17);
+         s.label->setX(60 - i * 9.5);
+         s.glow->setY(140 - i * 6);
+       }) + frames(3, [](Scene& s, int i) { s.panel->setX(i * 5.5); })},
+      {"fades", frames(5, [](Scene& s, int i) {
+         s.panel->setAlpha(1 - i * 0.25);
+         s.mover->setAlpha(1 - i * 0.2);
+       }) + frames(3, [](Scene& s, int i) {
+         s.panel->setVisible(i == 2);
+         s.label->setVisible(i != 0);
+       })},
+      {"removals and order",
+       frames(1, [](Scene& s, int) { s.coin->removeSelf(); }) +
+           frames(1, [](Scene& s, int) { s.panel->child(2)->removeSelf(); }) +
+           frames(1, [](Scene& s, int) { s.glow->toBack(); }) +
+           frames(1, [](Scene& s, int) { s.mover->toFront(); }) +
+           frames(1, [](Scene& s, int) { put(*s.panel, std::make_shared<eng::Circle>(20), 90, 90); }) +
+           frames(1, [](Scene& s, int) { s.panelLabel->setText("排行榜與好友"); })},
+      {"masks", frames(4, [](Scene& s, int i) {
+         s.masked->setMaskX(i * 40.0);
+         s.masked->setMaskRotation(i * 20.0);
+       }) + frames(3, [](Scene& s, int i) { s.masked->setPosition(100 - i * 30, -180 + i * 20); })},
+      {"snapshots", frames(3, [](Scene& s, int i) {
+         s.snapContent->setFillColor({0.9, 0.2 * i, 0.4, 1});
+         s.snap->invalidate();
+       }) + frames(3, [](Scene& s, int i) { s.snap->setPosition(-100 + i * 25, 60 + i * 10); }) +
+           frames(1, [](Scene& s, int) { s.snapContent->setX(10); })},  // not invalidated: no change
+      {"scene transition",
+       frames(1,
+              [](Scene& s, int) {
+                s.sceneA = put(eng::stage(), std::make_shared<eng::Group>(), 0, 0);
+                s.sceneA->insert(s.panel);
+                s.sceneA->insert(s.label);
+                s.sceneB = put(eng::stage(), std::make_shared<eng::Group>(), 320, 0);
+                auto bg = put(*s.sceneB, std::make_shared<eng::Rect>(320, 480), 0, 0);
+                bg->setFill(slanted({0.1, 0.3, 0.5, 1}, {0.05, 0.1, 0.2, 1}));
+                put(*s.sceneB, std::make_shared<eng::Text>(eng::TextStyle{.text = "今日挑戰", .size = 26}), 0, -150);
+              }) +
+           frames(6, [](Scene& s, int i) {
+             s.sceneA->setX(-(i + 1) * 320 / 6.0);
+             s.sceneB->setX(320 - (i + 1) * 320 / 6.0);
+             s.sceneA->setAlpha(1 - i / 6.0);
+           }) +
+           frames(1, [](Scene& s, int) { s.sceneA->removeSelf(); })},
+  };
+  for (const Script& script : scripts) EXPECT_EQ(firstDifference(script.steps), -1) << script.name;
+}
+
+class DamageTracking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::device().setPixelSize(320, 480);
+    renderer.installHooks();
+    build(scene);
+    renderer.render(eng::stage());
+    renderer.render(eng::stage());  // the objects settle onto their kept pictures
+  }
+  eng::Engine engine;
+  eng::Renderer renderer;
+  Scene scene;
+};
+
+TEST_F(DamageTracking, AChangeThatCannotShowDrawsNothing) {
+  auto hiddenParent = put(eng::stage(), std::make_shared<eng::Group>(), 0, 0);
+  auto inHidden = put(*hiddenParent, std::make_shared<eng::Rect>(20, 20), 0, 0);
+  hiddenParent->setVisible(false);
+  auto clearParent = put(eng::stage(), std::make_shared<eng::Group>(), 0, 0);
+  auto inClear = put(*clearParent, std::make_shared<eng::Circle>(10), 0, 0);
+  clearParent->setAlpha(0);
+  auto offStage = std::make_shared<eng::Group>();
+  auto loose = put(*offStage, std::make_shared<eng::Rect>(20, 20), 0, 0);
+  auto offScreen = put(eng::stage(), std::make_shared<eng::Rect>(20, 20), 900, 0);
+  scene.mover->setVisible(false);
+  scene.label->setAlpha(0);
+  ASSERT_TRUE(renderer.render(eng::stage()));
+  ASSERT_FALSE(renderer.render(eng::stage()));
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"hidden object moves", [&] { scene.mover->setPosition(30, 30); }},
+      {"hidden object turns and fades", [&] { scene.mover->setRotation(45); scene.mover->setAlpha(0.5); }},
+      {"transparent object recoloured", [&] { scene.label->setColor({1, 0, 0, 1}); scene.label->setText("x"); }},
+      {"inside a hidden parent", [&] { inHidden->setRotation(30); inHidden->setFillColor({1, 0, 0, 1}); }},
+      {"inside a transparent parent", [&] { inClear->setRadius(40); inClear->setX(50); }},
+      {"not on the stage", [&] { loose->setX(5); offStage->setScale(2, 2); }},
+      {"off the screen", [&] { offScreen->setY(40); offScreen->setRotation(10); }},
+      {"snapshot content without invalidate", [&] { scene.snapContent->setX(7); }},
+      {"same value again", [&] { scene.coin->setPosition(scene.coin->x(), scene.coin->y()); }},
+      {"a hidden group removed", [&] { hiddenParent->removeSelf(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    const auto drawn = renderer.framesDrawn();
+    change();
+    EXPECT_FALSE(renderer.render(eng::stage())) << what;
+    EXPECT_EQ(renderer.framesDrawn(), drawn) << what;
+  }
+  // Becoming visible is a change that shows.
+  scene.mover->setVisible(true);
+  EXPECT_TRUE(renderer.render(eng::stage()));
+  scene.mover->setVisible(false);
+  EXPECT_TRUE(renderer.render(eng::stage()));
+}
+
+// What lies outside the damaged area is kept from the previous frame, not drawn again.
+TEST_F(DamageTracking, OnlyTheChangedAreaIsDrawnAgain) {
+  cairo_surface_t* f = renderer.frame();
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(f));
+  const int stride = cairo_image_surface_get_stride(f) / 4;
+  auto px = [&](int x, int y) -> std::uint32_t& { return data[y * stride + x]; };
+  constexpr std::uint32_t kMark = 0xff00ff00;
+  px(300, 460) = kMark;  // far from the mover (top left)
+  px(40, 40) = kMark;    // where the mover goes
+  cairo_surface_mark_dirty(f);
+  scene.mover->setPosition(-120, -200);  // the rect's own place: unchanged
+  EXPECT_FALSE(renderer.render(eng::stage()));
+  scene.mover->setPosition(-110, -195);
+  ASSERT_TRUE(renderer.render(eng::stage()));
+  cairo_surface_flush(f);
+  EXPECT_EQ(px(300, 460), kMark);
+  EXPECT_NE(px(40, 40), kMark);
+  EXPECT_TRUE(renderer.render(eng::stage(), true));  // a forced frame draws everything
+  cairo_surface_flush(f);
+  EXPECT_NE(px(300, 460), kMark);
+}
+
+}  // namespace
