@@ -152,6 +152,7 @@ AppConfig fromRecord(const Json& r) {
   a.tessel = sub(r, "tessel");
   a.statwell = sub(r, "statwell");
   take(r, "sslSecret", a.sslSecret);
+  take(r, "updatePublicKey", a.updatePublicKey);
   take(r, "isShowScreenLocker", a.isShowScreenLocker);
   const Json vars = sub(r, "vars");
   take(vars, "snapshot", a.vars.snapshot);
@@ -222,7 +223,8 @@ Json appBaseRecord(const Json& settings) {
   };
   // The build switch: only the base record can select the test table.
   if (flag(settings, "test")) base["test"] = true;
-  if (settings.contains("sslSecret") && settings["sslSecret"].is_string()) base["sslSecret"] = settings["sslSecret"];
+  for (const char* secret : {"sslSecret", "updatePublicKey"})
+    if (settings.contains(secret) && settings[secret].is_string()) base[secret] = settings[secret];
   return base;
 }
 

@@ -75,6 +75,8 @@ struct AppConfig {
   Json tessel = Json::object();    // key, secret
   Json statwell = Json::object();  // per OS: game_key, secret_key
   std::optional<std::string> sslSecret;
+  // Base64 Ed25519 public key that downloaded update code must be signed for; none verifies nothing.
+  std::optional<std::string> updatePublicKey;
   std::optional<bool> isShowScreenLocker;
   AppVars vars;
   std::optional<bool> simulating;

@@ -183,7 +183,7 @@ GameServer::GameServer(ServerOptions options, Switches& switches)
   seed_ = readJsonFile(content / "seed.json");
   seedDatabase();
   pictureJpeg_ = readFile(content / "images" / "profile.jpg");
-  updateBody_ = readFile(content / "update_data.lua");
+  updateBody_ = readFile(options_.updatePackagePath.empty() ? defaultUpdatePackagePath() : options_.updatePackagePath);
   const UpdateSignature sig = signUpdate(updateBody_, readFile(content / "update_dev_key.pem"));
   updateEtag_ = sig.etag;
   updateSignature_ = sig.signature;

@@ -40,7 +40,34 @@ std::string Switches::replayScenario() const {
   return scenario_;
 }
 
+void Switches::setUpdateTamper(UpdateTamper tamper) {
+  std::lock_guard lock(mutex_);
+  tamper_ = tamper;
+}
+
+UpdateTamper Switches::updateTamper() const {
+  std::lock_guard lock(mutex_);
+  return tamper_;
+}
+
+void Switches::noteUpdateRequest(std::optional<std::string> ifNoneMatch) {
+  std::lock_guard lock(mutex_);
+  ++updateRequests_;
+  updateIfNoneMatch_ = std::move(ifNoneMatch);
+}
+
+int Switches::updateRequests() const {
+  std::lock_guard lock(mutex_);
+  return updateRequests_;
+}
+
+std::optional<std::string> Switches::lastUpdateIfNoneMatch() const {
+  std::lock_guard lock(mutex_);
+  return updateIfNoneMatch_;
+}
+
 std::string defaultContentDir() { return MORVANE_SERVER_DATA_DIR; }
+std::string defaultUpdatePackagePath() { return MORVANE_SERVER_UPDATE_PACKAGE; }
 
 std::string defaultSettingsPath() {
   if (const char* env = std::getenv("MORVANE_SETTINGS"); env && *env) return env;

@@ -30,6 +30,9 @@ struct Fault {
 
 enum class PurchaseMode { Verified, Refused, Unreachable };
 
+// How the update package leaves the server: as signed, or changed after signing.
+enum class UpdateTamper { None, Body, Signature };
+
 // Everything a test may switch while the server runs; safe to use from any thread.
 class Switches {
  public:
@@ -45,16 +48,27 @@ class Switches {
   void setReplayScenario(std::string scenario);
   std::string replayScenario() const;
 
+  void setUpdateTamper(UpdateTamper tamper);
+  UpdateTamper updateTamper() const;
+  // What the update route was asked: how many times, and the "If-None-Match" of the last request.
+  void noteUpdateRequest(std::optional<std::string> ifNoneMatch);
+  int updateRequests() const;
+  std::optional<std::string> lastUpdateIfNoneMatch() const;
+
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Fault> faults_;
   PurchaseMode purchase_ = PurchaseMode::Verified;
   std::string scenario_;
+  UpdateTamper tamper_ = UpdateTamper::None;
+  int updateRequests_ = 0;
+  std::optional<std::string> updateIfNoneMatch_;
 };
 
 struct ServerOptions {
   std::string dataDir{};          // folder of the SQLite file (created when missing)
-  std::string contentDir{};       // seeded content: question banks, seed records, images, update package
+  std::string contentDir{};       // seeded content: question banks, seed records, images, signing key
+  std::string updatePackagePath{};  // the update package served; "" = the build's copy of the game's
   std::string settingsPath{};     // the settings file holding the cipher key; "" = the default lookup
   std::string rulePath{};         // the client's rule table file; "" = the default lookup, else built-in rows
   std::string appVersion = "0.938";  // answered by the version check
@@ -73,6 +87,7 @@ struct ServerOptions {
 
 // Default places of the content folder and the settings file of this build.
 std::string defaultContentDir();
+std::string defaultUpdatePackagePath();
 std::string defaultSettingsPath();  // MORVANE_SETTINGS, else the resource directory's settings.json
 
 }  // namespace morvane::server

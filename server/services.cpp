@@ -194,9 +194,19 @@ Reply GameServer::iap(const Call& c) {
 
 Reply GameServer::updatePackage(const Call& c) {
   if (c.captures[0] != ".lua") return status(404);
-  if (c.http.header("If-None-Match") == updateEtag_) return status(304);
-  Reply r = plain(200, updateBody_, "text/plain; charset=utf-8");
-  r.headers = {{"ETag", updateEtag_}, {kSignatureHeader, updateSignature_}};
+  const std::string ifNoneMatch = c.http.header("If-None-Match");  // "" when absent
+  switches_.noteUpdateRequest(ifNoneMatch.empty() ? std::nullopt : std::optional(ifNoneMatch));
+  if (!ifNoneMatch.empty() && ifNoneMatch == updateEtag_) return status(304);
+  const UpdateTamper tamper = switches_.updateTamper();
+  std::string signature = updateSignature_;
+  if (tamper == UpdateTamper::Signature) {
+    std::string raw = eng::crypto::base64Decode(signature).value_or(std::string(64, '\0'));
+    raw[0] = static_cast<char>(raw[0] ^ 1);
+    signature = eng::crypto::base64Encode(raw);
+  }
+  Reply r = plain(200, tamper == UpdateTamper::Body ? "print('changed')\n" + updateBody_ : updateBody_,
+                  "text/plain; charset=utf-8");
+  r.headers = {{"ETag", updateEtag_}, {kSignatureHeader, signature}};
   return r;
 }
 
