@@ -40,7 +40,9 @@ TEST_F(ReplayTest, TheLossOfLeavingFollowsTheReplaysBestStreak) {
     EXPECT_EQ(r.comboMax, c.comboMax);
     EXPECT_DOUBLE_EQ(r.coinPlus, c.coinPlus);
     EXPECT_EQ(r.lose, c.lose);
-    if (c.lose == 0) EXPECT_FALSE(std::signbit(r.lose));  // no "-0" in the dialog
+    if (c.lose == 0) {
+      EXPECT_FALSE(std::signbit(r.lose));  // no "-0" in the dialog
+    }
     EXPECT_EQ(r.mode, "pve");
     EXPECT_EQ(r.round, 4);
   }
