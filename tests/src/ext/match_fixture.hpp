@@ -22,6 +22,15 @@ struct MatchWorld : UserWorld {
 
   GameRecord& g() { return *game; }
 
+  // A stage match in kyoto against its first quest's boss (4 rounds of 10 s).
+  void kyotoBoss() {
+    GameOptions o;
+    o.mode = "pve";
+    o.stage = std::string("kyoto");
+    o.quest = 1;
+    engine->initGame(o);
+  }
+
   // Seats a plain player (no skill, buff or booster).
   void seat(const std::string& uid, bool pa) {
     SeatOptions o;

@@ -33,11 +33,7 @@ TEST_F(MatchRecordTest, InitGameGivesTheDefaultsAndPublishesOneRecord) {
 }
 
 TEST_F(MatchRecordTest, KyotoWithItsFirstQuestMergesRowThreeThenTwoAndSeatsTheBoss) {
-  GameOptions o;
-  o.mode = "pve";
-  o.stage = std::string("kyoto");
-  o.quest = 1;
-  engine->initGame(o);
+  kyotoBoss();
   const GameRecord& r = g();
   ASSERT_TRUE(r.stage && r.quest);
   EXPECT_EQ(r.quest, r.stage->quest[0]);  // the stage table's own rows
@@ -116,11 +112,7 @@ TEST_F(MatchRecordTest, RuleMergeRefusesTimesAndMoneyTheScoringCannotUse) {
 }
 
 TEST_F(MatchRecordTest, TimeBoosterAddsTwoSecondsPerCallAndARematchStartsAfresh) {
-  GameOptions o;
-  o.mode = "pve";
-  o.stage = std::string("kyoto");
-  o.quest = 1;
-  engine->initGame(o);
+  kyotoBoss();
   engine->setBooster(Booster{0, 1, 1});
   EXPECT_EQ(g().rule.time, 12);
   EXPECT_EQ(g().timeBooster, 2);
@@ -258,11 +250,7 @@ TEST_F(MatchRecordTest, RematchesCycleTheMusicUnlessTheThemeHasOne) {
 }
 
 TEST_F(MatchRecordTest, ATaskWaitingAcrossARematchActsOnTheNewRecord) {
-  GameOptions o;
-  o.mode = "pve";
-  o.stage = std::string("kyoto");
-  o.quest = 1;
-  engine->initGame(o);
+  kyotoBoss();
   bool fetching = false;
   engine->hooks().getQuiz = [&] {
     fetching = true;

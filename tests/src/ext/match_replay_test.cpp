@@ -8,11 +8,7 @@ namespace {
 
 struct ReplayTest : MatchWorld {
   ReplayTest() {
-    GameOptions o;
-    o.mode = "pve";
-    o.stage = std::string("kyoto");
-    o.quest = 1;  // 4 rounds of 10 s, the boss "ronin" in pb
-    engine->initGame(o);
+    kyotoBoss();  // the boss "ronin" in pb
   }
   // Gives p2 a replay of (code, tick) rounds.
   void replayOf(std::initializer_list<std::pair<int, int>> rounds) {
