@@ -144,5 +144,19 @@ TEST_F(ReplayTest, ChatLinesAndUnfinishedGames) {
   EXPECT_EQ(user.data().stat["leaveTotal"], 1);
 }
 
+TEST_F(ReplayTest, AReplayFromTheServerKeepsItsChatAndDropsBadRounds) {
+  const Json sent = Json::parse(R"({"room":[[1,3,{"3":[3,"看招！"]}],"bad",[2,5]],"fin":[[[0,"再來！"]]]})");
+  const ReplayRecord r = ReplayRecord::fromJson(sent);
+  ASSERT_EQ(r.room.size(), 3u);
+  ASSERT_TRUE(r.room[0] && r.room[2]);
+  EXPECT_FALSE(r.room[1]);
+  EXPECT_EQ(r.room[0]->chat, sent["room"][0][2]);
+  EXPECT_EQ(r.room[2]->code, 2);
+  EXPECT_EQ(r.toJson(), Json::parse(R"({"room":[[1,3,{"3":[3,"看招！"]}],null,[2,5]],"fin":[[[0,"再來！"]]]})"));
+  const ReplayRecord none = ReplayRecord::fromJson(Json("x"));
+  EXPECT_TRUE(none.room.empty());
+  EXPECT_EQ(none.fin, Json::array());
+}
+
 }  // namespace
 }  // namespace morvane::testing

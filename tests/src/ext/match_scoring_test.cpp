@@ -166,5 +166,17 @@ TEST_F(ScoringTest, UserInSeatPbLeadingByThreeHundredWins) {
   EXPECT_EQ(engine->getGameSituration("u2"), "lose");
 }
 
+TEST_F(ScoringTest, AnswerListsAsJsonKeepTheirGapsAndDropBadEntries) {
+  const AnswerList list = answers({{1, 3}, {-1, 0}, {0, 11}});
+  EXPECT_EQ(answerListToJson(list), Json::parse("[[1,3],null,[0,11]]"));
+  EXPECT_EQ(answerListFromJson(answerListToJson(list)), list);
+  // From other players: numeric texts are read, anything else is a round without entry.
+  EXPECT_EQ(answerListFromJson(Json::parse(R"([["1","4"],[1],{"a":1},[1.5,2],"x",[2,1e300]])")),
+            answers({{1, 4}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}));
+  EXPECT_TRUE(answerListFromJson(Json{{"1", Json::array({1, 1})}}).empty());
+  setAnswerAt(g().aa, 3, {1, 2});
+  EXPECT_EQ(g().aa, answers({{-1, 0}, {-1, 0}, {1, 2}}));
+}
+
 }  // namespace
 }  // namespace morvane::testing
