@@ -71,11 +71,6 @@ std::optional<std::string> pictureId(const Json& id) {
   return text;
 }
 
-AccessToken fromSdk(const eng::SocialToken& t) {
-  return AccessToken{t.token, t.expiration, t.grantedPermissions, t.declinedPermissions, t.appId, t.userId,
-                     t.lastRefreshed};
-}
-
 FacebookEvent fromSdk(const eng::SocialSdkEvent& e) {
   FacebookEvent f;
   f.name = e.name;
@@ -102,17 +97,17 @@ std::vector<std::string> configuredPermissions() {
 
 // ---------------------------------------------------------------- records
 
-Json AccessToken::toJson() const {
-  return Json{{"token", token},
-              {"expiration", numberJson(expiration)},
-              {"grantedPermissions", grantedPermissions},
-              {"declinedPermissions", declinedPermissions},
-              {"appId", appId},
-              {"userId", userId},
-              {"lastRefreshed", numberJson(lastRefreshed)}};
+Json accessTokenJson(const AccessToken& t) {
+  return Json{{"token", t.token},
+              {"expiration", numberJson(t.expiration)},
+              {"grantedPermissions", t.grantedPermissions},
+              {"declinedPermissions", t.declinedPermissions},
+              {"appId", t.appId},
+              {"userId", t.userId},
+              {"lastRefreshed", numberJson(t.lastRefreshed)}};
 }
 
-std::optional<AccessToken> AccessToken::fromJson(const Json& r) {
+std::optional<AccessToken> accessTokenFromJson(const Json& r) {
   if (!r.is_object()) return std::nullopt;
   AccessToken t;
   t.token = textOf(r, "token");
@@ -182,16 +177,16 @@ bool Facebook::checkUserId(const Json& id) {
 
 std::optional<AccessToken> Facebook::getAccessToken() {
   if (service) {
-    std::optional<eng::SocialToken> t = service->currentAccessToken();
+    std::optional<AccessToken> t = service->currentAccessToken();
     if (!t || t->token.empty()) return std::nullopt;
-    return fromSdk(*t);
+    return t;
   }
   const FILE files = fileLayer();
   if (!files.exists(kTokenFile, "doc")) {
     ps("[facebookEx] load accessToken failed: file not found");
     return std::nullopt;
   }
-  const std::optional<AccessToken> t = AccessToken::fromJson(files.loadData(kTokenFile, nullptr, "doc"));
+  const std::optional<AccessToken> t = accessTokenFromJson(files.loadData(kTokenFile, nullptr, "doc"));
   const char* why = nullptr;
   std::string detail;
   if (!t) why = "[facebookEx] load accessToken failed: file data type error";
@@ -215,7 +210,7 @@ void Facebook::setAccessToken(const std::optional<AccessToken>& token) {
     if (files.exists(kTokenFile, "doc")) files.delete_(kTokenFile, "doc");
     return;
   }
-  files.saveData(kTokenFile, token->toJson(), "doc", false, false);
+  files.saveData(kTokenFile, accessTokenJson(*token), "doc", false, false);
   ps("[facebookEx] setAccessToken: expires in days", std::floor((token->expiration - now()) / 86400));
 }
 

@@ -22,20 +22,12 @@
 
 namespace morvane {
 
-struct AccessToken {
-  std::string token{};
-  double expiration = 0;  // Unix time
-  std::vector<std::string> grantedPermissions{};
-  std::vector<std::string> declinedPermissions{};
-  std::string appId{};
-  std::string userId{};
-  double lastRefreshed = 0;
-
-  Json toJson() const;
-  // A saved record read tolerantly (numbers may be texts, lists of anything but texts are empty);
-  // nothing when it is not a record.
-  static std::optional<AccessToken> fromJson(const Json& record);
-};
+// The access token record; the SDK's own on phones, "facebook.es" in the simulator.
+using AccessToken = eng::SocialToken;
+Json accessTokenJson(const AccessToken& token);
+// A saved record read tolerantly (numbers may be texts, lists of anything but texts are empty);
+// nothing when it is not a record.
+std::optional<AccessToken> accessTokenFromJson(const Json& record);
 
 // A social event: one of the SDK's, a simulated one, or a Graph reply.
 struct FacebookEvent {
