@@ -185,13 +185,15 @@ FriendListRemote FriendList::getFriendListRemote() {
     return out;
   }
   ps("[_FRIENDLIST] getFriendList...get server friends status");
-  const Json player = globals().peek("_USER") && USER().hasRecord() ? USER().data().attrs.toJson() : Json::object();
+  const bool hasPlayer = globals().peek("_USER") && USER().hasRecord();
+  const Json uid = hasPlayer ? USER().data().attrs.get("uid") : Json("");
+  const Json fbid = hasPlayer ? USER().data().attrs.get("fbid") : Json("");
   HttpSlot& slot = HTTP();
   slot.request(HttpOptions{.url = APP().url.api + "friend/get_list.php",
                            .method = "POST",
                            .data = Json{{"version", APP().version},
-                                        {"uid", player.value("uid", Json(""))},
-                                        {"fbid", player.value("fbid", Json(""))},
+                                        {"uid", uid},
+                                        {"fbid", fbid},
                                         {"f", ids.data.value_or(Json::array())}},
                            .json = true});
   WAIT(slot);
