@@ -45,9 +45,10 @@ std::string escapeHost(const std::string& h) {
 }
 
 Json urls(const std::string& api, const std::string& cdn, const std::string& help, const std::string& invite,
-          const std::string& maker) {
+          const std::string& maker, const std::string& graph) {
   return Json{{"api", api},       {"test", api + "_test/"}, {"log", api + "log/"}, {"iap", api + "iap/"},
-              {"cdn", cdn},       {"help", help},           {"invite", invite},    {"maker", maker}};
+              {"cdn", cdn},       {"help", help},           {"invite", invite},    {"maker", maker},
+              {"graph", graph}};
 }
 
 Json facebook(const Json& settings, const char* tokenKey) {
@@ -147,6 +148,7 @@ AppConfig fromRecord(const Json& r) {
   take(url, "help", a.url.help);
   take(url, "invite", a.url.invite);
   take(url, "maker", a.url.maker);
+  take(url, "graph", a.url.graph);
   a.ads = sub(r, "ads");
   a.facebook = sub(r, "facebook");
   a.tessel = sub(r, "tessel");
@@ -239,7 +241,8 @@ Json appReleaseTable(const Json& settings) {
       {"ads", {{"android", {{"relayNet", relayNet(settings)}}}, {"ios", {{"relayNet", relayNet(settings)}}}}},
       {"url", urls(api, content + "quiz/", content + "public/morvane/help/",
                    "https://" + host(settings, "invite", "invite.morvane.example") + "/",
-                   "https://" + host(settings, "maker", "maker.morvane.example") + "/")},
+                   "https://" + host(settings, "maker", "maker.morvane.example") + "/",
+                   "https://" + host(settings, "graph", "graph.morvane.example") + "/")},
   };
 }
 
@@ -276,7 +279,8 @@ Json appTestTable(const Json& settings) {
             {"path", "plugin.rewardNet"},
             {"testMode", false}}}}}}},
       {"url", urls(api, api + "quiz/", content + "public/morvane/help/",
-                   "https://" + host(settings, "invite", "invite.morvane.example") + "/", dev + "/maker/")},
+                   "https://" + host(settings, "invite", "invite.morvane.example") + "/", dev + "/maker/",
+                   local ? dev + "/" : "https://" + host(settings, "graph", "graph.morvane.example") + "/")},
   };
 }
 

@@ -46,9 +46,10 @@ struct AppExpire {
   std::optional<double> logo;             // set by no table
 };
 
-// Base addresses; each ends with "/".
+// Base addresses; each ends with "/". `graph` is the social network's origin: its Graph API lies
+// under "v2.8/", profile pictures under "<id>/picture".
 struct AppUrls {
-  std::string api, test, log, iap, cdn, help, invite, maker;
+  std::string api, test, log, iap, cdn, help, invite, maker, graph;
 };
 
 struct AppVars {
