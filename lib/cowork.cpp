@@ -1,17 +1,12 @@
 #include "lib/cowork.hpp"
 
 #include <boost/context/fiber.hpp>
-#include <boost/context/protected_fixedsize_stack.hpp>
 
 #include <exception>
 #include <unordered_set>
 
-#if MORVANE_ASAN
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/common_interface_defs.h>
-#endif
-
 #include "engine/core/engine.hpp"
+#include "engine/core/fiber_stack.hpp"
 #include "lib/_APP.hpp"
 
 namespace morvane {
@@ -23,19 +18,8 @@ namespace {
 constexpr std::size_t kStackSize = kTaskStackBytes;
 constexpr int kLastIdBeforeWrap = 100000;  // ids run 1 .. 100001, then start again at 1
 
-// AddressSanitizer must be told about every switch between stacks.
-void asanStartSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
-                     [[maybe_unused]] std::size_t size) {
-#if MORVANE_ASAN
-  __sanitizer_start_switch_fiber(fakeStack, bottom, size);
-#endif
-}
-void asanFinishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** oldBottom,
-                      [[maybe_unused]] std::size_t* oldSize) {
-#if MORVANE_ASAN
-  __sanitizer_finish_switch_fiber(fakeStack, oldBottom, oldSize);
-#endif
-}
+using eng::fiber::asanFinishSwitch;
+using eng::fiber::asanStartSwitch;
 
 // Where a caught error was thrown; the catching frame when the throw was not recorded.
 std::string thrownTrace(const void* object) {
@@ -90,26 +74,6 @@ struct SyncTask::Run {
 SyncTask::SyncTask() = default;
 SyncTask::~SyncTask() = default;
 
-namespace {
-
-// A task stack (a guard page below it) whose bounds the task keeps for the sanitizer annotations.
-struct TaskStack {
-  ctx::protected_fixedsize_stack inner{kStackSize};
-  SyncTask::Run* run;
-  ctx::stack_context allocate() {
-    ctx::stack_context s = inner.allocate();
-    run->stackBottom = static_cast<char*>(s.sp) - s.size;
-    run->stackSize = s.size;
-#if MORVANE_ASAN
-    // Mapped memory may be reused from an earlier task's stack: start without its stale poison.
-    __asan_unpoison_memory_region(run->stackBottom, run->stackSize);
-#endif
-    return s;
-  }
-  void deallocate(ctx::stack_context& s) noexcept { inner.deallocate(s); }
-};
-
-}  // namespace
 
 class Scheduler;
 namespace {
@@ -233,7 +197,8 @@ class Scheduler {
     SyncTask::Run& r = *task.run;
     r.resumeTime = t;
     if (r.state == SyncTask::Run::State::Fresh) {
-      r.fiber = ctx::fiber(std::allocator_arg, TaskStack{.run = &r}, [this, &r](ctx::fiber&& caller) {
+      eng::fiber::GuardedStack stack(kStackSize, &r.stackBottom, &r.stackSize);
+      r.fiber = ctx::fiber(std::allocator_arg, std::move(stack), [this, &r](ctx::fiber&& caller) {
         return body(r, std::move(caller));
       });
     }

@@ -1,7 +1,6 @@
 #include "engine/script/script.hpp"
 
 #include <boost/context/fiber.hpp>
-#include <boost/context/protected_fixedsize_stack.hpp>
 
 #include <cstdlib>
 #include <exception>
@@ -9,10 +8,7 @@
 
 #include <lua.hpp>
 
-#if MORVANE_ASAN
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/common_interface_defs.h>
-#endif
+#include "engine/core/fiber_stack.hpp"
 
 namespace eng::script {
 
@@ -24,44 +20,20 @@ constexpr std::size_t kLuaStackSize = 1024 * 1024;
 constexpr int kHookEvery = 1000;  // instructions between budget checks
 constexpr int kMaxDepth = 200;    // nesting of a converted value
 
-void asanStartSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
-                     [[maybe_unused]] std::size_t size) {
-#if MORVANE_ASAN
-  __sanitizer_start_switch_fiber(fakeStack, bottom, size);
-#endif
-}
-void asanFinishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** oldBottom,
-                      [[maybe_unused]] std::size_t* oldSize) {
-#if MORVANE_ASAN
-  __sanitizer_finish_switch_fiber(fakeStack, oldBottom, oldSize);
-#endif
-}
+using fiber::asanFinishSwitch;
+using fiber::asanStartSwitch;
 
 struct StackBounds {
   const void* bottom = nullptr;
   std::size_t size = 0;
 };
 
-struct LuaStack {
-  ctx::protected_fixedsize_stack inner{kLuaStackSize};
-  StackBounds* bounds;
-  ctx::stack_context allocate() {
-    ctx::stack_context s = inner.allocate();
-    bounds->bottom = static_cast<char*>(s.sp) - s.size;
-    bounds->size = s.size;
-#if MORVANE_ASAN
-    __asan_unpoison_memory_region(bounds->bottom, bounds->size);
-#endif
-    return s;
-  }
-  void deallocate(ctx::stack_context& s) noexcept { inner.deallocate(s); }
-};
-
 // Runs `fn` to its end on a fresh stack of its own and comes back; `fn` must not throw.
 void onLuaStack(const std::function<void()>& fn) {
   StackBounds bounds;
   StackBounds caller;
-  ctx::fiber fiber(std::allocator_arg, LuaStack{.bounds = &bounds}, [&](ctx::fiber&& back) {
+  fiber::GuardedStack stack(kLuaStackSize, &bounds.bottom, &bounds.size);
+  ctx::fiber fiber(std::allocator_arg, std::move(stack), [&](ctx::fiber&& back) {
     asanFinishSwitch(nullptr, &caller.bottom, &caller.size);
     fn();
     asanStartSwitch(nullptr, caller.bottom, caller.size);
