@@ -106,14 +106,29 @@ std::string stem(const std::string& path) {
 void coin(Pen& p) {
   p.circle(0.5, 0.5, 0.44);
   p.fillStroke(kGoldDark, 0.04);
-  p.circle(0.5, 0.48, 0.36);
+  for (int i = 0; i < 20; ++i) {  // the milled rim
+    const double a = i * kPi / 10;
+    cairo_move_to(p.cr, 0.5 + 0.37 * std::cos(a), 0.5 + 0.37 * std::sin(a));
+    cairo_line_to(p.cr, 0.5 + 0.43 * std::cos(a), 0.5 + 0.43 * std::sin(a));
+  }
+  cairo_set_line_width(p.cr, 0.035);
+  p.set(shade(kGold, 1.3));
+  cairo_stroke(p.cr);
+  p.circle(0.5, 0.48, 0.34);
   p.set(kGold);
   cairo_fill(p.cr);
-  p.star(0.5, 0.49, 0.2, 0.09);
+  p.star(0.5, 0.5, 0.26, 0.11);
   p.set(kGoldDark);
   cairo_fill(p.cr);
-  p.star(0.5, 0.47, 0.2, 0.09);
+  p.star(0.5, 0.48, 0.26, 0.11);
   p.set(shade(kGold, 1.5));
+  cairo_fill(p.cr);
+  // Shine on the upper left of the rim, so a turning coin shows it turns.
+  cairo_new_sub_path(p.cr);
+  cairo_arc(p.cr, 0.5, 0.5, 0.4, kPi * 1.05, kPi * 1.45);
+  cairo_arc_negative(p.cr, 0.5, 0.5, 0.3, kPi * 1.45, kPi * 1.05);
+  cairo_close_path(p.cr);
+  p.set(kWhite, 0.75);
   cairo_fill(p.cr);
 }
 
