@@ -16,6 +16,12 @@
 
 namespace fs = std::filesystem;
 
+namespace art {
+void PrintTo(const Resource& r, std::ostream* os) {
+  *os << r.path << " " << r.kind << " " << r.w << "x" << r.h;
+}
+}  // namespace art
+
 namespace {
 
 const fs::path kSourceRoot = fs::path(MORVANE_TEST_SOURCE_DIR).parent_path();

@@ -64,7 +64,7 @@ struct Pen {
     cairo_arc(cr, x, y, r, 0, 2 * kPi);
   }
   void rrect(double x, double y, double w, double h, double r) {
-    eng::roundedRectPath(cr, {x, y, w, h}, r);
+    eng::roundedRectPath(cr, {x, y, x + w, y + h}, r);
   }
   void poly(const std::vector<std::array<double, 2>>& pts) {
     cairo_new_sub_path(cr);
@@ -438,6 +438,7 @@ void icon(Pen& p, const Resource& r, std::uint32_t h) {
   const auto& named = namedGlyphs();
   if (auto it = named.find(name); it != named.end()) return it->second(p, col);
   if (r.path.find("/lock/") != std::string::npos) return named.at("lock")(p, col);
+  if (r.path.find("/gear/") != std::string::npos) return gear(p, shade(col, 1.2));
   if (r.path.find("/think/") != std::string::npos) {  // a thought bubble with rising dots
     const int n = std::atoi(name.c_str());
     for (int i = 0; i < 3; ++i) {
@@ -603,7 +604,7 @@ Look lookOf(std::uint32_t h) {
   l.head = h % 3;
   l.hair = (h >> 2) % 6;
   l.eyes = (h >> 5) % 4;
-  l.mouth = (h >> 7) % 4;
+  l.mouth = (h >> 7) % 8 == 0 ? 2 : int((h >> 24) % 3 == 2 ? 3 : (h >> 24) % 3);
   l.prop = (h >> 9) % 8;
   l.skin = kSkin[(h >> 12) % 4];
   l.hairColor = hairs[(h >> 14) % 6];

@@ -89,6 +89,7 @@ Resource guessResource(const std::string& p) {
       contains(p, "confetti") || contains(p, "star"))
     return r("texture", 256, 256);
   if (startsWith(p, "img/ui/chat/")) return r("button", 24, 60);
+  if (contains(p, "button_icon")) return r("icon", 64, 64);
   if (contains(p, "button") || contains(p, "btn")) return r("button", 220, 60);
   if (contains(p, "border") || contains(p, "dialog") || contains(p, "Bubble") ||
       contains(p, "bound") || contains(p, "bar") || contains(p, "Bar") || contains(p, "tag_"))
