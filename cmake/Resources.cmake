@@ -17,17 +17,22 @@ foreach(f ${MORVANE_DATA_FILES})
   list(APPEND MORVANE_RES_STAMPS ${out})
 endforeach()
 
-# Placeholder art for the images listed in tools/placeholders.json that res/ does not hold.
-add_executable(morvane_placeholders ${CMAKE_SOURCE_DIR}/tools/placeholders/main.cpp)
-target_link_libraries(morvane_placeholders PRIVATE morvane_engine)
-set(MORVANE_PLACEHOLDER_STAMP ${MORVANE_RES_DIR}/.placeholders)
-add_custom_command(OUTPUT ${MORVANE_PLACEHOLDER_STAMP}
+# Generated art and sound for every file of the resource list (tools/art/resources.json) that res/
+# does not hold; the contact sheet of all pictures goes beside the screenshots.
+add_library(morvane_art_lib STATIC ${CMAKE_SOURCE_DIR}/tools/art/resource_list.cpp
+            ${CMAKE_SOURCE_DIR}/tools/art/draw.cpp ${CMAKE_SOURCE_DIR}/tools/art/sound.cpp)
+target_include_directories(morvane_art_lib PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(morvane_art_lib PUBLIC morvane_lib)
+add_executable(morvane_art ${CMAKE_SOURCE_DIR}/tools/art/main.cpp)
+target_link_libraries(morvane_art PRIVATE morvane_art_lib)
+set(MORVANE_ART_STAMP ${MORVANE_RES_DIR}/.art)
+add_custom_command(OUTPUT ${MORVANE_ART_STAMP}
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-          $<TARGET_FILE:morvane_placeholders> ${CMAKE_SOURCE_DIR}/tools/placeholders.json
-          ${CMAKE_SOURCE_DIR}/res ${MORVANE_RES_DIR}
-  COMMAND ${CMAKE_COMMAND} -E touch ${MORVANE_PLACEHOLDER_STAMP}
-  DEPENDS morvane_placeholders ${CMAKE_SOURCE_DIR}/tools/placeholders.json VERBATIM)
-list(APPEND MORVANE_RES_STAMPS ${MORVANE_PLACEHOLDER_STAMP})
+          $<TARGET_FILE:morvane_art> build ${CMAKE_SOURCE_DIR}/tools/art/resources.json
+          ${CMAKE_SOURCE_DIR}/res ${MORVANE_RES_DIR} ${CMAKE_BINARY_DIR}/screens/art-contact-sheet.png
+  COMMAND ${CMAKE_COMMAND} -E touch ${MORVANE_ART_STAMP}
+  DEPENDS morvane_art ${CMAKE_SOURCE_DIR}/tools/art/resources.json VERBATIM)
+list(APPEND MORVANE_RES_STAMPS ${MORVANE_ART_STAMP})
 
 # Bitmap fonts (page images and glyph tables) drawn from the installed CJK fonts.
 add_executable(morvane_bmfont ${CMAKE_SOURCE_DIR}/tools/bmfont/main.cpp)

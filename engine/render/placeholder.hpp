@@ -1,5 +1,5 @@
 // The look of missing art: a light panel with a border, a cross and the file's name. The renderer
-// draws it for an image whose file is absent; tools/placeholders writes it into the placeholder files.
+// draws it for an image whose file is absent (the last resort: tools/art draws every listed file).
 #pragma once
 
 #include <string>

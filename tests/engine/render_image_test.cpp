@@ -108,7 +108,7 @@ TEST_F(RenderImage, CacheDecodesOnceAndGivesLabelledPlaceholdersForMissingFiles)
 
 namespace {
 
-// The build writes the placeholder art of tools/placeholders.json into the resource directory.
+// The build writes the art of tools/art/resources.json into the resource directory.
 TEST(RenderPlaceholderArt, BuildWritesTheListedFilesAtTheirSizes) {
   const std::string res = MORVANE_RES_DIR;
   struct Case {
