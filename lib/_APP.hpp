@@ -49,6 +49,12 @@ struct AppExpire {
 // Base addresses; each ends with "/".
 struct AppUrls {
   std::string api, test, log, iap, cdn, help, invite, maker;
+  std::string lookup;  // the room service's lookup host
+};
+
+// The room service's keys.
+struct AppTessel {
+  std::string key, secret;
 };
 
 struct AppVars {
@@ -72,7 +78,7 @@ struct AppConfig {
   AppUrls url;
   Json ads = Json::object();       // per OS: ad network name to its settings
   Json facebook = Json::object();  // permissions, simulatorAccessToken, pageId, pageUrl
-  Json tessel = Json::object();    // key, secret
+  AppTessel tessel;
   Json statwell = Json::object();  // per OS: game_key, secret_key
   std::optional<std::string> sslSecret;
   std::optional<bool> isShowScreenLocker;
