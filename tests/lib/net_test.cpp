@@ -266,6 +266,18 @@ TEST_F(RoomWrapper, TwoWaitingTasksEachGetTheirOwnAnswer) {
   EXPECT_EQ((*infoAnswer)["data"]["propertyTable"]["host"], seat("7"));
 }
 
+TEST_F(RoomWrapper, LookupsOfTwoConnectsShareTheHttpSlotInTurn) {
+  Player& a = player("7");
+  Player& b = player("8");
+  std::optional<Json> ra, rb;
+  morvane::SYNC([&] { ra = a.tessel->connect("7"); });
+  morvane::SYNC([&] { rb = b.tessel->connect("8"); });
+  ASSERT_TRUE(rig.stepUntil([&] { return ra && rb; }, 600));
+  EXPECT_FALSE(ra->value("isError", true)) << ra->dump();
+  EXPECT_FALSE(rb->value("isError", true)) << rb->dump();
+  EXPECT_GT(b.tessel->timeLookup, 0);
+}
+
 TEST_F(RoomWrapper, WaitEndsAtItsDeadlineAndAtOnceOnADrop) {
   // A port that accepts and never answers: the connect's wait ends after expire.http.
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
