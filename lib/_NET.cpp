@@ -167,7 +167,8 @@ void Net::giveup() {
   NetMatch* g = game ? game() : nullptr;
   const std::string own = ownUid();
   if (g) g->set("giveup", own);
-  if (!g || text(g->get("mode")) != "pve") setRoomInfo(Json{{"giveup", own}});
+  // The service takes a give-up only as a lock: the first one of a match holds.
+  if (!g || text(g->get("mode")) != "pve") tessel_->lockNoWait(Json{{"giveup", own}});
 }
 
 void Net::noresponse(const std::string& who) {
@@ -176,7 +177,7 @@ void Net::noresponse(const std::string& who) {
     g->set("giveup", own);
     g->set("noresponse", who);
   }
-  setRoomInfo(Json{{"giveup", own}, {"noresponse", who}});
+  tessel_->lockNoWait(Json{{"giveup", own}, {"noresponse", who}});
 }
 
 void Net::rematch() {

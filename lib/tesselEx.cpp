@@ -282,6 +282,11 @@ void Tessel::setRoomInfo(const Json& properties, const std::vector<std::string>&
   client->updateProperties(properties.is_object() ? properties : Json::object(), removeKeys);
 }
 
+void Tessel::lockNoWait(const Json& properties) {
+  init();
+  client->lock(properties);
+}
+
 void Tessel::removeRoomInfo(const std::vector<std::string>& keys) { setRoomInfo(Json::object(), keys); }
 
 std::optional<Json> Tessel::notConnected() const {

@@ -86,6 +86,8 @@ class Tessel {
   // These never wait.
   void setRoomInfo(const Json& properties, const std::vector<std::string>& removeKeys = {});
   void removeRoomInfo(const std::vector<std::string>& keys);
+  // Sets and locks the properties without waiting for the answer (marks the service takes only as locks).
+  void lockNoWait(const Json& properties);
   // Nothing when sent, else {isError, error}.
   std::optional<Json> send(const Json& record);
   std::optional<Json> sendChat(const std::string& text);

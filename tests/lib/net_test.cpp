@@ -396,6 +396,58 @@ TEST_F(RoomLayer, AnswerPublishesTheSeatsListAndStageAnswersStayLocal) {
   EXPECT_TRUE(owner.argsOf("on_room_info_changed").empty());
 }
 
+TEST_F(RoomLayer, GiveupNoresponseAndRematchWriteTheRecordAndTheRoom) {
+  Player& owner = player("7");
+  Player& guest = player("8");
+  const std::string rid = openRoom(owner);
+  run([&] { return guest.net->joinGame("8", rid, std::nullopt); });
+  ASSERT_FALSE(run([&] { return owner.net->lock(Json{{"host", seat("7")}}); }).value("isError", true));
+  ASSERT_FALSE(run([&] { return guest.net->lock(Json{{"pb", seat("8")}}); }).value("isError", true));
+  frames(4);
+  const auto lastChange = [&] {
+    const auto c = owner.argsOf("on_room_info_changed");
+    return c.empty() ? Json() : c.back()["data"];
+  };
+  owner.match.record = Json{{"mode", "live"}, {"host", seat("7")}, {"pb", seat("8")}};
+  guest.match.record = owner.match.record;
+  owner.net->rematch();
+  guest.net->rematch();
+  frames(4);
+  EXPECT_EQ(owner.match.get("host_rematch"), 1);
+  EXPECT_EQ(guest.match.get("pb_rematch"), 1);
+  EXPECT_EQ(lastChange().value("host_rematch", 0), 1);
+  EXPECT_EQ(lastChange().value("pb_rematch", 0), 1);
+
+  guest.net->noresponse("both");
+  frames(4);
+  EXPECT_EQ(guest.match.get("giveup"), "8");
+  EXPECT_EQ(guest.match.get("noresponse"), "both");
+  EXPECT_EQ(lastChange().value("noresponse", ""), "both");
+  EXPECT_EQ(lastChange().value("giveup", ""), "8");
+
+  // Without a role nothing goes out; a stage give-up stays local.
+  owner.calls.clear();
+  guest.match.record = Json{{"mode", "live"}, {"host", seat("7")}};
+  guest.net->rematch();
+  guest.match.record = Json{{"mode", "pve"}};
+  guest.net->giveup();
+  frames(4);
+  EXPECT_EQ(guest.match.get("giveup"), "8");
+  EXPECT_TRUE(owner.argsOf("on_room_info_changed").empty());
+}
+
+TEST_F(RoomLayer, NewRoomsTakeTheMatchModesPolicyOrTheDevelopmentOneWhileBotsPlayLocally) {
+  Player& p = player("7");
+  p.match.record = Json{{"mode", "pvf"}};
+  morvane::loadBot();
+  morvane::APP().env = "local";
+  EXPECT_EQ(p.tessel->hooks.roomPolicy(), "pvf");
+  morvane::BOT().add("p1", std::make_shared<morvane::Bot>());
+  EXPECT_EQ(p.tessel->hooks.roomPolicy(), "dev");
+  morvane::APP().env = "dev";
+  EXPECT_EQ(p.tessel->hooks.roomPolicy(), "pvf");
+}
+
 TEST_F(RoomLayer, KickOfAnAudienceMemberRemovesNoSeat) {
   Player& owner = player("7");
   Player& guest = player("8");
