@@ -178,6 +178,8 @@ Json Tessel::connect(const std::string& who) {
   if (!isEnterFrame) isEnterFrame = true;
   const std::string credential = hooks.credential ? hooks.credential() : "";
   Json result = waitFor("connect", [&] { return client->connect(who, credential); });
+  // A connect that timed out must not come up later behind the caller's back.
+  if (result.value("error", "") == "room_timeout") client->closeConnection();
   uid = who;
   return result;
 }

@@ -302,6 +302,7 @@ TEST_F(RoomWrapper, WaitEndsAtItsDeadlineAndAtOnceOnADrop) {
   EXPECT_GE(rig.rt.engine.nowMs() - started, morvane::APP().expire.http);
   EXPECT_LT(rig.rt.engine.nowMs() - started, morvane::APP().expire.http + 1000);
   EXPECT_FALSE(silent.tessel->isWaiting);
+  EXPECT_EQ(silent.tessel->getConnectionState(true), "disconnected");
   ::close(fd);
 
   // A drop while a request waits ends it in the next frame.
