@@ -45,10 +45,10 @@ std::string escapeHost(const std::string& h) {
 }
 
 Json urls(const std::string& api, const std::string& cdn, const std::string& help, const std::string& invite,
-          const std::string& maker, const std::string& graph) {
+          const std::string& maker, const std::string& graph, const std::string& lookup) {
   return Json{{"api", api},       {"test", api + "_test/"}, {"log", api + "log/"}, {"iap", api + "iap/"},
               {"cdn", cdn},       {"help", help},           {"invite", invite},    {"maker", maker},
-              {"graph", graph}};
+              {"graph", graph},   {"lookup", lookup}};
 }
 
 Json facebook(const Json& settings, const char* tokenKey) {
@@ -149,9 +149,12 @@ AppConfig fromRecord(const Json& r) {
   take(url, "invite", a.url.invite);
   take(url, "maker", a.url.maker);
   take(url, "graph", a.url.graph);
+  take(url, "lookup", a.url.lookup);
   a.ads = sub(r, "ads");
   a.facebook = sub(r, "facebook");
-  a.tessel = sub(r, "tessel");
+  const Json tessel = sub(r, "tessel");
+  take(tessel, "key", a.tessel.key);
+  take(tessel, "secret", a.tessel.secret);
   a.statwell = sub(r, "statwell");
   take(r, "sslSecret", a.sslSecret);
   take(r, "updatePublicKey", a.updatePublicKey);
@@ -242,7 +245,8 @@ Json appReleaseTable(const Json& settings) {
       {"url", urls(api, content + "quiz/", content + "public/morvane/help/",
                    "https://" + host(settings, "invite", "invite.morvane.example") + "/",
                    "https://" + host(settings, "maker", "maker.morvane.example") + "/",
-                   "https://" + host(settings, "graph", "graph.morvane.example") + "/")},
+                   "https://" + host(settings, "graph", "graph.morvane.example") + "/",
+                   "https://" + host(settings, "lookup", "lookup.morvane.example") + "/")},
   };
 }
 
@@ -280,7 +284,9 @@ Json appTestTable(const Json& settings) {
             {"testMode", false}}}}}}},
       {"url", urls(api, api + "quiz/", content + "public/morvane/help/",
                    "https://" + host(settings, "invite", "invite.morvane.example") + "/", dev + "/maker/",
-                   local ? dev + "/" : "https://" + host(settings, "graph", "graph.morvane.example") + "/")},
+                   local ? dev + "/" : "https://" + host(settings, "graph", "graph.morvane.example") + "/",
+                   local ? "http://" + host(settings, "lookup", host(settings, "loopback", "127.0.0.1:8642")) + "/"
+                         : "https://" + host(settings, "lookup", "lookup.morvane.example") + "/")},
   };
 }
 

@@ -50,6 +50,12 @@ struct AppExpire {
 // under "v2.8/", profile pictures under "<id>/picture".
 struct AppUrls {
   std::string api, test, log, iap, cdn, help, invite, maker, graph;
+  std::string lookup;  // the room service's lookup host
+};
+
+// The room service's keys.
+struct AppTessel {
+  std::string key, secret;
 };
 
 struct AppVars {
@@ -73,7 +79,7 @@ struct AppConfig {
   AppUrls url;
   Json ads = Json::object();       // per OS: ad network name to its settings
   Json facebook = Json::object();  // permissions, simulatorAccessToken, pageId, pageUrl
-  Json tessel = Json::object();    // key, secret
+  AppTessel tessel;
   Json statwell = Json::object();  // per OS: game_key, secret_key
   std::optional<std::string> sslSecret;
   // Base64 Ed25519 public key that downloaded update code must be signed for; none verifies nothing.

@@ -161,6 +161,7 @@ HttpEvent classify(const eng::net::Answer& a, const HttpOptions& sent, eng::net:
   e.status = a.status;
   e.response = a.response;
   e.responseHeaders = a.responseHeaders;
+  e.failure = a.failure;
   e.isConnected = atSend.isConnected;
   e.isWifi = !atSend.isMobile;
   e.opt = sent;

@@ -75,6 +75,7 @@ struct HttpEvent : ResultRecord {
   bool isWifi = false;             // the device was not on a mobile network then
   bool isTimeout = false;
   bool isCancelled = false;
+  eng::net::Failure failure = eng::net::Failure::kNone;  // the network failure's kind, when one ended it
   std::optional<bool> isModified;  // conditional requests only: true for a new body (status 200)
   HttpOptions opt;                 // the request's options as sent
 

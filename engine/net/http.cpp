@@ -193,6 +193,7 @@ RequestId Http::request(Request req, std::function<void(const Answer&)> done) {
   if (!connection_.isConnected && !isLoopbackUrl(url)) {
     t->answer.response = kOffline;
     t->answer.isError = true;
+    t->answer.failure = Failure::kOther;
     t->ready = true;
     return start(std::move(t));
   }
@@ -201,6 +202,7 @@ RequestId Http::request(Request req, std::function<void(const Answer&)> done) {
                              &t->headerList)) {
     t->answer.response = "The request could not be set up";
     t->answer.isError = true;
+    t->answer.failure = Failure::kOther;
     t->ready = true;
   }
   return start(std::move(t));
@@ -265,6 +267,10 @@ void Http::finish(Transfer& t, int code) {
   }
   t.answer.isError = true;
   t.answer.status = -1;
+  t.answer.failure = code == CURLE_COULDNT_CONNECT         ? Failure::kRefused
+                     : code == CURLE_OPERATION_TIMEDOUT    ? Failure::kTimedOut
+                     : code == CURLE_COULDNT_RESOLVE_HOST  ? Failure::kNameNotResolved
+                                                           : Failure::kOther;
   if (code == CURLE_OPERATION_TIMEDOUT) t.answer.response = kTimedOut;
   else if (!t.writeError.empty()) t.answer.response = t.writeError;
   else if (t.errorBuffer[0]) t.answer.response = t.errorBuffer;

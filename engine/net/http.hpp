@@ -46,11 +46,15 @@ struct Request {
 
 inline constexpr const char* kTimedOut = "Timed out";
 
+// What kind of network failure ended a request; callers decide by it, never by the failure text.
+enum class Failure { kNone, kRefused, kTimedOut, kNameNotResolved, kOther };
+
 struct Answer {
   bool isError = false;  // a network failure; an HTTP status of any kind is no error here
   int status = -1;       // -1 when no status arrived
   std::string response{};  // the body, or the failure text ("Timed out" for a time-out)
   Headers responseHeaders{};
+  Failure failure = Failure::kNone;  // set with isError
 };
 
 struct DownloadRequest {
