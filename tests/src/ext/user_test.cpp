@@ -140,9 +140,9 @@ TEST_F(UserRecordTest, EachInstalledRecordCarriesItsOwnJobsAndUid) {
 }
 
 TEST_F(UserRecordTest, LoadLetsTheStageOperationRecomputeOnceTheRecordIsIn) {
-  EXPECT_FALSE(user.has("getStageStatus"));  // the stage module adds nothing yet
   user.load();
   EXPECT_EQ(user.data().coin(), 200) << "no saved file: a new player";
+  EXPECT_EQ(user.data().stat["stage"], 2) << "the stages were recomputed";
 
   std::vector<Json> seen;
   user.define("getStageStatus", [&](User& u, const Json&) {
