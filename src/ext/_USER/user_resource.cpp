@@ -17,6 +17,7 @@
 #include "lib/_APP.hpp"
 #include "lib/i18n.hpp"
 #include "lib/vantleEx.hpp"
+#include "lib/worker.hpp"
 #include "src/_USER.hpp"
 #include "src/data/collection.hpp"
 #include "src/data/item.hpp"
@@ -129,15 +130,8 @@ struct State {
   std::vector<double> expSums = experienceSums();
   double completeSeries = 0;  // bonus gems given since the last reset; not saved
   std::map<const char*, std::vector<Item>> gifts;  // the level prizes' gifts, parsed once
+  std::string pledge;  // the room prize this device took into escrow and may give back; "" for none
 };
-
-// A stand-in match record published as "_GAME", or null while none is.
-StandInGameRecord* currentGame() {
-  const std::any* v = globals().peek("_GAME");
-  if (!v) return nullptr;
-  if (const auto* g = std::any_cast<std::shared_ptr<StandInGameRecord>>(v)) return g->get();
-  throw ProgrammingError(kTag, "'_GAME' holds no match record");
-}
 
 void refreshResourceInfo() {
   const auto& refresh = resourceInfoRefresh().updateAllResourceInfo;
@@ -391,7 +385,117 @@ class Ops {
     return info;
   }
 
+  // ------------------------------------------------------------ buffs, room prizes, deposit
+
+  // The value with the buff of that kind applied; one match of the buff is used up. Only in stage
+  // matches and while the buff lasts; otherwise the value as it is.
+  double useBuff(const std::string& kind, double value) {
+    const StandInGameRecord* game = currentGame();
+    if (!game || (game->mode != "pve" && game->mode != "pvp")) return value;
+    const double count = numberIn(r_.buff, (kind + "_count").c_str());
+    if (!(count > 0)) return value;
+    r_.buff[kind + "_count"] = numberJson(std::max(0.0, count - 1));
+    const Json id = r_.buff.value(kind + "_id", Json(0));
+    const auto row = id.is_number() ? rowAs<data::ItemRecord>(ds_.find("item", id)) : nullptr;
+    const double plus = row ? row->effect.plus : 0;
+    // Scaled by (100 + plus) / 100 so that whole percentages of whole values round up exactly.
+    if (kind == "coin" || kind == "exp") return std::ceil(value * (100 + plus) / 100);
+    if (kind == "drop") return value + plus;
+    return value;
+  }
+
+  // The display record of a room prize, with the sponsor's uid; none unless the text is
+  // "<uid>:<entry>" and the entry is one chest.
+  Json prizeInfo(const Json& prize) {
+    if (!prize.is_string()) return nullptr;
+    const std::string& text = prize.get_ref<const std::string&>();
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) return nullptr;
+    std::vector<Item> items;
+    try {
+      items = itemsOf(Json(text.substr(colon + 1)));
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+    if (items.size() != 1) return nullptr;
+    const RsEntry& e = items.front().e;
+    if (e.type != "item" || !e.code.is_string() || !e.code.get_ref<const std::string&>().starts_with("chest_") ||
+        amountOf(e) != 1)
+      return nullptr;
+    Json info = rsInfo(e);
+    if (!info.contains("name")) return nullptr;  // no item row has that code
+    info["uid"] = text.substr(0, colon);
+    return info;
+  }
+
+  // The prize when it reads and is the player's own.
+  Json ownPrize(const std::string& prize) {
+    Json info = prizeInfo(Json(prize));
+    if (info.is_null() || info["uid"] != r_.attrs.get("uid")) return nullptr;
+    return info;
+  }
+
+  void removePrize(const std::string& prize) {
+    ps("[_USER] removeOnlinePrize");
+    const Json info = ownPrize(prize);
+    if (info.is_null()) return;
+    if (info["code"] == "chest_free") rebuildFreePrize(-1);
+    else apply(itemsOf(Json{{"type", "item"}, {"code", info["code"]}, {"amount", -1}}), true);
+    s_.pledge = prize;
+    if (StandInGameRecord* game = currentGame()) game->prizeMortgage = prize;
+  }
+
+  bool returnPrize(const std::string& which) {
+    ps("[_USER] returnsOnlinePrize");
+    StandInGameRecord* game = currentGame();
+    if (!game || (which != "mortgage" && which != "reserved")) return false;
+    const std::string prize = which == "mortgage" ? game->prizeMortgage : game->prizeReserved;
+    if (prize.empty()) return false;
+    const Json info = ownPrize(prize);
+    if (info.is_null()) return false;
+    if (which == "mortgage") game->prizeMortgage.clear();
+    // Only what this device pledged itself comes back, and only once: the room's copy of the prize
+    // can be written by any member of the room.
+    if (prize != s_.pledge) return false;
+    s_.pledge.clear();
+    if (info["code"] == "chest_free") rebuildFreePrize(1);
+    else apply(itemsOf(Json{{"type", "item"}, {"code", info["code"]}, {"amount", 1}}), true);
+    return true;
+  }
+
+  void forgetPledge() { s_.pledge.clear(); }
+
+  double deposit() const {
+    if (!isUnlocked("safe")) return 0;
+    double coins = 0;
+    for (const auto& safe : r_.safeList)
+      if (safe->status == status::normal) coins += safe->coin;
+    return coins;
+  }
+
  private:
+  // Rebuilds the free-chest job with one charge more or fewer, keeping the time already spent toward
+  // the next charge. A missing job counts as full, as the prize picker creates it.
+  void rebuildFreePrize(double change) {
+    const Json settings = r_.attrs.get("freePrize");
+    const double limit = settings.is_object() ? numberIn(settings, "limit") : 0;
+    const double speed = settings.is_object() ? numberIn(settings, "speed") : 0;
+    Worker& jobs = worker();
+    double amount = limit, countdown = 0;
+    if (const JobRef job = jobs.getJob("freePrize")) {
+      amount = job->amount;
+      countdown = job->countdown;
+    }
+    double spent = speed > 0 ? speed - std::fmod(countdown, speed) : 0;
+    if (spent == speed) spent = 0;
+    jobs.removeJob("freePrize");
+    jobs.addJob({.id = "freePrize",
+                 .limit = limit,
+                 .speed = speed,
+                 .amountStart = std::max(0.0, amount + change),
+                 .preRun = spent});
+  }
+
   static std::size_t sumIndex(double level) {
     return static_cast<std::size_t>(std::clamp(std::floor(level), 0.0, kLevelCap));
   }
@@ -604,6 +708,13 @@ class Ops {
 
 }  // namespace
 
+StandInGameRecord* currentGame() {
+  const std::any* v = globals().peek("_GAME");
+  if (!v) return nullptr;
+  if (const auto* g = std::any_cast<std::shared_ptr<StandInGameRecord>>(v)) return g->get();
+  throw ProgrammingError(kTag, "'_GAME' holds no match record");
+}
+
 StandInGameRecord& publishStandInGame(std::string mode) {
   auto game = std::make_shared<StandInGameRecord>();
   game->mode = std::move(mode);
@@ -678,6 +789,32 @@ void installUserResource(User& user) {
     const auto series = o.completedSeries(o.pieceByCode(entry.value("code", Json())));
     return series ? series->toJson() : Json();
   });
+  for (const char* kind : {"coin", "exp", "drop", "score"}) {
+    const std::string name = std::string("useBuff") + static_cast<char>(kind[0] - 'a' + 'A') + (kind + 1);
+    op(name.c_str(), [kind, name](Ops& o, const Json& args) {
+      return numberJson(o.useBuff(kind, numberArg(args, name.c_str())));
+    });
+  }
+  op("getCoinPlusByCombo", [](Ops&, const Json& args) {
+    const Json combo = arg(args, 0);
+    if (!combo.is_number() || !(combo.get<double>() >= 1)) return numberJson(1);
+    return numberJson((combo.get<double>() + 4) / 5);  // 1 + (combo - 1) * 0.2
+  });
+  op("getOnlinePrizeInfo", [](Ops& o, const Json& args) { return o.prizeInfo(arg(args, 0)); });
+  op("removeOnlinePrize", [](Ops& o, const Json& args) {
+    const Json prize = arg(args, 0);
+    if (prize.is_string()) o.removePrize(prize.get<std::string>());
+    return Json();
+  });
+  op("returnsOnlinePrize", [](Ops& o, const Json& args) {
+    const Json which = arg(args, 0);
+    return Json(o.returnPrize(which.is_string() ? which.get<std::string>() : std::string("mortgage")));
+  });
+  op("forgetOnlinePrize", [](Ops& o, const Json&) {
+    o.forgetPledge();
+    return Json();
+  });
+  op("getDeposit", [](Ops& o, const Json&) { return numberJson(o.deposit()); });
   user.define("resetCompleteSeriesCount", [state](User&, const Json&) {
     state->completeSeries = 0;
     return Json();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -14,6 +15,10 @@ class Engine;
 namespace morvane {
 
 class User;
+namespace data {
+struct StageRecord;
+struct QuestRecord;
+}  // namespace data
 
 // Stand-in for the match record `_GAME` until the match engine exists: only the fields these
 // operations use, with the match record's names and defaults. Whoever starts a match publishes it as
@@ -23,7 +28,14 @@ struct StandInGameRecord {
   std::string mode;  // "" before any match; "pve", "pvf", "live" or "pvp"
   bool isLevelup = false;
   bool isBroken = false;
+  std::string prize;          // the room's prize, "<uid>:<entry>"; "" for none
+  std::string prizeMortgage;  // the prize this device took into escrow
+  std::string prizeReserved;  // the prize frozen when the match started
+  std::shared_ptr<data::StageRecord> stage;  // a stage match: its stage and quest
+  std::shared_ptr<data::QuestRecord> quest;
 };
+// The published stand-in match record, or null while none is.
+StandInGameRecord* currentGame();
 // Publishes a fresh stand-in match record of that mode as "_GAME" and gives it.
 StandInGameRecord& publishStandInGame(std::string mode = "");
 
@@ -54,6 +66,16 @@ ResourceInfoRefresh& resourceInfoRefresh();
 //   getGemCoinExchangeRate () -> coins per gem
 //   checkNew (entry), checkCollectionSeriesCompleted (entry) -> true or false; the series row or nothing
 //   resetCompleteSeriesCount (), getCompleteSeriesCount () -> the bonus gems given since the last reset
+//   useBuffCoin, useBuffExp, useBuffDrop, useBuffScore (value) -> the value with the buff in force
+//     applied, using up one match of it (stage matches only)
+//   getCoinPlusByCombo (combo) -> the coin multiplier of a streak of correct answers
+//   getOnlinePrizeInfo (prize) -> the display record of a room prize "<uid>:<chest entry>" with `uid`, or
+//     nothing (a room prize is one chest)
+//   removeOnlinePrize (prize) -> nothing; takes the player's own prize into escrow and remembers it
+//   returnsOnlinePrize (which: "mortgage" or "reserved") -> whether the prize this device took into
+//     escrow was given back (each pledge once)
+//   forgetOnlinePrize () -> nothing; the pledge was spent (a match with a winner)
+//   getDeposit () -> the coins in the player's safes once the safe was introduced
 // Specifications are checked whole before any entry applies: one that fails changes nothing.
 void installUserResource(User& user);
 

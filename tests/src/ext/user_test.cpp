@@ -140,9 +140,9 @@ TEST_F(UserRecordTest, EachInstalledRecordCarriesItsOwnJobsAndUid) {
 }
 
 TEST_F(UserRecordTest, LoadLetsTheStageOperationRecomputeOnceTheRecordIsIn) {
-  EXPECT_FALSE(user.has("getStageStatus"));  // the stage module adds nothing yet
   user.load();
   EXPECT_EQ(user.data().coin(), 200) << "no saved file: a new player";
+  EXPECT_EQ(user.data().stat["stage"], 2) << "the stages were recomputed";
 
   std::vector<Json> seen;
   user.define("getStageStatus", [&](User& u, const Json&) {
@@ -220,14 +220,21 @@ TEST_F(PackedUserTest, PackAndLoadEdgeCases) {
        },
        [](User& u, const Json&) {
          ASSERT_EQ(u.data().stat.size(), 54u);
-         for (const auto& v : u.data().stat) EXPECT_EQ(v, 5);
+         // `stage` and `quest` are recomputed by the load from the stage progress.
+         for (const auto& [name, v] : u.data().stat.items())
+           if (name != "stage" && name != "quest") {
+             EXPECT_EQ(v, 5) << name;
+           }
        }},
       {"stat array of 40",
        nullptr,
        [](Json& p) { p["stat"] = Json(std::vector<int>(40, 5)); },
        [](User& u, const Json&) {
          int i = 0;
-         for (const auto& v : u.data().stat) EXPECT_EQ(v, i++ < 40 ? 5 : 0);
+         for (const auto& [name, v] : u.data().stat.items())
+           if (i++, name != "stage" && name != "quest") {
+             EXPECT_EQ(v, i <= 40 ? 5 : 0) << name;
+           }
          EXPECT_EQ(u.data().stat["adShow"], 0);
        }},
       {"unknown avatar id dropped",
@@ -297,6 +304,7 @@ TEST_F(PackedUserTest, PackUnpackPackKeepsEveryDigit) {
   user.data().setExp(0.1);
   user.set("game", {{"lose", 98765432109876.5}});
   user.data().c1[0]->wrong = 1e19;
+  user.call("getStageStatus");  // what every load does, so that the round trip starts from it
   const Json first = user.pack();
   EXPECT_EQ(first["coin"], "123456789012345");
   EXPECT_EQ(first["exp"], "0.1");
