@@ -20,6 +20,7 @@
 #include "src/_USER.hpp"
 #include "src/data/collection.hpp"
 #include "src/data/item.hpp"
+#include "src/ext/_SESSION/game_record.hpp"
 #include "src/ext/_BADGE.hpp"
 #include "src/ext/_USER/user_skill.hpp"
 
@@ -131,11 +132,11 @@ struct State {
   std::map<const char*, std::vector<Item>> gifts;  // the level prizes' gifts, parsed once
 };
 
-// A stand-in match record published as "_GAME", or null while none is.
-StandInGameRecord* currentGame() {
+// The match record `_GAME`, or null while the session has made none.
+GameRecord* currentGame() {
   const std::any* v = globals().peek("_GAME");
   if (!v) return nullptr;
-  if (const auto* g = std::any_cast<std::shared_ptr<StandInGameRecord>>(v)) return g->get();
+  if (const auto* g = std::any_cast<std::shared_ptr<GameRecord>>(v)) return g->get();
   throw ProgrammingError(kTag, "'_GAME' holds no match record");
 }
 
@@ -235,7 +236,7 @@ class Ops {
     if (r_.coin() > 0) return false;
     if (std::none_of(items.begin(), items.end(), [](const Item& i) { return i.e.amount && *i.e.amount < 0; }))
       return false;
-    if (StandInGameRecord* game = currentGame()) {
+    if (GameRecord* game = currentGame()) {
       game->isBroken = false;
       if (game->mode == "pve" || game->mode == "pvp") {
         game->isBroken = true;
@@ -501,7 +502,7 @@ class Ops {
     r_.setExp(v);
     if (!(v > old)) return false;
     const bool gained = levelUp();
-    if (StandInGameRecord* game = currentGame()) game->isLevelup = gained;
+    if (GameRecord* game = currentGame()) game->isLevelup = gained;
     return gained;
   }
 
@@ -603,12 +604,6 @@ class Ops {
 };
 
 }  // namespace
-
-StandInGameRecord& publishStandInGame(std::string mode) {
-  auto game = std::make_shared<StandInGameRecord>();
-  game->mode = std::move(mode);
-  return declareGlobal("_GAME", std::move(game));
-}
 
 ResourceInfoRefresh& resourceInfoRefresh() { return eng::engine().service<ResourceInfoRefresh>(); }
 

@@ -15,18 +15,6 @@ namespace morvane {
 
 class User;
 
-// Stand-in for the match record `_GAME` until the match engine exists: only the fields these
-// operations use, with the match record's names and defaults. Whoever starts a match publishes it as
-// the global "_GAME"; while none is published, `isLevelup` and `isBroken` are not recorded and the
-// mode reads "".
-struct StandInGameRecord {
-  std::string mode;  // "" before any match; "pve", "pvf", "live" or "pvp"
-  bool isLevelup = false;
-  bool isBroken = false;
-};
-// Publishes a fresh stand-in match record of that mode as "_GAME" and gives it.
-StandInGameRecord& publishStandInGame(std::string mode = "");
-
 // `_UTIL:updateAllResourceInfo`, the refresh of the coin and gem displays, run after every coin and
 // gem change. The module that provides `_UTIL` sets it; while none has, nothing is refreshed.
 struct ResourceInfoRefresh {
