@@ -9,6 +9,7 @@
 #include "src/_USER.hpp"
 #include "src/data/rule.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
+#include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/_SESSION/session_helper.hpp"
 #include "src/ext/_SESSION/session_invite.hpp"
 #include "src/ext/_SESSION/session_login.hpp"
@@ -33,6 +34,17 @@ bool truthy(const Json& v) {
 }
 
 }  // namespace
+
+Session::Session(DS& ds) : ds_(&ds) {}
+
+Session::~Session() = default;
+
+SessionGame& Session::match() const {
+  if (!match_) throw ProgrammingError(kTag, "the match engine is not installed");
+  return *match_;
+}
+
+void Session::setMatch(std::unique_ptr<SessionGame> engine) { match_ = std::move(engine); }
 
 Json Session::defaultSwitches() {
   return Json{{"sound", true}, {"music", true}, {"vibrate", true}, {"push", true},

@@ -12,8 +12,11 @@
 
 #include "lib/_DS.hpp"
 #include "lib/httpEx.hpp"
+#include "src/ext/_SESSION/game_record.hpp"
 
 namespace morvane {
+
+class SessionGame;
 
 // The result of the recovery check and of the sign-in calls: on a failure the HTTP event itself,
 // else `result` and a copy of the reply's data.
@@ -36,7 +39,8 @@ class Session {
   // An operation added by a mixed-in module, on free-form data.
   using Operation = std::function<Json(Session&, const Json& args)>;
 
-  explicit Session(DS& ds) : ds_(&ds) {}
+  explicit Session(DS& ds);
+  ~Session();
 
   // Saved in "_SESSION.es".
   std::string uid;
@@ -50,7 +54,8 @@ class Session {
   // Only for the run.
   Json series = Json{{"total", 0}};
   Json banInviteList = Json::object();
-  std::shared_ptr<Json> game = std::make_shared<Json>(Json::object());
+  // The current match record, also `_GAME`; the match engine replaces it at every `initGame`.
+  std::shared_ptr<GameRecord> game;
 
   // Services of other subsystems that `load` calls when they are installed: the audio channels and
   // the room settings.
@@ -88,9 +93,15 @@ class Session {
 
   DS& ds() const { return *ds_; }
 
+  // The match engine (src/ext/_SESSION/session_game) on `game` and `series`; raises before it is
+  // installed.
+  SessionGame& match() const;
+  void setMatch(std::unique_ptr<SessionGame> engine);
+
  private:
   DS* ds_;
   std::map<std::string, Operation> operations_;
+  std::unique_ptr<SessionGame> match_;
 };
 
 // A record decoded from a reply's `userdata`: the JSON text of an object; nothing otherwise.

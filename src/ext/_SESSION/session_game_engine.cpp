@@ -87,12 +87,12 @@ void SessionGame::setGame(const GameOptions& o) {
   } else if (const auto* row = std::get_if<std::shared_ptr<data::QuestRecord>>(&o.quest)) {
     g.quest = *row;
   }
-  // 4. Rule rows: stage, quest, then the record's level; later rows win.
-  const data::RuleTable& table = data::RULE();
+  // 4. Rule rows: stage, quest, then the record's level; later rows win. The rule table is read only
+  // when there is a level to look up (a first empty record is made before the table is loaded).
   for (const std::optional<int> level : {g.stage ? std::optional<int>(g.stage->rlv) : std::nullopt,
                                          g.quest ? std::optional<int>(g.quest->rlv) : std::nullopt, g.rlv})
     if (level)
-      if (auto row = table.level(*level)) g.rule.merge(*row);
+      if (auto row = data::RULE().level(*level)) g.rule.merge(*row);
   // 5. Room and music: the stage's, then the top-level options.
   if (g.stage) {
     g.rule.room = g.stage->code;
@@ -124,7 +124,7 @@ void SessionGame::setGame(const GameOptions& o) {
       g.stage = nullptr;
       g.quest = nullptr;
       g.rule = MatchRule::bare();
-      if (auto row = table.level(1)) g.rule.merge(*row);
+      if (auto row = data::RULE().level(1)) g.rule.merge(*row);
       g.rule.room = "tutor";
       seatAvatar("tutor");
     } else if (g.quest && g.quest->status != data::status::finished) {

@@ -4,6 +4,7 @@
 #include "lib/_APP.hpp"
 #include "lib/_HTTP.hpp"
 #include "lib/cowork.hpp"
+#include "lib/facebookEx.hpp"
 #include "lib/i18n.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
@@ -159,7 +160,7 @@ SignResult Session::checkRecovery() {
   if (!user.is_null()) {
     r.canRecovery = true;
     r.result = "can_recovery";
-    if (checkUserId(field(user, "fbid"))) {
+    if (Facebook::checkUserId(field(user, "fbid"))) {
       r.canRecoveryFB = true;
       r.result = "can_fb_recovery";
     }

@@ -7,6 +7,7 @@
 #include "lib/helpers.hpp"
 #include "src/_USER.hpp"
 #include "src/data/stage.hpp"
+#include "src/ext/_SESSION/game_record.hpp"
 #include "src/ext/_USER/user_resource.hpp"
 
 namespace morvane {
@@ -94,7 +95,7 @@ void installUserGame(User& user) {
     return last ? last->toJson() : Json();
   });
   user.define("unlockQuest", [](User& u, const Json& args) {
-    const StandInGameRecord* game = currentGame();
+    const GameRecord* game = currentGame();
     const Json givenStage = argAt(args, 0), givenQuest = argAt(args, 1);
     const StagePtr stage = givenStage.is_null() ? (game ? game->stage : nullptr) : stageOf(u.ds(), givenStage);
     const QuestPtr quest = givenQuest.is_null() ? (game ? game->quest : nullptr) : questOf(stage, givenQuest);

@@ -21,6 +21,7 @@
 #include "src/_USER.hpp"
 #include "src/data/collection.hpp"
 #include "src/data/item.hpp"
+#include "src/ext/_SESSION/game_record.hpp"
 #include "src/ext/_BADGE.hpp"
 #include "src/ext/_USER/user_skill.hpp"
 
@@ -229,7 +230,7 @@ class Ops {
     if (r_.coin() > 0) return false;
     if (std::none_of(items.begin(), items.end(), [](const Item& i) { return i.e.amount && *i.e.amount < 0; }))
       return false;
-    if (StandInGameRecord* game = currentGame()) {
+    if (GameRecord* game = currentGame()) {
       game->isBroken = false;
       if (game->mode == "pve" || game->mode == "pvp") {
         game->isBroken = true;
@@ -390,7 +391,7 @@ class Ops {
   // The value with the buff of that kind applied; one match of the buff is used up. Only in stage
   // matches and while the buff lasts; otherwise the value as it is.
   double useBuff(const std::string& kind, double value) {
-    const StandInGameRecord* game = currentGame();
+    const GameRecord* game = currentGame();
     if (!game || (game->mode != "pve" && game->mode != "pvp")) return value;
     const double count = numberIn(r_.buff, (kind + "_count").c_str());
     if (!(count > 0)) return value;
@@ -442,12 +443,12 @@ class Ops {
     if (info["code"] == "chest_free") rebuildFreePrize(-1);
     else apply(itemsOf(Json{{"type", "item"}, {"code", info["code"]}, {"amount", -1}}), true);
     s_.pledge = prize;
-    if (StandInGameRecord* game = currentGame()) game->prizeMortgage = prize;
+    if (GameRecord* game = currentGame()) game->prizeMortgage = prize;
   }
 
   bool returnPrize(const std::string& which) {
     ps("[_USER] returnsOnlinePrize");
-    StandInGameRecord* game = currentGame();
+    GameRecord* game = currentGame();
     if (!game || (which != "mortgage" && which != "reserved")) return false;
     const std::string prize = which == "mortgage" ? game->prizeMortgage : game->prizeReserved;
     if (prize.empty()) return false;
@@ -605,7 +606,7 @@ class Ops {
     r_.setExp(v);
     if (!(v > old)) return false;
     const bool gained = levelUp();
-    if (StandInGameRecord* game = currentGame()) game->isLevelup = gained;
+    if (GameRecord* game = currentGame()) game->isLevelup = gained;
     return gained;
   }
 
@@ -708,17 +709,11 @@ class Ops {
 
 }  // namespace
 
-StandInGameRecord* currentGame() {
+GameRecord* currentGame() {
   const std::any* v = globals().peek("_GAME");
   if (!v) return nullptr;
-  if (const auto* g = std::any_cast<std::shared_ptr<StandInGameRecord>>(v)) return g->get();
+  if (const auto* g = std::any_cast<std::shared_ptr<GameRecord>>(v)) return g->get();
   throw ProgrammingError(kTag, "'_GAME' holds no match record");
-}
-
-StandInGameRecord& publishStandInGame(std::string mode) {
-  auto game = std::make_shared<StandInGameRecord>();
-  game->mode = std::move(mode);
-  return declareGlobal("_GAME", std::move(game));
 }
 
 ResourceInfoRefresh& resourceInfoRefresh() { return eng::engine().service<ResourceInfoRefresh>(); }

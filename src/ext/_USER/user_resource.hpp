@@ -15,29 +15,10 @@ class Engine;
 namespace morvane {
 
 class User;
-namespace data {
-struct StageRecord;
-struct QuestRecord;
-}  // namespace data
+struct GameRecord;
 
-// Stand-in for the match record `_GAME` until the match engine exists: only the fields these
-// operations use, with the match record's names and defaults. Whoever starts a match publishes it as
-// the global "_GAME"; while none is published, `isLevelup` and `isBroken` are not recorded and the
-// mode reads "".
-struct StandInGameRecord {
-  std::string mode;  // "" before any match; "pve", "pvf", "live" or "pvp"
-  bool isLevelup = false;
-  bool isBroken = false;
-  std::string prize;          // the room's prize, "<uid>:<entry>"; "" for none
-  std::string prizeMortgage;  // the prize this device took into escrow
-  std::string prizeReserved;  // the prize frozen when the match started
-  std::shared_ptr<data::StageRecord> stage;  // a stage match: its stage and quest
-  std::shared_ptr<data::QuestRecord> quest;
-};
-// The published stand-in match record, or null while none is.
-StandInGameRecord* currentGame();
-// Publishes a fresh stand-in match record of that mode as "_GAME" and gives it.
-StandInGameRecord& publishStandInGame(std::string mode = "");
+// The match record `_GAME`, or null while the session has made none.
+GameRecord* currentGame();
 
 // `_UTIL:updateAllResourceInfo`, the refresh of the coin and gem displays, run after every coin and
 // gem change. The module that provides `_UTIL` sets it; while none has, nothing is refreshed.

@@ -3,6 +3,7 @@
 #include "lib/_APP.hpp"
 #include "lib/_HTTP.hpp"
 #include "lib/cowork.hpp"
+#include "lib/facebookEx.hpp"
 #include "lib/fileSystem.hpp"
 #include "lib/i18n.hpp"
 #include "lib/vantleEx.hpp"
@@ -162,12 +163,6 @@ std::string fieldText(const Json& v) {
   return "";
 }
 
-bool checkUserId(const Json& fbid) {
-  if (fbid.is_null()) return false;
-  if (fbid.is_number()) return fbid.get<double>() != 0;
-  return fbid.is_string() && fbid != "" && fbid != "0";
-}
-
 Json socialFields(const User& user) {
   const UserRecord& r = user.data();
   const Json* collection = r.attrs.table("collection");
@@ -208,7 +203,7 @@ HttpEvent backupUser(User& user, const std::string& src, const std::optional<Jso
 std::optional<HttpEvent> uploadUser(User& user, bool noWait) {
   guardTester("開發版不可上傳正式環境");
   const auto build = [&user] {
-    return post("session/set_userdata.php", recordFields(user, checkUserId(user.data().attrs.get("fbid"))));
+    return post("session/set_userdata.php", recordFields(user, Facebook::checkUserId(user.data().attrs.get("fbid"))));
   };
   if (noWait) {
     recordChannel(user).sendNoWait(build, true);

@@ -80,8 +80,6 @@ RecordChannel& recordChannel(User& user);
 
 // A text field as it is, a number in the game's decimal form (ids may arrive as numbers); "" else.
 std::string fieldText(const Json& v);
-// True for a usable social id: neither absent, 0, "" nor "0".
-bool checkUserId(const Json& fbid);
 // `fbid`, `lv`, `play`, `win`, `stage`, `collection` (pieces owned) and `rank` (0) of the record.
 Json socialFields(const User& user);
 // The record as its packed JSON text.

@@ -1,11 +1,15 @@
 // The session record, sign-in and linking, and the player record's sync with the local server.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/ext/_SESSION/session_game_engine.hpp"
 #include "tests/src/ext/session_fixture.hpp"
 
 namespace {
@@ -46,12 +50,16 @@ TEST_F(SessionTest, LoadMergesTheSavedSwitchesAndSaveWritesExactlyTheSavedFields
   EXPECT_EQ(audio, (std::vector<std::string>{"sound+", "music-"}));
   EXPECT_EQ(morvane::TMP(), Json::object());
   EXPECT_NE(&morvane::TMP(), tmpBefore);
-  const auto game = morvane::findGlobal<Json>("_GAME");
+  const auto game = morvane::findGame();
   ASSERT_TRUE(game);
   EXPECT_EQ(game, session.game);
-  EXPECT_EQ((*game)["mode"], "");
-  EXPECT_EQ((*game)["isBroken"], false);
-  EXPECT_FALSE(game->contains("iid"));
+  EXPECT_EQ(game->mode, "");
+  EXPECT_FALSE(game->isBroken);
+  EXPECT_FALSE(game->isLevelup);
+  EXPECT_FALSE(game->iid);
+  EXPECT_FALSE(game->stage);
+  EXPECT_FALSE(game->quest);
+  EXPECT_EQ(game->prizeMortgage, "");
 
   morvane::APP().env = "dev";
   session.save();
@@ -66,6 +74,36 @@ TEST_F(SessionTest, LoadMergesTheSavedSwitchesAndSaveWritesExactlyTheSavedFields
   session.load();
   session.save();
   EXPECT_EQ(saved("_SESSION.es")["test"], 1);
+}
+
+// The session's match engine: `initGame` with options replaces the published record, and scoring
+// reads the user's own skill bonus from the player record.
+TEST_F(SessionTest, MatchEngineRunsOnTheSessionsRecordWithTheUsersSkillBonus) {
+  session.load();
+  const auto first = session.game;
+  session.call("initGame", Json{{"mode", "pvf"}, {"rule", {{"time", 10}, {"round", 5}}}, {"iid", "i9"}});
+  ASSERT_NE(session.game, first);
+  EXPECT_EQ(morvane::findGame(), session.game);
+  EXPECT_EQ(session.game->mode, "pvf");
+  EXPECT_EQ(session.game->iid, "i9");
+
+  const auto skill = user().data().skillList.front();
+  skill->lv.set(3);
+  const double plus = user().call("getSkillPlus", Json::array({skill->id})).get<double>();
+  ASSERT_GT(plus, 0);
+  morvane::SeatOptions seat;
+  seat.uid = "u1";
+  seat.isPlayer = true;
+  seat.pa = true;
+  seat.skill = std::map<int, double>{{skill->id, 3}};
+  seat.buff = std::vector<std::optional<double>>{0, 0, 0, 0};
+  morvane::SessionGame& match = session.match();
+  match.setPlayer(seat);
+  session.game->quiz = Json::array({Json{{"c2id", skill->id}}});
+  morvane::setAnswerAt(session.game->aa, 1, {1, 1});
+  EXPECT_EQ(match.getScore("pa", std::nullopt, std::nullopt, 1), static_cast<int>(std::ceil(2 * (100 + plus))));
+  skill->lv.set(0);
+  EXPECT_EQ(match.getScore("pa", std::nullopt, std::nullopt, 1), 200) << "read at scoring time";
 }
 
 TEST_F(SignInTest, RecoveryCheckAndDeviceIds) {

@@ -15,7 +15,7 @@
 #include "src/data/safe.hpp"
 #include "src/data/stage.hpp"
 #include "src/ext/_USER/user_resource.hpp"
-#include "tests/src/ext/user_fixture.hpp"
+#include "tests/src/ext/match_fixture.hpp"
 
 namespace {
 
@@ -23,13 +23,17 @@ using morvane::Json;
 namespace data = morvane::data;
 namespace status = data::status;
 
-struct Player : morvane::testing::UserWorld {
-  morvane::StandInGameRecord* game = nullptr;
-
+// A player "7" in a fresh stage match of the session's match engine.
+struct Player : morvane::testing::MatchWorld {
   Player() {
-    user.reset();
     user.data().attrs.set("uid", "7");
-    game = &morvane::publishStandInGame("pve");
+    startMatch("pve");
+  }
+  // Starts a new match record of that mode; `game` is then the published record.
+  void startMatch(const std::string& mode) {
+    morvane::GameOptions o;
+    o.mode = mode;
+    engine->initGame(o);
   }
   template <class... A>
   Json call(const std::string& op, A&&... args) {
@@ -60,7 +64,7 @@ TEST_F(BuffTest, BuffsApplyInStageMatchesAndUseUpOneMatch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.kind);
-    game = &morvane::publishStandInGame(c.mode);
+    startMatch(c.mode);
     auto& buff = user.data().buff;
     buff[std::string(c.kind) + "_id"] = data::findItem(ds, c.item)->id;
     buff[std::string(c.kind) + "_count"] = c.count;

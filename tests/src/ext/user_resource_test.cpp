@@ -14,7 +14,7 @@
 #include "src/ext/_BADGE.hpp"
 #include "src/ext/_USER/user_resource.hpp"
 #include "tests/harness/error_text.hpp"
-#include "tests/src/ext/user_fixture.hpp"
+#include "tests/src/ext/match_fixture.hpp"
 
 namespace {
 
@@ -24,15 +24,20 @@ using morvane::testing::errorOf;
 namespace data = morvane::data;
 namespace status = data::status;
 
-// A fresh default record, a stage match record and a recorder in place of the display refresh.
-struct Belongings : morvane::testing::UserWorld {
-  morvane::StandInGameRecord* game = nullptr;
+// A fresh default record, the match engine's record of a stage match (`game`, published as "_GAME")
+// and a recorder in place of the display refresh.
+struct Belongings : morvane::testing::MatchWorld {
   int refreshes = 0;
 
   Belongings() {
-    user.reset();
-    game = &morvane::publishStandInGame("pve");
+    engine->initGame(stageMatch());
     morvane::resourceInfoRefresh().updateAllResourceInfo = [this] { ++refreshes; };
+  }
+
+  static morvane::GameOptions stageMatch() {
+    morvane::GameOptions o;
+    o.mode = "pve";
+    return o;
   }
 
   template <class... A>
@@ -151,6 +156,15 @@ TEST_F(UserResourceTest, ExperienceRaisesTheLevelOnlyWhenItRises) {
   EXPECT_EQ(call("add", "exp=-1000"), false);
   EXPECT_EQ(user.data().exp(), 0);
   EXPECT_EQ(lv(), 2) << "lowering experience never lowers the level";
+
+  // A new match replaces the record; the mark goes to the new one only.
+  const auto before = game;
+  engine->initGame(stageMatch());
+  ASSERT_NE(game, before);
+  EXPECT_FALSE(morvane::GAME().isLevelup);
+  EXPECT_EQ(call("add", "exp", 100), true);
+  EXPECT_TRUE(morvane::GAME().isLevelup);
+  EXPECT_FALSE(before->isLevelup);
 }
 
 TEST_F(UserResourceTest, SkillCardsAreMarkedNewAndReadyToLevel) {
@@ -242,7 +256,10 @@ TEST_F(UserResourceTest, PaymentsTakeEitherSignAndCountBrokenPlayers) {
   EXPECT_EQ(stat["brokenComboMax"], 2);
 
   // Outside stage and ranked matches the player is still broken, but the match is not marked.
-  game->mode = "pvf";
+  morvane::GameOptions friendly;
+  friendly.mode = "pvf";
+  engine->initGame(friendly);
+  game->isBroken = true;
   EXPECT_EQ(call("checkBroken", "coin=-1"), true);
   EXPECT_FALSE(game->isBroken);
   EXPECT_EQ(stat["brokenTotal"], 3);
