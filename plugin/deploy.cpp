@@ -42,12 +42,6 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 std::size_t padOf(const ScrambleKey& key) { return key[4] > 0 ? static_cast<std::size_t>(key[4]) : 0; }
 
-FILE files() {
-  const std::any* v = globals().peek("_FILE");
-  const auto* p = v ? std::any_cast<std::shared_ptr<FILE>>(v) : nullptr;
-  return p && *p ? **p : FILE{};
-}
-
 }  // namespace
 
 std::string scramble(std::string_view text, const ScrambleKey& key) {
@@ -97,7 +91,7 @@ eng::script::Value runCode(std::string_view code, const std::optional<ScrambleKe
 eng::script::Value runScript(std::string_view path, const DirCode& dir, const std::optional<std::string>& sourcePath,
                              const std::optional<ScrambleKey>& key) {
   const bool fromSource = IS_SIMULATOR() && sourcePath.has_value();
-  const FILE layer = files();
+  const FILE layer = fileLayer();
   const std::optional<std::string> text = fromSource ? layer.load(*sourcePath, DirCode()) : layer.load(path, dir);
   if (!text) throw CodeError("cannot open " + std::string(fromSource ? *sourcePath : std::string(path)), false);
   eng::script::Value result = runCode(*text, fromSource ? std::nullopt : key);

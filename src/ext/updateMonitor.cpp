@@ -18,12 +18,6 @@ constexpr const char* kFile = "update.es";
 // The public half of the committed development key: accepted by test builds only.
 constexpr const char* kDevelopmentKey = "VOABENxsCd6T1xeSmfMJMT4TK9sjzm7SMNPeqihKvZ0=";
 
-FILE files() {
-  const std::any* v = globals().peek("_FILE");
-  const auto* p = v ? std::any_cast<std::shared_ptr<FILE>>(v) : nullptr;
-  return p && *p ? **p : FILE{};
-}
-
 std::optional<std::string> text(const Json& record, const char* key) {
   const auto it = record.find(key);
   if (it == record.end() || !it->is_string()) return std::nullopt;
@@ -45,7 +39,7 @@ UpdateMonitor::~UpdateMonitor() { httpCancel(request_); }
 
 void UpdateMonitor::init() {
   logText("[updateMonitor] init");
-  const Json saved = files().loadData(kFile, nullptr, "doc", true, true);
+  const Json saved = fileLayer().loadData(kFile, nullptr, "doc", true, true);
   downloadData = {};
   if (saved.is_object()) {
     downloadData.etag = text(saved, "etag");
@@ -95,7 +89,7 @@ void UpdateMonitor::update() {
     logText("[updateMonitor] signature refused");
     return;
   }
-  files().saveData(kFile, Json{{"etag", *d.etag}, {"response", *d.response}, {"signature", *d.signature}}, "doc",
+  fileLayer().saveData(kFile, Json{{"etag", *d.etag}, {"response", *d.response}, {"signature", *d.signature}}, "doc",
                    true, true);
   try {
     d.content = runCode(*d.response);
