@@ -203,7 +203,7 @@ TEST_F(LiveConfigTest, TheServerListIsMergedOverTheOldEntries) {
   for (const Json& entry : config.quizsetList) ids.push_back(entry["id"]);
   EXPECT_EQ(ids, (std::vector<std::string>{"default", "official_1", "official_2", "user_100001_1"}));
   EXPECT_EQ(config.quizsetList[0]["name"], morvane::LiveConfig::defaultList()[0]["name"]);
-  const Json& kept = config.quizsetList[1];
+  Json kept = config.quizsetList[1];
   EXPECT_EQ(kept["name"], "環遊世界");
   EXPECT_EQ(kept["size"], 10);
   EXPECT_EQ(kept["order"], "random");
