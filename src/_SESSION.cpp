@@ -8,6 +8,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/_USER.hpp"
 #include "src/data/rule.hpp"
+#include "src/ext/_LIVE_CONFIG.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/_SESSION/session_helper.hpp"
@@ -125,6 +126,7 @@ Session& loadSession(DS& ds) {
   ModuleLoad loading;
   registerSessionModules();
   auto session = std::make_shared<Session>(ds);
+  session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };
   for (const char* path : kMixins) mixin(*session, path);
   return declareGlobal("_SESSION", std::move(session));
 }

@@ -87,6 +87,15 @@ class Session {
   HttpEvent lockUser();
   HttpEvent unlockUser();
 
+  // Invite codes (src/ext/_SESSION/session_invite). Each waits on the HTTP slot and gives its event;
+  // every request carries the room password of `_LIVE_CONFIG`.
+  HttpEvent setInvite(const Json& fields);
+  HttpEvent getInvite(const std::string& iid);
+  HttpEvent acceptInvite(const std::string& iid, const Json& rid);
+  HttpEvent rejectInvite(const std::string& iid);
+  // Shares the current match's invite link; nothing without a digits-only code.
+  void shareInvite();
+
   void define(const std::string& name, Operation op) { operations_[name] = std::move(op); }
   bool has(const std::string& name) const { return operations_.contains(name); }
   Json call(const std::string& name, const Json& args = nullptr);
