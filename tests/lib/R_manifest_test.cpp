@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.hpp"
+#include "engine/bmfont/bmfont.hpp"
 #include "engine/io/files.hpp"
 #include "engine/particles/particles.hpp"
 #include "engine/render/effects.hpp"
@@ -52,6 +53,10 @@ TEST(ResourceCacheManifest, WalkPreparesEverything) {
   EXPECT_EQ(r.particle.size(), 40u);
   EXPECT_TRUE(r.sheetImg.contains("safe"));
   EXPECT_FALSE(r.sheetImg.contains("coin"));  // sprites build it on demand
+  // Warming a bitmap font built its page through the cache, named by the page's path.
+  const auto number = eng::BitmapFonts::load("number");
+  ASSERT_TRUE(number);
+  EXPECT_EQ(r.sheetImg.at(number->pagePath()), number->page());
   for (const char* n : {"coin", "token", "light", "ring", "answerLight"}) {
     SCOPED_TRACE(n);
     EXPECT_FALSE(sheetSequences(r.sheet.at(n)["seq"]).empty());
