@@ -105,7 +105,8 @@ std::shared_ptr<const eng::ImageSheet> ResourceCache::preloadSheet(const std::st
   if (def == sheet.end()) throw ProgrammingError("_R", "no sheet definition: " + name);
   const Json& opts = def->second.contains("sheet") ? def->second["sheet"] : Json::object();
   const std::string path = opts.contains("path") ? opts.value("path", std::string()) : opts.value("texture", std::string());
-  const auto tex = preloadTexture(path, opts.value("dir", std::string("res"))).first;
+  const TextureSpec spec{path, opts.value("dir", std::string("res"))};
+  const auto tex = preloadTexture(spec).first;
   if (!tex) throw ProgrammingError("_R", "無法載入 sheet: " + name);
   std::shared_ptr<const eng::ImageSheet> built =
       opts.contains("frames")
@@ -113,6 +114,7 @@ std::shared_ptr<const eng::ImageSheet> ResourceCache::preloadSheet(const std::st
           : std::make_shared<eng::ImageSheet>(tex->filename(), tex->baseDir(), opts.value("width", 0.0),
                                               opts.value("height", 0.0), opts.value("numFrames", 1));
   sheetImg[name] = built;
+  sheetTexture_[name] = spec;
   return built;
 }
 
@@ -120,11 +122,10 @@ void ResourceCache::releaseSheet(const std::string& name) {
   const auto it = sheetImg.find(name);
   if (it == sheetImg.end()) return;
   sheetImg.erase(it);
-  const auto def = sheet.find(name);
-  if (def == sheet.end()) return;
-  const Json& opts = def->second.contains("sheet") ? def->second["sheet"] : Json::object();
-  releaseTexture(opts.contains("path") ? opts.value("path", std::string()) : opts.value("texture", std::string()),
-                 opts.value("dir", std::string("res")));
+  if (auto ref = sheetTexture_.find(name); ref != sheetTexture_.end()) {
+    releaseTexture(ref->second.path, ref->second.dir);
+    sheetTexture_.erase(ref);
+  }
 }
 
 void ResourceCache::preloadParticle(const std::string& name, const Json& definition) {

@@ -63,6 +63,9 @@ class ResourceCache {
   // Walks the manifest's sections in a fixed order; the callback gets (total, done) after each
   // entry. The `texture` section is consumed.
   void preloadAll(Json& manifest, const std::function<void(int total, int done)>& progress = {});
+
+ private:
+  std::map<std::string, TextureSpec> sheetTexture_;  // the reference each built sheet holds
 };
 
 // The sprite sequences of a sheet definition's `seq`.

@@ -95,8 +95,12 @@ TEST_F(ResourceCacheTest, SheetBuildAndRelease) {
   EXPECT_EQ(s->frameCount(), 3);
   EXPECT_EQ(r->preloadSheet("strip"), s);
   EXPECT_EQ(count("strip.png"), 1);
+  // A manifest walk may replace the definition meanwhile: the reference building took goes back.
+  const SheetEntry kept = r->sheet.at("strip");
+  r->sheet["strip"] = {{"sheet", {{"path", "b.png"}, {"width", 8}, {"height", 8}, {"numFrames", 1}}}};
   r->releaseSheet("strip");
   EXPECT_EQ(count("strip.png"), 0);
+  r->sheet["strip"] = kept;
   r->releaseSheet("strip");
   r->releaseSheet("never");
   EXPECT_EQ(count("strip.png"), 0);
