@@ -24,13 +24,13 @@ void glowKernel(const eng::PixelView& src, eng::PixelView& dst, const eng::Effec
   const double off[8][2] = {{0.05 * fx, 0},         {-0.05 * fx, 0},         {0, 0.05 * fy},
                             {0, -0.05 * fy},        {0.03 * fx, 0.03 * fy},  {0.03 * fx, -0.03 * fy},
                             {-0.03 * fx, 0.03 * fy}, {-0.03 * fx, -0.03 * fy}};
+  const Texels texels(src);
+  Texels::Tap taps[8];
+  for (int i = 0; i < 8; ++i) taps[i] = Texels::tap(off[i][0], off[i][1]);
   for (int y = 0; y < src.height(); ++y)
     for (int x = 0; x < src.width(); ++x) {
-      auto c = src.premultiplied(x, y);
-      for (const auto& d : off) {
-        const auto t = eng::sampleBilinear(src, x + 0.5 + d[0], y + 0.5 + d[1]);
-        for (int k = 0; k < 4; ++k) c[k] += t[k] * g[k];
-      }
+      auto c = texels.at(x, y);
+      for (const auto& t : taps) texels.add(x, y, t, g, c);
       dst.setPremultiplied(x, y, c);  // each component saturates at 1
     }
 }

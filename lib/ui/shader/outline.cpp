@@ -12,12 +12,15 @@ namespace {
 void outlineKernel(const eng::PixelView& src, eng::PixelView& dst, const eng::EffectArgs& a) {
   const auto [fx, fy] = fontStep(src, a);
   const double off[5][2] = {{0.03 * fx, 0}, {-0.03 * fx, 0}, {0, 0.03 * fy}, {0, -0.03 * fy}, {-0.05 * fx, -0.06 * fy}};
+  const Texels texels(src);
+  Texels::Tap taps[5];
+  for (int i = 0; i < 5; ++i) taps[i] = Texels::tap(off[i][0], off[i][1]);
+  constexpr std::array<float, 4> alphaOnly = {0, 0, 0, 1};
   for (int y = 0; y < src.height(); ++y)
     for (int x = 0; x < src.width(); ++x) {
-      auto c = src.premultiplied(x, y);
-      float alpha = c[3];
-      for (const auto& d : off) alpha += eng::sampleBilinear(src, x + 0.5 + d[0], y + 0.5 + d[1])[3];
-      c[3] = std::min(alpha, 1.0f);
+      auto c = texels.at(x, y);
+      for (const auto& t : taps) texels.add(x, y, t, alphaOnly, c);
+      c[3] = std::min(c[3], 1.0f);
       dst.setPremultiplied(x, y, c);
     }
 }
