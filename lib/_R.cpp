@@ -25,9 +25,9 @@ std::vector<eng::SheetFrame> framesOf(const Json& list) {
 
 }  // namespace
 
-TextureSpec TextureSpec::fromJson(const Json& spec) {
-  if (spec.is_string()) return {spec.get<std::string>()};
-  return {spec.value("path", std::string()), spec.value("dir", std::string("res"))};
+TextureRef TextureRef::fromJson(const Json& ref) {
+  if (ref.is_string()) return {ref.get<std::string>()};
+  return {ref.value("path", std::string()), ref.value("dir", std::string("res"))};
 }
 
 std::vector<eng::SpriteSequence> sheetSequences(const Json& seq) {
@@ -57,8 +57,8 @@ std::pair<std::shared_ptr<eng::Texture>, int> ResourceCache::preloadTexture(cons
   return {tex, 1};
 }
 
-std::pair<std::shared_ptr<eng::Texture>, int> ResourceCache::preloadTexture(const TextureSpec& spec) {
-  return preloadTexture(spec.path, spec.dir);
+std::pair<std::shared_ptr<eng::Texture>, int> ResourceCache::preloadTexture(const TextureRef& ref) {
+  return preloadTexture(ref.path, ref.dir);
 }
 
 std::shared_ptr<eng::Texture> ResourceCache::getTexture(const std::string& path, const std::string& dir) const {
@@ -68,8 +68,8 @@ std::shared_ptr<eng::Texture> ResourceCache::getTexture(const std::string& path,
   return it == d->second.end() ? nullptr : it->second.texture;
 }
 
-std::shared_ptr<eng::Texture> ResourceCache::getTexture(const TextureSpec& spec) const {
-  return getTexture(spec.path, spec.dir);
+std::shared_ptr<eng::Texture> ResourceCache::getTexture(const TextureRef& ref) const {
+  return getTexture(ref.path, ref.dir);
 }
 
 void ResourceCache::releaseTexture(const std::string& path, const std::string& dir) {
@@ -105,8 +105,8 @@ std::shared_ptr<const eng::ImageSheet> ResourceCache::preloadSheet(const std::st
   if (def == sheet.end()) throw ProgrammingError("_R", "no sheet definition: " + name);
   const Json& opts = def->second.contains("sheet") ? def->second["sheet"] : Json::object();
   const std::string path = opts.contains("path") ? opts.value("path", std::string()) : opts.value("texture", std::string());
-  const TextureSpec spec{path, opts.value("dir", std::string("res"))};
-  const auto tex = preloadTexture(spec).first;
+  const TextureRef ref{path, opts.value("dir", std::string("res"))};
+  const auto tex = preloadTexture(ref).first;
   if (!tex) throw ProgrammingError("_R", "無法載入 sheet: " + name);
   std::shared_ptr<const eng::ImageSheet> built =
       opts.contains("frames")
@@ -114,7 +114,7 @@ std::shared_ptr<const eng::ImageSheet> ResourceCache::preloadSheet(const std::st
           : std::make_shared<eng::ImageSheet>(tex->filename(), tex->baseDir(), opts.value("width", 0.0),
                                               opts.value("height", 0.0), opts.value("numFrames", 1));
   sheetImg[name] = built;
-  sheetTexture_[name] = spec;
+  sheetTexture_[name] = ref;
   return built;
 }
 
@@ -160,8 +160,8 @@ void ResourceCache::preloadAll(Json& manifest, const std::function<void(int, int
   }
   const Json textures = section("texture");
   if (manifest.contains("texture")) manifest["texture"] = Json::array();
-  for (const Json& spec : textures) {
-    preloadTexture(TextureSpec::fromJson(spec));
+  for (const Json& ref : textures) {
+    preloadTexture(TextureRef::fromJson(ref));
     step();
   }
   if (manifest.contains("sheet")) {

@@ -18,11 +18,11 @@
 
 namespace morvane {
 
-// A texture spec {path, dir}; a manifest names it as a path or {"path", "dir"}.
-struct TextureSpec {
+// Where a texture lies {path, dir}; a manifest names it as a path or {"path", "dir"}.
+struct TextureRef {
   std::string path;
   std::string dir = "res";
-  static TextureSpec fromJson(const Json& spec);
+  static TextureRef fromJson(const Json& ref);
 };
 
 struct TextureEntry {
@@ -44,9 +44,9 @@ class ResourceCache {
 
   // One reference: (texture, count); (nothing, 1) and no entry when the file cannot be loaded.
   std::pair<std::shared_ptr<eng::Texture>, int> preloadTexture(const std::string& path, const std::string& dir = "res");
-  std::pair<std::shared_ptr<eng::Texture>, int> preloadTexture(const TextureSpec& spec);
+  std::pair<std::shared_ptr<eng::Texture>, int> preloadTexture(const TextureRef& ref);
   std::shared_ptr<eng::Texture> getTexture(const std::string& path, const std::string& dir = "res") const;
-  std::shared_ptr<eng::Texture> getTexture(const TextureSpec& spec) const;
+  std::shared_ptr<eng::Texture> getTexture(const TextureRef& ref) const;
   void releaseTexture(const std::string& path, const std::string& dir = "res");
 
   void preloadFont(const std::string& font);
@@ -65,7 +65,7 @@ class ResourceCache {
   void preloadAll(Json& manifest, const std::function<void(int total, int done)>& progress = {});
 
  private:
-  std::map<std::string, TextureSpec> sheetTexture_;  // the reference each built sheet holds
+  std::map<std::string, TextureRef> sheetTexture_;  // the reference each built sheet holds
 };
 
 // The sprite sequences of a sheet definition's `seq`.

@@ -18,7 +18,7 @@ using namespace morvane;
 // Every image the manifest names, with the bank warning that the bank screen shows.
 std::set<std::string> namedImages(const Json& m) {
   std::set<std::string> out = {"language/zh_tw/bank_warning.png"};
-  for (const Json& t : m["texture"]) out.insert(TextureSpec::fromJson(t).path);
+  for (const Json& t : m["texture"]) out.insert(TextureRef::fromJson(t).path);
   for (const auto& [name, def] : m["sheet"].items()) out.insert(def["sheet"]["path"].get<std::string>());
   for (const auto& [name, def] : m["particle"].items()) {
     if (def.contains("imagePath")) out.insert(def["imagePath"].get<std::string>());

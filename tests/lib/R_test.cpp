@@ -44,7 +44,7 @@ struct ResourceCacheTest : ::testing::Test {
 TEST_F(ResourceCacheTest, TextureReferences) {
   const auto [t1, c1] = r->preloadTexture("a.png");
   const auto [t2, c2] = r->preloadTexture("a.png", "res");
-  const auto [t3, c3] = r->preloadTexture(TextureSpec{.path = "a.png"});
+  const auto [t3, c3] = r->preloadTexture(TextureRef{.path = "a.png"});
   ASSERT_TRUE(t1);
   EXPECT_EQ(c1, 1);
   EXPECT_EQ(c2, 2);
@@ -56,7 +56,7 @@ TEST_F(ResourceCacheTest, TextureReferences) {
   EXPECT_NE(doc, t1);
   EXPECT_EQ(cd, 1);
 
-  EXPECT_EQ(r->getTexture(TextureSpec{.path = "a.png"}), t1);  // no reference taken
+  EXPECT_EQ(r->getTexture(TextureRef{.path = "a.png"}), t1);  // no reference taken
   EXPECT_EQ(count("a.png"), 3);
 
   // Unknown paths and directories change nothing.

@@ -28,7 +28,7 @@ struct Rgb {
   double r, g, b;
 };
 
-struct FontSpec {
+struct FontStyle {
   std::string name;
   std::string family;
   std::string characters;
@@ -46,7 +46,7 @@ std::string ascii(char from, char to) {
   return s;
 }
 
-std::vector<FontSpec> specs() {
+std::vector<FontStyle> specs() {
   const std::string upper = ascii('A', 'Z'), lower = ascii('a', 'z'), digits = ascii('0', '9');
   const std::string printable = ascii(' ', '~');
   return {
@@ -67,12 +67,12 @@ struct Glyph {
   int pageX = 0, pageY = 0, w = 0, h = 0;
 };
 
-PangoLayout* layoutFor(cairo_t* cr, const FontSpec& spec, const std::string& text) {
+PangoLayout* layoutFor(cairo_t* cr, const FontStyle& style, const std::string& text) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, eng::resolveFontFamily(spec.family).c_str());
-  pango_font_description_set_weight(desc, spec.weight);
-  pango_font_description_set_absolute_size(desc, spec.size * PANGO_SCALE);
+  pango_font_description_set_family(desc, eng::resolveFontFamily(style.family).c_str());
+  pango_font_description_set_weight(desc, style.weight);
+  pango_font_description_set_absolute_size(desc, style.size * PANGO_SCALE);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
   pango_layout_set_text(layout, text.c_str(), -1);
@@ -100,28 +100,28 @@ void drawCoin(cairo_t* cr, double cx, double cy, double r) {
   cairo_fill(cr);
 }
 
-bool writeFont(const FontSpec& spec, const fs::path& dir) {
+bool writeFont(const FontStyle& style, const fs::path& dir) {
   eng::Surface scratch = eng::makeSurface(4, 4);
   eng::Cairo measureCr(cairo_create(scratch.get()));
-  PangoLayout* line = layoutFor(measureCr.get(), spec, "0Ag");
+  PangoLayout* line = layoutFor(measureCr.get(), style, "0Ag");
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(line, &ink, &logical);
   const double lineHeight = logical.height;
   const double baseline = pango_layout_get_baseline(line) / double(PANGO_SCALE);
   g_object_unref(line);
-  const double pad = std::ceil(spec.outline + 1);
+  const double pad = std::ceil(style.outline + 1);
 
   std::vector<Glyph> glyphs;
-  for (const char32_t c : eng::utf8::codepoints(spec.characters)) {
+  for (const char32_t c : eng::utf8::codepoints(style.characters)) {
     Glyph g{c, 0, 0, 0, 0, 0};
-    if (spec.coin && c == U'@') {
-      const double r = spec.size * 0.36;
-      g.advance = std::round(2 * r + spec.size * 0.12);
+    if (style.coin && c == U'@') {
+      const double r = style.size * 0.36;
+      g.advance = std::round(2 * r + style.size * 0.12);
       g.inkX = g.advance / 2 - r;
-      g.inkY = baseline - spec.size * 0.36 - r;
+      g.inkY = baseline - style.size * 0.36 - r;
       g.inkW = g.inkH = 2 * r;
     } else {
-      PangoLayout* layout = layoutFor(measureCr.get(), spec, eng::utf8::encode(c));
+      PangoLayout* layout = layoutFor(measureCr.get(), style, eng::utf8::encode(c));
       pango_layout_get_pixel_extents(layout, &ink, &logical);
       g_object_unref(layout);
       g.advance = logical.width;
@@ -132,7 +132,7 @@ bool writeFont(const FontSpec& spec, const fs::path& dir) {
     }
     if (g.inkW > 0 && g.inkH > 0) {
       g.w = static_cast<int>(std::ceil(g.inkW + 2 * pad));
-      g.h = static_cast<int>(std::ceil(g.inkH + 2 * pad + spec.shadow));
+      g.h = static_cast<int>(std::ceil(g.inkH + 2 * pad + style.shadow));
     }
     glyphs.push_back(g);
   }
@@ -165,16 +165,16 @@ bool writeFont(const FontSpec& spec, const fs::path& dir) {
       cairo_save(cr.get());
       cairo_rectangle(cr.get(), g.pageX, g.pageY, g.w, g.h);
       cairo_clip(cr.get());
-      if (spec.coin && g.code == U'@') {
+      if (style.coin && g.code == U'@') {
         drawCoin(cr.get(), ox + g.inkX + g.inkW / 2, oy + g.inkY + g.inkH / 2, g.inkW / 2);
       } else {
-        PangoLayout* layout = layoutFor(cr.get(), spec, eng::utf8::encode(g.code));
-        if (spec.shadow > 0) {
-          cairo_move_to(cr.get(), ox, oy + spec.shadow);
+        PangoLayout* layout = layoutFor(cr.get(), style, eng::utf8::encode(g.code));
+        if (style.shadow > 0) {
+          cairo_move_to(cr.get(), ox, oy + style.shadow);
           pango_cairo_layout_path(cr.get(), layout);
           cairo_set_source_rgba(cr.get(), 0, 0, 0, 0.45);
-          if (spec.outline > 0) {
-            cairo_set_line_width(cr.get(), 2 * spec.outline);
+          if (style.outline > 0) {
+            cairo_set_line_width(cr.get(), 2 * style.outline);
             cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
             cairo_stroke_preserve(cr.get());
           }
@@ -182,15 +182,15 @@ bool writeFont(const FontSpec& spec, const fs::path& dir) {
         }
         cairo_move_to(cr.get(), ox, oy);
         pango_cairo_layout_path(cr.get(), layout);
-        if (spec.outline > 0) {
+        if (style.outline > 0) {
           cairo_set_source_rgb(cr.get(), 0.1, 0.08, 0.12);
-          cairo_set_line_width(cr.get(), 2 * spec.outline);
+          cairo_set_line_width(cr.get(), 2 * style.outline);
           cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
           cairo_stroke_preserve(cr.get());
         }
         cairo_pattern_t* fill = cairo_pattern_create_linear(0, oy, 0, oy + lineHeight);
-        cairo_pattern_add_color_stop_rgb(fill, 0, spec.top.r, spec.top.g, spec.top.b);
-        cairo_pattern_add_color_stop_rgb(fill, 1, spec.bottom.r, spec.bottom.g, spec.bottom.b);
+        cairo_pattern_add_color_stop_rgb(fill, 0, style.top.r, style.top.g, style.top.b);
+        cairo_pattern_add_color_stop_rgb(fill, 1, style.bottom.r, style.bottom.g, style.bottom.b);
         cairo_set_source(cr.get(), fill);
         cairo_fill(cr.get());
         cairo_pattern_destroy(fill);
@@ -212,15 +212,15 @@ bool writeFont(const FontSpec& spec, const fs::path& dir) {
   cr.reset();
   cairo_surface_flush(page.get());
 
-  const std::string pageName = spec.name + ".png";
+  const std::string pageName = style.name + ".png";
   if (!eng::writePng(page.get(), (dir / pageName).string())) return false;
   nlohmann::ordered_json font;
-  font["name"] = spec.name;
-  font["size"] = spec.size;
+  font["name"] = style.name;
+  font["size"] = style.size;
   font["lineHeight"] = lineHeight;
   font["page"] = pageName;
   font["glyphs"] = std::move(list);
-  std::ofstream out(dir / (spec.name + ".bmf"), std::ios::binary);
+  std::ofstream out(dir / (style.name + ".bmf"), std::ios::binary);
   out << font.dump(1) << "\n";
   return bool(out);
 }
@@ -235,9 +235,9 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::path(argv[1]) / "fonts" / "bitmap";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  for (const FontSpec& spec : specs())
-    if (!writeFont(spec, dir)) {
-      std::fprintf(stderr, "morvane_bmfont: cannot write the font %s in %s\n", spec.name.c_str(), dir.c_str());
+  for (const FontStyle& style : specs())
+    if (!writeFont(style, dir)) {
+      std::fprintf(stderr, "morvane_bmfont: cannot write the font %s in %s\n", style.name.c_str(), dir.c_str());
       return 1;
     }
   return 0;

@@ -59,14 +59,14 @@ class Lottery {
       : user_(user), r_(user.data()), ds_(user.ds()), excluded_(excluded),
         loot_(ds_.loadAs<data::LootSet>("loot")) {}
 
-  Json lottery(const Json& spec, Range range) {
+  Json lottery(const Json& rs, Range range) {
     Json list = Json::array();
-    if (spec.is_null()) list.push_back({{"amount", 1}, {"effect", {{"amount", 1}}}});
-    else if (spec.is_string()) list = user_.call("getRsInfo", Json::array({spec}));
-    else if (spec.is_object()) {
-      if (const auto own = rangeOf(spec.value("rarity", Json()))) range = *own;
-      list.push_back(spec);
-    } else if (spec.is_array()) list = spec;
+    if (rs.is_null()) list.push_back({{"amount", 1}, {"effect", {{"amount", 1}}}});
+    else if (rs.is_string()) list = user_.call("getRsInfo", Json::array({rs}));
+    else if (rs.is_object()) {
+      if (const auto own = rangeOf(rs.value("rarity", Json()))) range = *own;
+      list.push_back(rs);
+    } else if (rs.is_array()) list = rs;
 
     excluded_.clear();
     if (const Json owned = r_.attrs.get("collection"); owned.is_array())

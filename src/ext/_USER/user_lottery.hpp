@@ -9,7 +9,7 @@ class User;
 // draw-box entry with `rarity`, `type`, `code`, `amount`, `id` and `isNew`) and change only the
 // record's rarity counters `lottery`; the callers add the drops. Rarity ranges are [low, high],
 // default [1, 5], their ends held to 1..5.
-//   getLottery (spec, range) -> the drops of a draw specification: nothing (one draw), a resource
+//   getLottery (rs, range) -> the drops of a draw request: nothing (one draw), a resource
 //     text (an item entry draws its `effect`), a record or a list of records {amount, code,
 //     effect {amount, rarity}}; a record's `rarity` replaces the range. At most 100 draws per entry.
 //   getSingleLottery (count, range, fragment) -> count drops, none whose code contains the fragment

@@ -47,16 +47,16 @@ bool codeIs(const RsEntry& e, std::string_view code) {
 }
 double amountOf(const RsEntry& e) { return e.amount.value_or(0); }
 
-std::vector<Item> itemsOf(const Json& spec) {
-  std::vector<RsEntry> parsed = DS::parseRs(spec);
+std::vector<Item> itemsOf(const Json& rs) {
+  std::vector<RsEntry> parsed = DS::parseRs(rs);
   std::vector<Item> items;
   items.reserve(parsed.size());
   for (std::size_t i = 0; i < parsed.size(); ++i) {
     Item item{std::move(parsed[i]), nullptr};
     // A record names a stage or avatar by a code text in its amount, which the parse reads as no amount.
     const Json* given = nullptr;
-    if (spec.is_array()) given = &spec[i];
-    else if (spec.is_object() && !spec.contains("coin") && !spec.contains("gem")) given = &spec;
+    if (rs.is_array()) given = &rs[i];
+    else if (rs.is_object() && !rs.contains("coin") && !rs.contains("gem")) given = &rs;
     if (given && given->is_object())
       if (const auto a = given->find("amount"); a != given->end() && a->is_string() && !item.e.amount) item.name = *a;
     if (item.name.is_null() && item.e.amount) item.name = numberJson(*item.e.amount);
@@ -65,8 +65,8 @@ std::vector<Item> itemsOf(const Json& spec) {
   return items;
 }
 
-// The specification that the argument forms of set, add and checkResourceEnough stand for.
-Json specOf(const Json& args, const char* op) {
+// The resources that the argument forms of set, add and checkResourceEnough stand for.
+Json resourcesOf(const Json& args, const char* op) {
   const Json a = argList(args);
   if (a.size() == 1) return a[0];
   if (a.size() == 2) return Json{{"code", a[0]}, {"amount", a[1]}};
@@ -212,7 +212,7 @@ class Ops {
 
   // ------------------------------------------------------------ changing
 
-  // Resolves every entry first, so that a specification that fails changes nothing.
+  // Resolves every entry first, so that a request that fails changes nothing.
   Outcome apply(const std::vector<Item>& items, bool add) {
     std::vector<Step> steps;
     steps.reserve(items.size());
@@ -222,7 +222,7 @@ class Ops {
     return last;
   }
 
-  Outcome apply(const std::string& spec, bool add) { return apply(itemsOf(Json(spec)), add); }
+  Outcome apply(const std::string& rs, bool add) { return apply(itemsOf(Json(rs)), add); }
 
   // ------------------------------------------------------------ payments
 
@@ -729,12 +729,12 @@ void installUserResource(User& user) {
 
   op("get", [](Ops& o, const Json& args) {
     const Json a = argList(args);
-    const Json spec = a.size() >= 2 ? Json{{"type", a[0]}, {"code", a[1]}} : arg(a, 0);
-    const auto items = itemsOf(spec);
+    const Json rs = a.size() >= 2 ? Json{{"type", a[0]}, {"code", a[1]}} : arg(a, 0);
+    const auto items = itemsOf(rs);
     return numberJson(items.empty() ? 0 : o.get(items.front()));
   });
-  op("set", [](Ops& o, const Json& args) { return toJson(o.apply(itemsOf(specOf(args, "set")), false)); });
-  op("add", [](Ops& o, const Json& args) { return toJson(o.apply(itemsOf(specOf(args, "add")), true)); });
+  op("set", [](Ops& o, const Json& args) { return toJson(o.apply(itemsOf(resourcesOf(args, "set")), false)); });
+  op("add", [](Ops& o, const Json& args) { return toJson(o.apply(itemsOf(resourcesOf(args, "add")), true)); });
   op("setSingle", [](Ops& o, const Json& args) {
     const auto items = itemsOf(arg(args, 0));
     if (items.size() != 1) throw ProgrammingError(kSetSingle, "one entry is needed");
@@ -749,7 +749,7 @@ void installUserResource(User& user) {
     return nullptr;
   });
   op("checkResourceEnough", [](Ops& o, const Json& args) {
-    return o.checkResourceEnough(itemsOf(specOf(args, "checkResourceEnough")));
+    return o.checkResourceEnough(itemsOf(resourcesOf(args, "checkResourceEnough")));
   });
   op("checkBroken", [](Ops& o, const Json& args) { return Json(o.checkBroken(itemsOf(arg(args, 0)))); });
   op("getRsInfo", [](Ops& o, const Json& args) {

@@ -29,17 +29,17 @@ struct ResourceInfoRefresh {
 // The hook of the current engine.
 ResourceInfoRefresh& resourceInfoRefresh();
 
-// Adds the module's operations. Arguments are passed as the list of them (see argList); a
-// specification is anything the resource parser reads (a text, an entry record, a list of entries or a
+// Adds the module's operations. Arguments are passed as the list of them (see argList); `rs` is
+// anything the resource parser reads (a text, an entry record, a list of entries or a
 // price record {coin, gem}).
-//   get (spec) or (type, code) -> the amount held, 0 for anything unknown
-//   set, add (spec), (code, amount) or (type, code, amount) -> the result of the last entry: a coin or
+//   get (rs) or (type, code) -> the amount held, 0 for anything unknown
+//   set, add (rs), (code, amount) or (type, code, amount) -> the result of the last entry: a coin or
 //     gem total, whether experience gained a level, a row, or nothing
 //   setSingle (entry, mode) -> as set or add for one entry; mode "add" adds, any other sets
-//   paid (spec, withBrokenCheck) -> nothing, or with the check whether the payment left the player broken
-//   checkResourceEnough (spec), (code, amount) or (type, code, amount) -> {isEnough, shortage, price}
-//   checkBroken (spec) -> whether paying it left the player broken (and the broken statistics counted)
-//   getRsInfo (spec) -> one display record {pic, name, desc, ...} per entry
+//   paid (rs, withBrokenCheck) -> nothing, or with the check whether the payment left the player broken
+//   checkResourceEnough (rs), (code, amount) or (type, code, amount) -> {isEnough, shortage, price}
+//   checkBroken (rs) -> whether paying it left the player broken (and the broken statistics counted)
+//   getRsInfo (rs) -> one display record {pic, name, desc, ...} per entry
 //   getUserExpInfo (level) -> [experience for the next level, for this level, this level's span]
 //   getLevelUpPrize (level, default the current one) -> {desc, gift} or nothing
 //   getAllLevelUpPrize (level) -> the summed prizes of levels 1 to level as item entries, by item id
@@ -57,7 +57,7 @@ ResourceInfoRefresh& resourceInfoRefresh();
 //     escrow was given back (each pledge once)
 //   forgetOnlinePrize () -> nothing; the pledge was spent (a match with a winner)
 //   getDeposit () -> the coins in the player's safes once the safe was introduced
-// Specifications are checked whole before any entry applies: one that fails changes nothing.
+// Resources are checked whole before any entry applies: a request that fails changes nothing.
 void installUserResource(User& user);
 
 }  // namespace morvane

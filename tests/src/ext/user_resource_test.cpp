@@ -301,7 +301,7 @@ TEST_F(UserResourceTest, PriceChecksListEveryShortageWithoutChangingAnything) {
   EXPECT_EQ(coin(), 5);
 }
 
-TEST_F(UserResourceTest, ASpecificationThatFailsChangesNothing) {
+TEST_F(UserResourceTest, AResourceRequestThatFailsChangesNothing) {
   user.data().setCoin(5);
   EXPECT_EQ(errorOf([&] { call("add", "coin=5, item#nosuch=1"); }), "[_USER:setSingle] 找不到定義");
   EXPECT_EQ(coin(), 5);
