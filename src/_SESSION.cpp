@@ -2,6 +2,7 @@
 
 #include "engine/core/device.hpp"
 #include "lib/_APP.hpp"
+#include "lib/audioEx.hpp"
 #include "lib/dialogs.hpp"
 #include "lib/fileSystem.hpp"
 #include "lib/i18n.hpp"
@@ -127,6 +128,10 @@ Session& loadSession(DS& ds) {
   registerSessionModules();
   auto session = std::make_shared<Session>(ds);
   session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };
+  // The saved switches reach the audio service when it is loaded (start-up loads it first).
+  session->setAudioEnabled = [](const std::string& channel, bool on) {
+    if (globals().peek("_AUDIO")) AUDIO().setEnabled(channel, on);
+  };
   for (const char* path : kMixins) mixin(*session, path);
   return declareGlobal("_SESSION", std::move(session));
 }
