@@ -10,6 +10,7 @@
 #include "src/_USER.hpp"
 #include "src/data/rule.hpp"
 #include "src/ext/_LIVE_CONFIG.hpp"
+#include "src/ext/_SESSION/game_record_net.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/_SESSION/session_helper.hpp"
@@ -93,6 +94,9 @@ void Session::load() {
   if (lang.is_string() && !lang.get_ref<const std::string&>().empty()) setLanguage(lang.get<std::string>());
 
   if (has("initGame")) call("initGame");
+  // The start-up loads the room layer before the session: it now reads this session's player,
+  // device id and match record.
+  if (globals().peek("_NET")) bindRoomLayer(NET());
 }
 
 void Session::save() {
