@@ -145,6 +145,7 @@ ClusterClient& MatchCluster::add(const std::string& uid) {
   app.tessel = {"key", "secret"};
   setLogOutput([&c](const std::string& line) { c.log.push_back(line); });
   loadHelperLayer();
+  c.engine->rng().seed(options_.seed + clients_.size() - 1);  // the helper layer seeds from the wall clock
   c.roots = std::make_unique<TempRoots>();
   c.driver = std::make_unique<eng::Driver>(*c.engine);
 

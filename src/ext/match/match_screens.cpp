@@ -135,7 +135,7 @@ void RoomScreen::afterOpening() {
 void FinScreen::prepareFin() {
   GameRecord& g = GAME();
   g.state = "fin";
-  if (const std::string path = finPluginPath(g.mode); !path.empty()) mixInPlugin(path);
+  if (const std::string path = finPluginPath(g.mode); !path.empty() && hasModule(path)) mixInPlugin(path);
   if (services.refereeGame) services.refereeGame();
   if (services.fin) services.fin();
   if (g.mode != "pvf" || APP().debug)

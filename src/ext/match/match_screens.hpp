@@ -74,7 +74,8 @@ class MatchScreen : public CommandTarget {
   using CommandTarget::CommandTarget;
 
   // Hooks by name (`onMatchOpening`, `onMatchCancel`, `onMatchError`, `onResume`, `onRoomOpening`,
-  // `onSuspend`, `onCleanup`, `replay`); a later one replaces an earlier one.
+  // `onSuspend`, `onCleanup`, `replay`, and `btnRematch`: what the results scene's rematch button
+  // does, which the duel and live results plug-ins define); a later one replaces an earlier one.
   void setHook(const std::string& name, Hook fn) { hooks_[name] = std::move(fn); }
   bool hasHook(const std::string& name) const;
   // Runs the hook when there is one; whether it ran.
@@ -306,7 +307,7 @@ class FinScreen : public MatchScreen {
   eng::TimerHandle handleReplay, handleTimeoutGameStart;
 
   Services services;
-  // Before entering: `state` "fin", the plug-in of the mode, refereeGame, fin, "fin" to the bots (in
+  // Before entering: `state` "fin", the plug-in of the mode (when registered), refereeGame, fin, "fin" to the bots (in
   // a duel only with the debug flag), then "fin_win" / "fin_lose" ("live_2" in a live room).
   void prepareFin();
   // After entering (inside a task): the plug-in's `replay`, then with the screen locked

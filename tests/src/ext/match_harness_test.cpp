@@ -241,6 +241,43 @@ TEST_F(MatchHarness, FirstRoundAnswerQueuedInLobbyReachesRoom) {
   EXPECT_EQ(answers[0]["args"][0]["uid"], "rival");
 }
 
+TEST_F(MatchHarness, ResultsSceneRunsItsStepsInOrder) {
+  stageMatch();
+  cluster.with(user, [] {
+    GAME().winner = "u1";
+    auto order = [](const std::string& step) {
+      noteCall("order", step, Json::array({GAME().state.value_or(""), uiCore().locker.isScreenLocked()}));
+    };
+    auto bot = std::make_shared<Bot>();
+    bot->exec = [order](const Command& c) { order("bot:" + c.action()); };
+    BOT().add("probe", bot);
+    storyboard().loadScene("fin");
+    match::FinScreen& fin = *standInFin();
+    fin.services.refereeGame = [order] { order("refereeGame"); };
+    fin.services.fin = [order] { order("fin"); };
+    fin.services.playMusic = [order](const std::string& m) { order("music:" + m); };
+    fin.services.showFinAnimation = [order](match::FinScreen&) { order("showFinAnimation"); };
+    fin.services.logEvent = [order] { order("logEvent"); };
+    fin.setHook("replay", [order] { order("replay"); });
+    storyboard().gotoScene("fin");
+  });
+  cluster.advance(200);
+  cluster.with(user, [] {
+    std::vector<std::string> steps;
+    for (const Json& c : standInLog().of("order"))
+      steps.push_back(c["op"].get<std::string>() + (c["args"][1].get<bool>() ? " (locked)" : ""));
+    // The steps before entering run under the scene change's own lock; after entering, the results
+    // scene locks the screen itself for the animation.
+    const std::vector<std::string> expected{"refereeGame (locked)", "fin (locked)",   "bot:fin (locked)",
+                                            "music:fin_win (locked)", "replay", "showFinAnimation (locked)",
+                                            "logEvent (locked)"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(standInLog().of("order").at(0)["args"][0], "fin");
+    EXPECT_TRUE(standInFin()->threadRunning());
+    EXPECT_FALSE(uiCore().locker.isScreenLocked());
+  });
+}
+
 // ------------------------------------------------------------------ cluster
 
 // A client's record of the room's property changes made by others: (writer, the key's value).
