@@ -454,9 +454,15 @@ class StandInRoom : public StandIn<match::RoomScreen> {
     on("onExit", [this](Scene&) { cleanup(); });
     on("onSuspend", [this](Scene&) { onSuspend(); });
     on("onResume", [this](Scene&) { onResume(); });
-    setHandler("exec_prize_changed", [](CommandTarget&, Command&, double) {});
   }
 
+ public:
+  void leaveGame() override {
+    noteCall("room", "leaveGame");
+    leaveMatchScene(*this);
+  }
+
+ private:
   Bg bg_;
   Buttons buttons_;
   Clock clock_;
@@ -714,9 +720,20 @@ class StandInWaitingRoom : public StandIn<match::WaitingRoomScreen> {
 
 // ------------------------------------------------------------------ overlays
 
-class StandInOverlay : public Scene {
+class StandInOverlay : public Scene, public match::HintOverlay, public match::VsOverlay {
  public:
-  StandInOverlay(Storyboard& b, const std::string& name) : Scene(b), name_(name) {
+  void showAnswer() override { noteCall(name_, "showAnswer"); }
+  match::BarrLayer& barr() override { return barr_; }
+  void showAnimation() override { noteCall(name_, "showAnimation"); }
+  void hideAnimation() override {
+    noteCall(name_, "hideAnimation");
+    std::weak_ptr<Scene> weak = self();
+    delay(1000, [weak](const eng::TimerEvent&) {
+      if (auto s = weak.lock()) s->hide();
+    });
+  }
+
+  StandInOverlay(Storyboard& b, const std::string& name) : Scene(b), name_(name), barr_(name + ".barr") {
     root_ = group(*this, name);
     rect(*root_, "panel", 260, 160, kGrey);
     on("beforeEnter", [this](Scene&, const SceneParams& p) {
@@ -771,6 +788,7 @@ class StandInOverlay : public Scene {
     }
   }
   std::string name_;
+  NotedBarr barr_;
   std::shared_ptr<eng::Group> root_;
   bool built_ = false;
 };

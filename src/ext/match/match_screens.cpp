@@ -8,6 +8,7 @@
 #include "lib/_NET.hpp"
 #include "lib/cowork.hpp"
 #include "lib/helpers.hpp"
+#include "lib/storyboardEx.hpp"
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 
@@ -21,9 +22,18 @@ std::string pluginPath(const std::string& mode, const char* kind) {
   return knownMode(mode) ? "src.ext." + mode + "." + kind + "_" + mode : "";
 }
 
-int roundOf(const Command& c) {
-  const auto r = c.data.find("round");
-  return r != c.data.end() ? static_cast<int>(toNumber(*r).value_or(0)) : 0;
+std::optional<int> intField(const Json& data, const char* key) {
+  const auto it = data.find(key);
+  if (it == data.end()) return std::nullopt;
+  const auto n = toNumber(*it);
+  return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
+int roundOf(const Command& c) { return intField(c.data, "round").value_or(0); }
+
+std::string textField(const Json& data, const char* key) {
+  const auto it = data.find(key);
+  return it != data.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
 }  // namespace
@@ -110,6 +120,62 @@ bool RoomScreen::Buttons::hit(int code, bool superpower) {
       },
       "room:hit");
   return true;
+}
+
+RoomScreen::RoomScreen(std::string id) : MatchScreen(std::move(id)) {
+  setHandler("exec_chat", [this](CommandTarget&, Command& c, double) { execChat(c); });
+  setHandler("exec_hit", [this](CommandTarget&, Command& c, double) { execHit(c); });
+  setHandler("exec_kick_by_host", [this](CommandTarget&, Command& c, double) { execKickByHost(c); });
+  setHandler("exec_prize_changed", [](CommandTarget&, Command&, double) {});
+}
+
+void RoomScreen::execChat(Command& c) {
+  GameRecord& g = GAME();
+  const auto round = intField(c.data, "round"), time = intField(c.data, "time");
+  if ((round && *round > g.roundNow) || (time && *time > g.timeNow)) return CommandQueue::pass(c);
+  const std::string from = textField(c.data, "uid"), msg = textField(c.data, "msg");
+  if (from.empty()) return;
+  if (g.p1 && from == g.p1->uid) {
+    if (g.mode == "pve") {
+      if (!g.pveChat.is_object()) g.pveChat = Json::object();
+      Json& room = g.pveChat["room"];
+      if (!room.is_object()) room = Json::object();
+      Json& byRound = room[std::to_string(g.roundNow)];
+      if (!byRound.is_object()) byRound = Json::object();
+      byRound[std::to_string(g.timeNow)] = msg;
+    }
+    p1().chatBubble().show(msg);
+  } else if (g.p2 && from == g.p2->uid) {
+    if (session.chatOn && !session.chatOn()) return;
+    p2().chatBubble().show(msg);
+  }
+}
+
+void RoomScreen::execHit(Command& c) {
+  const GameRecord& g = GAME();
+  const auto round = intField(c.data, "round"), time = intField(c.data, "time");
+  if (round && *round > g.roundNow) return CommandQueue::pass(c);
+  if (time && *time > g.timeNow && g.timeNow <= g.rule.time) return CommandQueue::pass(c);
+  if (const auto answer = intField(c.data, "answer")) buttons().hit(*answer, false);
+}
+
+void RoomScreen::execKickByHost(const Command& c) {
+  GameRecord& g = GAME();
+  const std::string who = textField(c.data, "who");
+  if (who.empty()) return;
+  g.banUserList[who] = true;
+  const std::string own = g.p1 && g.isPlayer ? g.p1->uid : g.uid;
+  if (who == own || who == g.uid) {
+    if (session.banInvite && g.iid) session.banInvite(*g.iid);
+    storyboard().showOverlay("dialog.alert", SceneParams{.data = Json{{"icon", "img/head/sad.png"},
+                                                                       {"title", "你被踢出比賽了"},
+                                                                       {"desc", "無法再加入同一場比賽"}}});
+    leaveGame();
+    return;
+  }
+  if (auto hint = storyboard().getScene("dialog.hint"))
+    if (auto* overlay = dynamic_cast<HintOverlay*>(hint.get()))
+      overlay->barr().add("\"" + textField(c.data, "name") + "\"已經被踢出比賽");
 }
 
 void RoomScreen::playOpening() {

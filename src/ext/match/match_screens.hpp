@@ -236,7 +236,16 @@ class RoomScreen : public MatchScreen {
     virtual void shake(double pixels) = 0;  // springs back in 200 ms
   };
 
-  explicit RoomScreen(std::string id = "room") : MatchScreen(std::move(id)) {}
+  // What the room asks of the session; an absent hook gives the neutral value noted.
+  struct SessionHooks {
+    std::function<bool()> chatOn;                       // `sys.chat` of `_SESSION`; absent: on
+    std::function<void(const std::string& iid)> banInvite;  // into `banInviteList`; absent: nothing
+  };
+
+  // Registers the room's own handlers `exec_chat`, `exec_hit`, `exec_kick_by_host` and an
+  // `exec_prize_changed` that does nothing (a plug-in's entry of one name replaces them).
+  explicit RoomScreen(std::string id = "room");
+  SessionHooks session;
 
   virtual Bg& bg() = 0;
   virtual Buttons& buttons() = 0;
@@ -268,6 +277,21 @@ class RoomScreen : public MatchScreen {
   void playOpening();
   // `onRoomOpening` when there is one, the command thread, then "round_start" with round 1.
   void afterOpening();
+
+  // Main music, back to `backSceneId` (or "home"), `_NET:leaveGame`, thread stopped, all commands cancelled.
+  virtual void leaveGame() = 0;
+
+  // "chat" (`uid`, `msg`, optional `round`, `time`): kept while its round or tick is later than the
+  // record's; from p1 stored (stage mode) in `pveChat.room[round][tick]` and shown in p1's bubble;
+  // from p2 shown in p2's bubble unless the chat switch is off; from anyone else ignored.
+  void execChat(Command& command);
+  // "hit" (`answer`, optional `round`, `time`): kept while its round is later, or its tick is later
+  // and the clock is still within the rule's time; then `buttons().hit(answer)`.
+  void execHit(Command& command);
+  // "kick_by_host" (`who`, `name`): `who` into `banUserList`; the user: the invite code banned, the
+  // alert "你被踢出比賽了" / "無法再加入同一場比賽" and leaveGame; another: the line "\"name\"已經被踢出比賽"
+  // on the bullet-comment layer of "dialog.hint" when that overlay is open.
+  void execKickByHost(const Command& command);
 };
 
 // ---------------------------------------------------------------- fin

@@ -175,6 +175,63 @@ TEST_F(MatchHarness, TapAnswersOnceWithinTheClock) {
   EXPECT_EQ(probe(cluster, user, "answer").back()["args"][0].value("sp", 0), 1);
 }
 
+TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
+  stageMatch();
+  enterRoom();
+  waitRoundStart();
+  bool chatOn = false;
+  std::vector<std::string> banned;
+  cluster.with(user, [&] {
+    GameRecord& g = GAME();
+    g.roundNow = 1;
+    g.timeNow = 2;
+    g.iid = "1234";
+    g.isPlayer = true;
+    RoomScreen& room = *standInRoom();
+    room.session.chatOn = [&chatOn] { return chatOn; };
+    room.session.banInvite = [&banned](const std::string& iid) { banned.push_back(iid); };
+    CMD().add(Json{{"action", "chat"}, {"uid", "u1"}, {"msg", "加油"}});
+    CMD().add(Json{{"action", "chat"}, {"uid", "rival"}, {"msg", "哈哈"}});                   // chat off: dropped
+    CMD().add(Json{{"action", "chat"}, {"uid", "rival"}, {"msg", "下一題"}, {"round", 2}});  // kept for round 2
+    CMD().add(Json{{"action", "chat"}, {"uid", "someone"}, {"msg", "x"}});                   // ignored
+    CMD().add(Json{{"action", "hit"}, {"answer", 3}, {"round", 1}, {"time", 5}});            // kept until tick 5
+  });
+  cluster.advance(100);
+  cluster.with(user, [&] {
+    GameRecord& g = GAME();
+    EXPECT_EQ(g.pveChat["room"], (Json{{"1", {{"2", "加油"}}}}));
+    EXPECT_EQ(standInLog().of("room.p1.chatBubble", "show").size(), 1u);
+    EXPECT_TRUE(standInLog().of("room.p2.chatBubble").empty());
+    EXPECT_FALSE(g.answerNow);
+    chatOn = true;
+    g.roundNow = 2;
+    g.timeNow = 5;
+  });
+  cluster.advance(100);
+  cluster.with(user, [&] {
+    EXPECT_EQ(GAME().answerNow, 3);
+    const auto p2 = standInLog().of("room.p2.chatBubble", "show");
+    ASSERT_EQ(p2.size(), 1u);
+    EXPECT_EQ(p2[0]["args"][0], "下一題");
+    storyboard().showOverlay("dialog.hint");
+  });
+  cluster.advance(50);
+  cluster.with(user, [] { CMD().add(Json{{"action", "kick_by_host"}, {"who", "rival"}, {"name", "對手"}}); });
+  cluster.advance(50);
+  cluster.with(user, [&] {
+    EXPECT_TRUE(GAME().banUserList["rival"]);
+    EXPECT_EQ(standInLog().of("dialog.hint.barr", "add").at(0)["args"][0], "\"對手\"已經被踢出比賽");
+    GAME().backSceneId = "lobby";
+    CMD().add(Json{{"action", "kick_by_host"}, {"who", "u1"}, {"name", "玩家"}});
+  });
+  cluster.advance(50);
+  cluster.with(user, [&] {
+    EXPECT_EQ(banned, std::vector<std::string>{"1234"});
+    EXPECT_EQ(standInLog().of("dialog.alert", "show").at(0)["args"][0]["title"], "你被踢出比賽了");
+    EXPECT_EQ(standInLog().of("room", "leaveGame").size(), 1u);
+  });
+}
+
 TEST_F(MatchHarness, MatchDialogPassesFiveCommandsAndDropsOthers) {
   stageMatch();
   cluster.with(user, [] { storyboard().showOverlay("dialog.match"); });
