@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/rooms/core.hpp"
 #include "lib/_APP.hpp"
@@ -382,7 +384,7 @@ void finish(User& u) {
 
 enum class Outcome { win, lose, draw, giveup, disconnect, calloff };
 
-void applyOutcome(User& u, Outcome o) {
+void settle(User& u, Outcome o) {
   GameRecord& g = matchRecord();
   if (o == Outcome::win) call(u, "resetCompleteSeriesCount");
   if (g.mode == "pve") {
@@ -401,8 +403,11 @@ void applyOutcome(User& u, Outcome o) {
     else if (o == Outcome::calloff && g.winner.empty()) returnReservedPrize(u);
     else call(u, "forgetOnlinePrize");
   }
-  finish(u);
 }
+
+constexpr std::pair<const char*, Outcome> kOutcomes[] = {
+    {"win", Outcome::win},       {"lose", Outcome::lose},           {"draw", Outcome::draw},
+    {"giveup", Outcome::giveup}, {"disconnect", Outcome::disconnect}, {"calloff", Outcome::calloff}};
 
 }  // namespace
 
@@ -453,6 +458,12 @@ void setBossLogLoseCounter(User& user, double n) {
   Json& list = bossLogList(user);
   while (list.size() < kBossLogSize) list.push_back(nullptr);
   list[4] = numberJson(n);
+}
+
+void applyOutcome(User& user, const std::string& outcome) {
+  for (const auto& [name, o] : kOutcomes)
+    if (outcome == name) return settle(user, o);
+  throw ProgrammingError(kTag, "no outcome " + outcome);
 }
 
 Json pveLogRecord(User& user) {
@@ -561,12 +572,10 @@ void showFinAnimation(User& user, Scene& fin) {
 }
 
 void installUserGame(User& user) {
-  for (const auto& [name, outcome] : {std::pair{"win", Outcome::win}, std::pair{"lose", Outcome::lose},
-                                      std::pair{"draw", Outcome::draw}, std::pair{"giveup", Outcome::giveup},
-                                      std::pair{"disconnect", Outcome::disconnect},
-                                      std::pair{"calloff", Outcome::calloff}}) {
+  for (const auto& [name, outcome] : kOutcomes) {
     user.define(name, [outcome](User& u, const Json&) {
-      applyOutcome(u, outcome);
+      settle(u, outcome);
+      finish(u);
       return Json();
     });
   }

@@ -70,12 +70,18 @@ using ResultsTutorialPlay = std::function<void(Scene& fin)>;
 //   setBossLog () -> nothing; see setBossLog
 //   setBossLogLoseCounter (n) -> nothing; see setBossLogLoseCounter
 //   logEvent () -> nothing; sends the stage match's log record (tag "pve") without waiting
+//   showFinAnimation (scene name) -> nothing; see showFinAnimation
 //   getFirstActiveQuest (stage: a row, code or id) -> the stage's first quest below its goal, or nothing
 //   getFirstActiveStage () -> the last stage before the first one that is locked, disabled or
 //     invisible, or nothing when the first one is
 //   unlockQuest (stage, quest), both defaulting to the current match's -> nothing; applies a beaten
 //     quest's unlock list and marks a stage whose quests are all beaten as passed
 void installUserGame(User& user);
+
+// The outcome ("win", "lose", "draw", "giveup", "disconnect" or "calloff") applied to the player
+// record and the match record only: the operation of that name without its save, unlock and
+// status-bar refresh. Does not wait.
+void applyOutcome(User& user, const std::string& outcome);
 
 // The match log record of the current stage match (what `logEvent` sends).
 Json pveLogRecord(User& user);
