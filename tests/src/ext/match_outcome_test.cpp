@@ -202,6 +202,24 @@ TEST_F(MatchOutcomeCoins, BuffsAreUsedUpPerOutcome) {
   }
 }
 
+TEST_F(MatchOutcomeCoins, ExperienceByOutcome) {
+  const struct {
+    const char* op;
+    double exp;
+  } cases[] = {{"win", 30}, {"lose", 5}, {"draw", 5}, {"giveup", 0}, {"disconnect", 0}, {"calloff", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    user().data().setExp(0);
+    user().data().setLv(1);
+    stageMatch("kyoto");
+    ASSERT_TRUE(g().rule.merge(Json{{"expWin", 30}, {"expLose", 5}}).empty());
+    opponentStreak(1);
+    outcome(c.op);
+    EXPECT_EQ(user().data().exp(), c.exp);
+    EXPECT_EQ(reward("exp"), c.exp);
+  }
+}
+
 // ---------------------------------------------------------------- statistics
 
 using MatchOutcomePlayRecord = Outcome;
