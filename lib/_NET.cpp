@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/text/utf8.hpp"
-#include "lib/_APP.hpp"
 #include "lib/_BOT.hpp"
 #include "lib/_CMD.hpp"
 #include "lib/cowork.hpp"
@@ -34,12 +33,9 @@ struct FlagReset {
 
 Net::Net(std::shared_ptr<Tessel> tessel) : tessel_(std::move(tessel)) {
   tessel_->onEvent = [this](const Json& e) { onEvent(e); };
+  // A new room takes the writer policy of the match's mode; there is no relaxed one (the test scenes'
+  // bots play over connections of their own).
   tessel_->hooks.roomPolicy = [this]() -> std::string {
-    // The test scenes' bots write other players' keys over the tester's connection.
-    if (APP().env == "local") {
-      auto bots = findGlobal<BotRegistry>("_BOT");
-      if (bots && !bots->ai().empty()) return "dev";
-    }
     NetMatch* g = game ? game() : nullptr;
     return g ? text(g->get("mode")) : "";
   };
@@ -259,7 +255,7 @@ std::shared_ptr<Tessel> loadTessel() {
 
 Net& loadNet() {
   ModuleLoad loading;
-  if (!findGlobal<BotRegistry>("_BOT")) loadBot();
+  if (!globals().peek("_BOT")) loadBot();  // a strict read of an undeclared global raises
   return declareGlobal("_NET", std::make_shared<Net>(loadTessel()));
 }
 

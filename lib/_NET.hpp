@@ -79,6 +79,8 @@ class Net {
   void send(Json message);
   // `round` counts from 1.
   void answer(const std::string& uid, const Json& answer, int round, const Json& time);
+  // The end marks travel as one lock (set and locked in one write): the room's writer policy takes
+  // `giveup` and `noresponse` only so, and the first claim of a match holds.
   void giveup();
   void noresponse(const std::string& who);
   void rematch();

@@ -97,7 +97,8 @@ class Tessel {
   // The client's state: 0 disconnected, 1 connecting, 2 connected, or its name.
   Json getConnectionState(bool asName = false) const;
   static std::string codeToStr(int code);
-  // Closes the connection without a word to the service (for trying out recovery).
+  // Closes the connection without a word to the service (for trying out recovery); the client then
+  // reports it as a lost connection, so it reaches `onEvent` as "abnormal_disconnected".
   void testAbnormalDisconnect();
 
   // Every message of the client comes here; the event when it ended the pending wait.

@@ -2,6 +2,7 @@
 
 #include "engine/core/device.hpp"
 #include "lib/_APP.hpp"
+#include "lib/audioEx.hpp"
 #include "lib/dialogs.hpp"
 #include "lib/fileSystem.hpp"
 #include "lib/i18n.hpp"
@@ -9,6 +10,7 @@
 #include "src/_USER.hpp"
 #include "src/data/rule.hpp"
 #include "src/ext/_LIVE_CONFIG.hpp"
+#include "src/ext/_SESSION/game_record_net.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/_SESSION/session_helper.hpp"
@@ -92,6 +94,9 @@ void Session::load() {
   if (lang.is_string() && !lang.get_ref<const std::string&>().empty()) setLanguage(lang.get<std::string>());
 
   if (has("initGame")) call("initGame");
+  // The start-up loads the room layer before the session: it now reads this session's player,
+  // device id and match record.
+  if (globals().peek("_NET")) bindRoomLayer(NET());
 }
 
 void Session::save() {
@@ -127,6 +132,10 @@ Session& loadSession(DS& ds) {
   registerSessionModules();
   auto session = std::make_shared<Session>(ds);
   session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };
+  // The saved switches reach the audio service when it is loaded (start-up loads it first).
+  session->setAudioEnabled = [](const std::string& channel, bool on) {
+    if (globals().peek("_AUDIO")) AUDIO().setEnabled(channel, on);
+  };
   for (const char* path : kMixins) mixin(*session, path);
   return declareGlobal("_SESSION", std::move(session));
 }

@@ -125,7 +125,10 @@ RequestId Client::sendPrivateChat(const std::string& uid, const std::string& tex
   return request(Json{{"op", "sendPrivateChat"}, {"uid", uid}, {"text", text}});
 }
 
-void Client::closeConnection() { endLink(); }
+void Client::closeConnection() {
+  if (state_ == ConnectionState::kDisconnected) return;
+  lose(kConnectionLost, true);
+}
 
 void Client::endLink() {
   link_.reset();
@@ -135,13 +138,14 @@ void Client::endLink() {
   connectReq_ = disconnectReq_ = 0;
 }
 
-void Client::lose(int code) {
+void Client::lose(int code, bool atNextPump) {
   const RequestId connectReq = connectReq_, disconnectReq = disconnectReq_;
   endLink();
-  if (disconnectReq) return deliver(Json{{"op", "disconnect"}, {"req", disconnectReq}, {"code", kOk}});
-  Json loss{{"op", "connect"}, {"code", code}, {"uid", uid_}};
-  if (connectReq) loss["req"] = connectReq;  // the connect itself failed
-  deliver(loss);
+  Json loss = disconnectReq ? Json{{"op", "disconnect"}, {"req", disconnectReq}, {"code", kOk}}
+                            : Json{{"op", "connect"}, {"code", code}, {"uid", uid_}};
+  if (!disconnectReq && connectReq) loss["req"] = connectReq;  // the connect itself failed
+  if (atNextPump) local_.push_back(std::move(loss));
+  else deliver(loss);
 }
 
 void Client::deliver(const Json& msg) {

@@ -81,7 +81,8 @@ class Client {
   RequestId unlock(const std::vector<std::string>& keys);
   RequestId sendRoomChat(const std::string& text);
   RequestId sendPrivateChat(const std::string& uid, const std::string& text);
-  // Closes the socket without a word to the service.
+  // Closes the socket without a word to the service; the loss is reported at the next pump, as any
+  // other lost connection.
   void closeConnection();
 
   // One frame's work: the engine's pump calls it.
@@ -89,7 +90,7 @@ class Client {
 
  private:
   RequestId request(Json msg);
-  void lose(int code);
+  void lose(int code, bool atNextPump = false);
   void endLink();
   void deliver(const Json& msg);
   bool offline() const;

@@ -353,7 +353,13 @@ TEST(RoomCore, DroppedMemberKeepsAndReclaimsItsLock) {
   for (Rig::Peer* p : {&owner, &player, &rival}) ASSERT_EQ(rig.code(*p, p->client->joinAndSubscribe(rid)), kOk);
   ASSERT_EQ(rig.code(player, player.client->lock(Json{{"pa", seat("2")}})), kOk);
   player.client->closeConnection();
+  const std::size_t heard = player.got.size();
   rig.engine.step();
+  // The client reports the close as a lost connection, at the next pump.
+  ASSERT_EQ(player.got.size(), heard + 1);
+  EXPECT_EQ(player.got.back()["op"], "connect");
+  EXPECT_EQ(player.got.back()["code"], kConnectionLost);
+  EXPECT_FALSE(player.got.back().contains("req"));
   EXPECT_EQ(rig.info(owner)["joinedUsersTable"], Json::array({"1", "3"}));
   EXPECT_EQ(rig.code(rival, rival.client->lock(Json{{"pa", seat("3")}})), kBadRequest);
   Rig::Peer& back = rig.online("2", "back");

@@ -419,6 +419,11 @@ TEST_F(RoomLayer, GiveupNoresponseAndRematchWriteTheRecordAndTheRoom) {
   EXPECT_EQ(lastChange().value("host_rematch", 0), 1);
   EXPECT_EQ(lastChange().value("pb_rematch", 0), 1);
 
+  guest.net->giveup();
+  frames(4);
+  EXPECT_EQ(guest.match.get("giveup"), "8");
+  EXPECT_EQ(lastChange().value("giveup", ""), "8");
+  EXPECT_FALSE(lastChange().contains("noresponse"));
   guest.net->noresponse("both");
   frames(4);
   EXPECT_EQ(guest.match.get("giveup"), "8");
@@ -437,16 +442,31 @@ TEST_F(RoomLayer, GiveupNoresponseAndRematchWriteTheRecordAndTheRoom) {
   EXPECT_TRUE(owner.argsOf("on_room_info_changed").empty());
 }
 
-TEST_F(RoomLayer, NewRoomsTakeTheMatchModesPolicyOrTheDevelopmentOneWhileBotsPlayLocally) {
-  Player& p = player("7");
-  p.match.record = Json{{"mode", "pvf"}};
+TEST_F(RoomLayer, NewRoomsTakeTheMatchModesPolicyAlsoWhileBotsPlayLocally) {
+  Player& owner = player("7");
+  Player& guest = player("8");
+  owner.match.record = Json{{"mode", "pvf"}};
   morvane::loadBot();
   morvane::APP().env = "local";
-  EXPECT_EQ(p.tessel->hooks.roomPolicy(), "pvf");
   morvane::BOT().add("p1", std::make_shared<morvane::Bot>());
-  EXPECT_EQ(p.tessel->hooks.roomPolicy(), "dev");
-  morvane::APP().env = "dev";
-  EXPECT_EQ(p.tessel->hooks.roomPolicy(), "pvf");
+  EXPECT_EQ(owner.tessel->hooks.roomPolicy(), "pvf");
+  const std::string rid = openRoom(owner);
+  ASSERT_FALSE(rid.empty()) << "the service knows no relaxed policy";
+  run([&] { return guest.net->joinGame("8", rid, std::nullopt); });
+  EXPECT_TRUE(run([&] { return guest.net->lock(Json{{"pa", seat("8")}}); }).value("isError", false))
+      << "duel seat pa is the owner's";
+  EXPECT_FALSE(run([&] { return guest.net->lock(Json{{"pb", seat("8")}}); }).value("isError", true));
+}
+
+TEST_F(RoomLayer, LoadingTheLayerLoadsTheBotsOnce) {
+  ASSERT_FALSE(morvane::globals().peek("_BOT"));
+  morvane::Net& net = morvane::loadNet();
+  EXPECT_EQ(&morvane::NET(), &net);
+  ASSERT_TRUE(morvane::globals().peek("_BOT"));
+  morvane::BotRegistry& bots = morvane::BOT();
+  morvane::globals().global_unset("_NET");
+  morvane::loadNet();
+  EXPECT_EQ(&morvane::BOT(), &bots) << "a loaded registry is kept";
 }
 
 TEST_F(RoomLayer, KickOfAnAudienceMemberRemovesNoSeat) {
@@ -530,6 +550,32 @@ TEST_F(RoomLayer, Rejoin) {
   const double start = rig.rt.engine.nowMs();
   EXPECT_EQ(error(run([&] { return p.net->rejoin("8", "NoSuchRoom000000"); })), "room_not_found");
   EXPECT_LT(rig.rt.engine.nowMs() - start, 1000);
+}
+
+TEST_F(RoomLayer, TestDisconnectStartsTheRecoveryThatRejoinsTheRoom) {
+  Player& owner = player("7");
+  Player& p = player("8");
+  const std::string rid = openRoom(owner);
+  run([&] { return p.net->joinGame("8", rid, std::nullopt); });
+  std::optional<Json> recovered;
+  p.net->addService("on_self_recovery", [&](NetService&, const Json&) {
+    p.calls.emplace_back("on_self_recovery", nullptr);
+    recovered = p.net->rejoin();
+  });
+  p.net->testAbnormalDisconnect();
+  EXPECT_FALSE(p.tessel->isConnected());
+  ASSERT_TRUE(rig.stepUntil([&] { return recovered.has_value(); }, 120));
+  EXPECT_FALSE(recovered->value("isError", true)) << recovered->dump();
+  EXPECT_EQ(p.argsOf("on_self_recovery").size(), 1u);
+  EXPECT_TRUE(p.tessel->isConnected());
+  EXPECT_TRUE(p.tessel->shouldConnected);
+  EXPECT_EQ(p.tessel->rid, rid);
+  // Back in the room: the others' changes reach it again.
+  p.calls.clear();
+  owner.net->setRoomInfo(Json{{"stepNo", 1}});
+  frames(4);
+  ASSERT_EQ(p.argsOf("on_room_info_changed").size(), 1u);
+  EXPECT_EQ(p.argsOf("on_room_info_changed")[0]["data"]["stepNo"], 1);
 }
 
 TEST_F(RoomLayer, LeaveGameLeavesHalfASecondLaterWhileTheHandlerStillWaits) {

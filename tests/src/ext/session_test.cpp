@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/audioEx.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
@@ -74,6 +75,20 @@ TEST_F(SessionTest, LoadMergesTheSavedSwitchesAndSaveWritesExactlyTheSavedFields
   session.load();
   session.save();
   EXPECT_EQ(saved("_SESSION.es")["test"], 1);
+}
+
+TEST_F(SessionTest, TheSavedSoundSwitchesReachTheAudioService) {
+  morvane::AudioService& audio = morvane::loadAudioEx();
+  morvane::fileLayer().saveData("_SESSION.es", Json{{"uid", "7"}, {"did", "d7"}, {"sys", {{"sound", false}}}}, "doc",
+                                true, false);
+  session.load();
+  EXPECT_FALSE(audio.enabled.sound);
+  EXPECT_TRUE(audio.enabled.music);
+  morvane::fileLayer().saveData("_SESSION.es", Json{{"uid", "7"}, {"did", "d7"}, {"sys", {{"music", false}}}}, "doc",
+                                true, false);
+  session.load();
+  EXPECT_TRUE(audio.enabled.sound);
+  EXPECT_FALSE(audio.enabled.music);
 }
 
 // The session's match engine: `initGame` with options replaces the published record, and scoring
