@@ -105,7 +105,7 @@ struct MatchRule {
   // A rule holding nothing but what a merge puts in (no bank, privacy, room or music).
   static MatchRule bare();
   // Merges the known keys of `patch` (other keys are ignored). `round` and `time` must be whole and
-  // at least 1, `bet`, `expWin` and `expLose` finite and not negative, every key of its own type; a
+  // at least 1, `bet`, `expWin` and `expLose` whole, finite and not negative, every key of its own type; a
   // refused value keeps the old one. Returns the keys refused.
   std::vector<std::string> merge(const Json& patch);
   void merge(const data::RuleRecord& row) { merge(row.toJson()); }

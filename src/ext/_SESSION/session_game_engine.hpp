@@ -16,6 +16,10 @@
 
 namespace morvane {
 
+// What a best streak wins on a bet: ceil(2 × bet × the streak's coin multiplier), computed in fifths
+// so that the multiplier picks up no excess of a double.
+double streakStake(double bet, int streak);
+
 // Services of other modules that the engine calls. An absent hook gives the neutral value noted.
 struct MatchHooks {
   // The user's own score bonus in percent for a subject id; absent: 0.
