@@ -1,0 +1,47 @@
+// Cleaning a stage reply's question list: 10 questions with padded options, no-break spaces, names
+// of categories and subjects, and sponsor logos.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/engine.hpp"
+#include "engine/io/files.hpp"
+#include "src/data/data_sets.hpp"
+#include "src/ext/_SESSION/session_quiz.hpp"
+
+namespace {
+
+void BM_CleanQuiz(benchmark::State& state) {
+  eng::Engine engine;
+  const std::string base = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
+  std::string dir = base;
+  if (!::mkdtemp(dir.data())) std::abort();
+  eng::io::setRoots({dir, dir, dir});
+  morvane::DS ds;
+  morvane::data::addGameDataSets(ds);
+  ds.load("c1");
+  ds.load("skill");
+  const std::string nbsp4 = "\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0";
+  const char* subjects[][2] = {{"理科", "數學"}, {"文科", "歷史"}, {"藝文", "音樂"}, {"流行", "科技"},
+                               {"娛樂", "電影"}, {"生活", "飲食"}};
+  morvane::Json list = morvane::Json::array();
+  for (int i = 0; i < 10; ++i) {
+    const auto& [c1, c2] = subjects[i % 6];
+    list.push_back(morvane::Json{{"id", 1000 + i},
+                                 {"q", "下列哪一個選項是正確的答案？第" + std::to_string(i) + "題"},
+                                 {"o", {"  正確答案  ", "錯誤" + nbsp4 + "\xC2\xA0\xC2\xA0選項", "另一個錯誤選項", "\t最後一個\n"}},
+                                 {"c1", c1},
+                                 {"c2", c2},
+                                 {"p", i % 3 ? "" : "sponsor_" + std::to_string(i % 2) + ".png"},
+                                 {"v", i % 3 ? "" : "贊助商"}});
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(morvane::cleanQuiz(ds, list));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CleanQuiz)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
