@@ -2,6 +2,7 @@
 // of categories and subjects, and sponsor logos.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,10 +38,18 @@ void BM_CleanQuiz(benchmark::State& state) {
                                  {"p", i % 3 ? "" : "sponsor_" + std::to_string(i % 2) + ".png"},
                                  {"v", i % 3 ? "" : "贊助商"}});
   }
-  for (auto _ : state) benchmark::DoNotOptimize(morvane::cleanQuiz(ds, list));
+  // The reply's list is cleaned in place: each round gets a fresh copy, made outside the measured time.
+  for (auto _ : state) {
+    morvane::Json reply = list;
+    const auto start = std::chrono::steady_clock::now();
+    morvane::CleanedQuiz cleaned = morvane::cleanQuiz(ds, std::move(reply));
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(cleaned);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_CleanQuiz)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CleanQuiz)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -197,13 +197,14 @@ ReplayRecord checkedReplay(const Json& replay, int rounds, int time) {
   if (const Json* list = member(replay, "room"); list && list->is_array()) {
     for (const Json& e : *list) {
       if (static_cast<int>(room.size()) == rounds) break;
-      const auto code = e.is_array() && e.size() >= 2 ? wholeNonNegative(e[0]) : std::nullopt;
-      const auto tick = e.is_array() && e.size() >= 2 ? wholeNonNegative(e[1]) : std::nullopt;
-      if (!code || *code > 4 || !tick || *tick > time + 1) {
+      const bool pair = e.is_array() && e.size() >= 2;
+      const double code = pair ? wholeNonNegative(e[0]).value_or(-1) : -1;
+      const double tick = pair ? wholeNonNegative(e[1]).value_or(-1) : -1;
+      if (code < 0 || code > 4 || tick < 0 || tick > time + 1) {
         room.push_back(nullptr);
         continue;
       }
-      Json entry{numberJson(*code), numberJson(*tick)};
+      Json entry{numberJson(code), numberJson(tick)};
       if (e.size() > 2 && e[2].is_object()) {
         Json chat = Json::object();
         for (auto it = e[2].begin(); it != e[2].end(); ++it) {
@@ -278,8 +279,9 @@ Json stageBody(const Session& session, GameRecord& g) {
 // Each gives the failure that ends it, or nothing.
 using Failure = std::optional<HttpEvent>;
 
-void storeQuiz(DS& ds, GameRecord& g, const Json& list) {
-  CleanedQuiz cleaned = cleanQuiz(ds, list);
+// The reply's question list (checked before) is moved out of the event and cleaned in place.
+void storeQuiz(DS& ds, GameRecord& g, HttpEvent& e) {
+  CleanedQuiz cleaned = cleanQuiz(ds, std::move((*e.json)["data"]["quiz"]));
   g.quiz = std::move(cleaned.quiz);
   g.logo = std::move(cleaned.logo);
 }
@@ -303,7 +305,7 @@ Failure stageFetch(Session& session, GameRecord& g) {
   g.rule.rtid = numberJson(USER().data().attrs.number("rtid"));
   ps("[rtid] old:", g.rule.rtid);
 
-  const HttpEvent e = postQuiz(stageBody(session, g));
+  HttpEvent e = postQuiz(stageBody(session, g));
   if (e.isError) return e;
   const Json* data = replyData(e);
   const Json* p2 = data ? member(*data, "p2") : nullptr;
@@ -311,7 +313,7 @@ Failure stageFetch(Session& session, GameRecord& g) {
   const Json* rule = data ? member(*data, "rule") : nullptr;
   if (!p2 || !p2->is_object() || !isQuizList(quiz) || !isUsableRule(rule)) return formatFailure(e);
 
-  storeQuiz(session.ds(), g, *quiz);
+  storeQuiz(session.ds(), g, e);
   g.logoInfo = session.downloadQuizLogo(qdb, g.logo);
   keepCursor(member(*data, "rtid"));
   g.weather = weatherOf(data->value("weather", Json()));
@@ -358,7 +360,7 @@ Failure tutorialFetch(Session& session, GameRecord& g) {
   body["rname"] = coach ? coach->name : std::string();
   body["ruid"] = "tutor";
   body["ravatar"] = "tutor";
-  const HttpEvent e = postQuiz(std::move(body));
+  HttpEvent e = postQuiz(std::move(body));
   if (e.isError) return e;
   const Json* data = replyData(e);
   const Json* p2 = data ? member(*data, "p2") : nullptr;
@@ -370,7 +372,7 @@ Failure tutorialFetch(Session& session, GameRecord& g) {
   if (rule) merged.merge(*rule);
   if (static_cast<int>(quiz->size()) < merged.round) return formatFailure(e);
 
-  storeQuiz(session.ds(), g, *quiz);
+  storeQuiz(session.ds(), g, e);
   g.logoInfo = session.downloadQuizLogo(qdb, g.logo);
   if (g.p2) {
     PlayerRecord& coachSeat = *g.p2;
@@ -406,7 +408,7 @@ Failure questionSetFetch(Session& session, GameRecord& g) {
   body["qlv"] = g.rule.qlv;
   body["round"] = g.rule.round;
   body["time"] = g.rule.time;
-  const HttpEvent e = postQuiz(std::move(body));
+  HttpEvent e = postQuiz(std::move(body));
   if (logEnabled()) logText("[_SESSION] getQuiz: " + eventLogRecord(e).dump());
   if (e.isError) return e;
   const Json* data = replyData(e);
@@ -416,7 +418,7 @@ Failure questionSetFetch(Session& session, GameRecord& g) {
   MatchRule merged = g.rule;
   if (rule) merged.merge(*rule);
   if (static_cast<int>(quiz->size()) < merged.round) return formatFailure(e);
-  storeQuiz(session.ds(), g, *quiz);
+  storeQuiz(session.ds(), g, e);
   g.rule = std::move(merged);
   return std::nullopt;
 }
@@ -471,31 +473,42 @@ std::string weatherOf(const Json& word) {
   return "normal";
 }
 
-std::string cleanOption(std::string_view text) {
-  std::string trimmed = trim(text);
-  if (trimmed.find(kNbsp4) == std::string::npos) return trimmed;
-  std::string out;
-  out.reserve(trimmed.size());
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+void cleanOption(std::string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && isBlank(text[begin])) ++begin;
+  while (end > begin && isBlank(text[end - 1])) --end;
+  // Kept bytes move left over the removed ones; most options have nothing to remove.
   const std::string_view group(kNbsp4);
-  for (std::size_t i = 0; i < trimmed.size();) {
-    if (trimmed.compare(i, group.size(), group) == 0) {
+  std::size_t out = 0;
+  for (std::size_t i = begin; i < end;) {
+    if (text.compare(i, group.size(), group) == 0 && i + group.size() <= end) {
       i += group.size();
     } else {
-      out += trimmed[i++];
+      text[out++] = text[i++];
     }
   }
-  return out;
+  text.resize(out);
 }
 
-CleanedQuiz cleanQuiz(DS& ds, const Json& list) {
+CleanedQuiz cleanQuiz(DS& ds, Json list) {
   CleanedQuiz out;
   if (!list.is_array()) return out;
-  for (const Json& source : list) {
-    Json q = source;
-    if (!q.is_object()) continue;
-    const Json c1 = q.value("c1", Json()), c2 = q.value("c2", Json());
-    q["c1id"] = c1.is_string() ? data::categoryIdByName(ds, c1.get_ref<const std::string&>()) : 0;
-    q["c2id"] = c2.is_string() ? data::skillIdByName(ds, c2.get_ref<const std::string&>()) : 0;
+  out.quiz = std::move(list);
+  auto& questions = out.quiz.get_ref<Json::array_t&>();
+  std::erase_if(questions, [](const Json& q) { return !q.is_object(); });
+  for (Json& q : questions) {
+    const Json* c1 = member(q, "c1");
+    const Json* c2 = member(q, "c2");
+    const int c1id = c1 && c1->is_string() ? data::categoryIdByName(ds, c1->get_ref<const std::string&>()) : 0;
+    const int c2id = c2 && c2->is_string() ? data::skillIdByName(ds, c2->get_ref<const std::string&>()) : 0;
+    q["c1id"] = c1id;
+    q["c2id"] = c2id;
     // A logo name that could leave the logo folder is no logo.
     Json& p = q["p"];
     if (!p.is_string() || !isLogoName(p.get_ref<const std::string&>())) p = "";
@@ -503,8 +516,7 @@ CleanedQuiz cleanQuiz(DS& ds, const Json& list) {
     if (!name.empty() && std::find(out.logo.begin(), out.logo.end(), p) == out.logo.end()) out.logo.push_back(name);
     if (Json* options = &q["o"]; options->is_array())
       for (Json& o : *options)
-        if (o.is_string()) o = cleanOption(o.get_ref<const std::string&>());
-    out.quiz.push_back(std::move(q));
+        if (o.is_string()) cleanOption(o.get_ref<std::string&>());
   }
   return out;
 }

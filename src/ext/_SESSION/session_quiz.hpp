@@ -21,9 +21,9 @@ struct CleanedQuiz {
   Json quiz = Json::array();
   Json logo = Json::array();
 };
-CleanedQuiz cleanQuiz(DS& ds, const Json& list);
-// One option text: blanks at both ends removed, then every group of four U+00A0 from the left.
-std::string cleanOption(std::string_view text);
+CleanedQuiz cleanQuiz(DS& ds, Json list);
+// One option text, in place: blanks at both ends removed, then every group of four U+00A0 from the left.
+void cleanOption(std::string& text);
 
 // A question bank code, which becomes file names and URLs: [a-z0-9_]{1,32}.
 bool isBankCode(std::string_view code);
