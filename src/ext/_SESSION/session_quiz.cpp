@@ -270,6 +270,9 @@ Json stageBody(const Session& session, GameRecord& g) {
     body["combo_win"] = numberJson(toNumber(stat.value("winCombo", Json(0))).value_or(0));
     body["booster"] = std::to_string(g.booster.ans) + "," + std::to_string(g.booster.score) + "," +
                       std::to_string(g.booster.time);
+    // The eight numbers as the record keeps them; a player who never fought a boss has none.
+    const Json log = user.data().attrs.get("bossLog");
+    body["bossLog"] = (log.is_array() ? log : Json::array()).dump();
   }
   return body;
 }

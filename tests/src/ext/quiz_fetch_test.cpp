@@ -153,6 +153,51 @@ TEST_F(QuizFetch, ABossBattleSendsTheBossFieldsAndKeepsTheBossClosingLines) {
   EXPECT_EQ(g().p2->replay->fin, fin);
 }
 
+TEST_F(QuizFetch, TheStageRequestCarriesTheBodyOfItsKind) {
+  const Json sent = Json::parse(R"([2, 1, 1, 2, 3, 4, 410, 380])");
+  user().data().attrs.set("bossLog", sent);
+  user().data().stat["loseCombo"] = 3;
+  user().data().stat["winCombo"] = 1;
+  user().data().attrs.set("rtid", 7);
+  user().data().setLv(4);
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    Json expected;  // fields and their values; null: the field is left out
+  };
+  const std::vector<Case> cases = {
+      {"a boss battle", [&] {
+         stageMatch("kyoto", 1);
+         session.match().setBooster(Booster{1, 0, 1});
+       },
+       Json{{"mode", "pve"}, {"qdb", "zh_tw_2"}, {"uid", "5"}, {"did", "d5"}, {"rtid", 7}, {"ulv", 4},
+            {"time_booster", 2}, {"time", 12}, {"rlv", 2}, {"weather", "kyoto"}, {"rtype", "boss"},
+            {"ravatar", "ronin"}, {"goal", 2}, {"win", 0}, {"play", 0}, {"combo_lose", 3}, {"combo_win", 1},
+            {"booster", "1,0,1"}, {"bossLog", sent.dump()}}},
+      {"a quick match against a recorded player", [&] { stageMatch("taipei"); },
+       Json{{"mode", "pve"}, {"rlv", 1}, {"weather", "taipei"}, {"time_booster", 0}, {"rtype", nullptr},
+            {"bossLog", nullptr}, {"booster", nullptr}, {"ruid", nullptr}}},
+      {"the tutorial", [&] { tutorialMatch(); },
+       Json{{"mode", "tutor"}, {"rlv", 1}, {"ruid", "tutor"}, {"ravatar", "tutor"}, {"qid", nullptr},
+            {"round", nullptr}, {"rtid", nullptr}, {"weather", nullptr}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.start();
+    reply(Json{{"quiz", questions(5)}, {"p2", recorded()}});
+    fetch();
+    ASSERT_FALSE(g().isError) << g().errorMsg;
+    const Json& body = *HTTP().event.opt.data;  // the question request was the fetch's last
+    for (auto it = c.expected.begin(); it != c.expected.end(); ++it) {
+      if (it.value().is_null()) {
+        EXPECT_FALSE(body.contains(it.key())) << it.key();
+      } else {
+        EXPECT_EQ(body.value(it.key(), Json()), it.value()) << it.key();
+      }
+    }
+  }
+}
+
 TEST_F(QuizFetch, TheTutorialFillsTheCoachAndKeepsTheRuleRounds) {
   tutorialMatch();
   const int rounds = g().rule.round;
