@@ -3,25 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "engine/core/engine.hpp"
-#include "engine/io/files.hpp"
-#include "src/data/data_sets.hpp"
+#include "bench/user_world.hpp"
 #include "src/ext/_SESSION/session_quiz.hpp"
 
 namespace {
 
 void BM_CleanQuiz(benchmark::State& state) {
-  eng::Engine engine;
-  const std::string base = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
-  std::string dir = base;
-  if (!::mkdtemp(dir.data())) std::abort();
-  eng::io::setRoots({dir, dir, dir});
-  morvane::DS ds;
-  morvane::data::addGameDataSets(ds);
+  bench::UserWorld world;
+  morvane::DS& ds = world.ds;
   ds.load("c1");
   ds.load("skill");
   const std::string nbsp4 = "\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0";
@@ -47,7 +38,6 @@ void BM_CleanQuiz(benchmark::State& state) {
     benchmark::DoNotOptimize(cleaned);
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CleanQuiz)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

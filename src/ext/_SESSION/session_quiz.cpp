@@ -34,11 +34,8 @@ std::string jarFile(const std::string& qdb) { return "jar-" + qdb + ".es"; }
 
 // A failure record: the format failure of a reply that cannot be used.
 HttpEvent formatFailure(HttpEvent e = {}) {
-  e.isError = true;
-  e.isFailed = false;
+  e = invalidReply(std::move(e));
   e.error = "json_is_nil";
-  e.errorMsg = _("伺服器回應格式錯誤");
-  e.errorTitle = _("請稍候再試");
   return e;
 }
 
@@ -134,11 +131,45 @@ bool isUsableRule(const Json* rule) {
   return !qdb || !qdb->is_string() || isBankCode(qdb->get_ref<const std::string&>());
 }
 
+// The parts of a reply's data that the fetches read.
+struct ReplyParts {
+  const Json* data = nullptr;
+  const Json* p2 = nullptr;
+  const Json* quiz = nullptr;
+  const Json* rule = nullptr;
+};
+
+// The reply's parts, or nothing when one that the fetch needs cannot be used: the question list,
+// the opponent when asked for, and a rule naming no bank that could leave its folder.
+std::optional<ReplyParts> usableReply(const HttpEvent& e, bool withOpponent) {
+  ReplyParts r;
+  r.data = replyData(e);
+  if (!r.data) return std::nullopt;
+  r.p2 = member(*r.data, "p2");
+  r.quiz = member(*r.data, "quiz");
+  r.rule = member(*r.data, "rule");
+  if ((withOpponent && (!r.p2 || !r.p2->is_object())) || !isQuizList(r.quiz) || !isUsableRule(r.rule))
+    return std::nullopt;
+  return r;
+}
+
+// The rule with the reply's merged in, when the reply has a question for each of its rounds; the
+// tutorial and question-set fetches do not recount them, so a short list would leave rounds
+// without a question.
+std::optional<MatchRule> ruleForEveryRound(const MatchRule& rule, const ReplyParts& reply) {
+  MatchRule merged = rule;
+  if (reply.rule) merged.merge(*reply.rule);
+  if (static_cast<int>(reply.quiz->size()) < merged.round) return std::nullopt;
+  return merged;
+}
+
 // ---------------------------------------------------------------- the opponent from a reply
 
 std::optional<std::string> replyUid(const Json& p2) {
   const Json* v = member(p2, "uid");
-  if (!v || !v->is_string() || v->get_ref<const std::string&>().size() > kMaxUidBytes) return std::nullopt;
+  if (!v || !v->is_string() || v->get_ref<const std::string&>().empty() ||
+      v->get_ref<const std::string&>().size() > kMaxUidBytes)
+    return std::nullopt;
   return v->get<std::string>();
 }
 
@@ -310,11 +341,11 @@ Failure stageFetch(Session& session, GameRecord& g) {
 
   HttpEvent e = postQuiz(stageBody(session, g));
   if (e.isError) return e;
-  const Json* data = replyData(e);
-  const Json* p2 = data ? member(*data, "p2") : nullptr;
-  const Json* quiz = data ? member(*data, "quiz") : nullptr;
-  const Json* rule = data ? member(*data, "rule") : nullptr;
-  if (!p2 || !p2->is_object() || !isQuizList(quiz) || !isUsableRule(rule)) return formatFailure(e);
+  const auto reply = usableReply(e, true);
+  if (!reply) return formatFailure(e);
+  const Json* data = reply->data;
+  const Json* p2 = reply->p2;
+  const Json* rule = reply->rule;
 
   storeQuiz(session.ds(), g, e);
   g.logoInfo = session.downloadQuizLogo(qdb, g.logo);
@@ -365,15 +396,11 @@ Failure tutorialFetch(Session& session, GameRecord& g) {
   body["ravatar"] = "tutor";
   HttpEvent e = postQuiz(std::move(body));
   if (e.isError) return e;
-  const Json* data = replyData(e);
-  const Json* p2 = data ? member(*data, "p2") : nullptr;
-  const Json* quiz = data ? member(*data, "quiz") : nullptr;
-  const Json* rule = data ? member(*data, "rule") : nullptr;
-  if (!p2 || !p2->is_object() || !isQuizList(quiz) || !isUsableRule(rule)) return formatFailure(e);
-  // The rounds are not recounted: a short list would leave rounds without a question.
-  MatchRule merged = g.rule;
-  if (rule) merged.merge(*rule);
-  if (static_cast<int>(quiz->size()) < merged.round) return formatFailure(e);
+  const auto reply = usableReply(e, true);
+  if (!reply) return formatFailure(e);
+  const Json* p2 = reply->p2;
+  std::optional<MatchRule> merged = ruleForEveryRound(g.rule, *reply);
+  if (!merged) return formatFailure(e);
 
   storeQuiz(session.ds(), g, e);
   g.logoInfo = session.downloadQuizLogo(qdb, g.logo);
@@ -384,9 +411,9 @@ Failure tutorialFetch(Session& session, GameRecord& g) {
     if (const auto fbid = replyText(*p2, "fbid")) coachSeat.fbid = *fbid;
     if (const auto avatar = replyAvatar(session.ds(), *p2)) coachSeat.avatar = *avatar;
     if (const Json* replay = member(*p2, "replay"); replay && replay->is_object())
-      coachSeat.replay = checkedReplay(*replay, merged.round, merged.time);
+      coachSeat.replay = checkedReplay(*replay, merged->round, merged->time);
   }
-  g.rule = std::move(merged);
+  g.rule = std::move(*merged);
   return std::nullopt;
 }
 
@@ -414,15 +441,12 @@ Failure questionSetFetch(Session& session, GameRecord& g) {
   HttpEvent e = postQuiz(std::move(body));
   if (logEnabled()) logText("[_SESSION] getQuiz: " + eventLogRecord(e).dump());
   if (e.isError) return e;
-  const Json* data = replyData(e);
-  const Json* quiz = data ? member(*data, "quiz") : nullptr;
-  const Json* rule = data ? member(*data, "rule") : nullptr;
-  if (!isQuizList(quiz) || !isUsableRule(rule)) return formatFailure(e);
-  MatchRule merged = g.rule;
-  if (rule) merged.merge(*rule);
-  if (static_cast<int>(quiz->size()) < merged.round) return formatFailure(e);
+  const auto reply = usableReply(e, false);
+  if (!reply) return formatFailure(e);
+  std::optional<MatchRule> merged = ruleForEveryRound(g.rule, *reply);
+  if (!merged) return formatFailure(e);
   storeQuiz(session.ds(), g, e);
-  g.rule = std::move(merged);
+  g.rule = std::move(*merged);
   return std::nullopt;
 }
 

@@ -239,6 +239,7 @@ TEST_F(QuizFetch, JarDrawsTakeIdsByLevelAndSaveTheJarEvenWhenNothingIsDrawn) {
   const std::vector<int>& level2 = bank().idsOfLevel(2);
   ASSERT_GE(level2.size(), 3u);
   const Json three = Json::array({level2[0], level2[1], level2[2]});
+  const std::vector<int>& level1 = bank().idsOfLevel(1);
   struct Case {
     const char* name;
     Json jar;
@@ -252,7 +253,7 @@ TEST_F(QuizFetch, JarDrawsTakeIdsByLevelAndSaveTheJarEvenWhenNothingIsDrawn) {
        {.qlv = "2", .round = 5}, "2", 3, Json::array()},
       {"the level text \"\"", Json::array({Json::array({1001}), three, Json::array(), Json::array()}),
        {.qlv = "", .round = 5}, "", 0, three},
-      {"levels as a list", Json::array({Json::array({1001}), three, Json::array(), Json::array()}),
+      {"levels as a list", Json::array({Json::array({level1[0], level1[1]}), three, Json::array(), Json::array()}),
        {.qlv = Json::array({1, 2}), .round = 2}, "1,2", 2, nullptr},
   };
   for (const Case& c : cases) {
@@ -327,6 +328,9 @@ TEST_F(QuizFetch, StageRepliesAreTakenAsThePartSays) {
          EXPECT_EQ(replay["fin"].size(), 1u);  // the boss's own closing script stays
          EXPECT_FALSE(replay["fin"][0].empty());
        }},
+      {"a uid that is no usable text sits as ?", [] {},
+       Json{{"quiz", questions(2)}, {"p2", recorded({{"uid", std::string(33, 'u')}})}},
+       [&] { EXPECT_EQ(g().p2->uid, "?"); }},
       {"a recorded opponent without uid sits as ?", [] {},
        Json{{"quiz", questions(2)},
             {"p2", recorded({{"uid", nullptr},
