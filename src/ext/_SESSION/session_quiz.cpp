@@ -381,7 +381,8 @@ Failure stageFetch(Session& session, GameRecord& g) {
     seat.pb = true;
     seat.skill = replySkill(ds, *p2);
     seat.replay = checkedReplay(replay ? *replay : Json(), g.rule.round, g.rule.time);
-    session.match().setPlayer(seat);
+    // setPlayer seats into the current record: a record replaced during the wait gets no opponent.
+    if (session.game.get() == &g) session.match().setPlayer(seat);
   }
   return std::nullopt;
 }
