@@ -139,6 +139,7 @@ struct GameRecord {
   Json quiz = Json::array();
   Json logo = Json::array(), logoInfo = Json::object();
   std::optional<int> answerNow, answerTime;
+  int round = 0;     // rounds of a stage match: the questions received
   int roundNow = 0;  // from 1
   int timeNow = 0;
   double roundStartTime = 0, timeStartTime = 0;

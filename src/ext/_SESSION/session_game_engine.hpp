@@ -28,7 +28,8 @@ struct MatchHooks {
   std::function<double(int streak)> getCoinPlusByCombo;
   // The music of today's theme, or nothing; absent: the default theme, which has none.
   std::function<std::optional<std::string>()> themeMusic;
-  // Fetches the match's questions into the current record; may wait. Absent: nothing is fetched.
+  // Fetches the match's questions into the current record and may wait: `getQuiz` of the session,
+  // which installs it. Absent (an engine without a session): nothing is fetched.
   std::function<void()> getQuiz;
 };
 
