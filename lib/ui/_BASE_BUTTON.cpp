@@ -16,19 +16,6 @@ constexpr double kScrollSlop = 2;
 
 }  // namespace
 
-Storyboard* findStoryboard() {
-  const std::any* v = globals().peek("storyboard");
-  auto* board = v ? std::any_cast<std::shared_ptr<Storyboard>>(v) : nullptr;
-  return board ? board->get() : nullptr;
-}
-
-eng::Group* defaultParent() {
-  Storyboard* board = findStoryboard();
-  if (!board) return nullptr;
-  if (board->activeScene && !board->activeScene->isRemoved()) return board->activeScene.get();
-  return board->root.get();
-}
-
 bool BaseButton::isFocus() const {
   const ObjectData* d = findObjectData(*this);
   return d && d->isFocus;
@@ -165,7 +152,7 @@ void BaseButton::finalize() {
 
 void placeButton(const std::shared_ptr<BaseButton>& button) {
   SetOptions applied = button->opt.set;  // `set` writes resolved values into what it is given
-  if (!applied.parent) applied.parent = defaultParent();
+  defaultParentOf(applied);
   set(eng::DisplayPtr(button), applied);
 }
 

@@ -19,6 +19,7 @@
 #include "lib/locker.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/focus_handoff.hpp"
+#include "lib/ui/kit.hpp"
 
 namespace morvane {
 
@@ -105,10 +106,5 @@ void placeButton(const std::shared_ptr<BaseButton>& button);
 // `_BASE_BUTTON`: the core alone, an empty group with the touch handler and the core defaults
 // (clickDelay 0, isAutoCancel on, isScrollEnabled off).
 std::shared_ptr<BaseButton> BASE_BUTTON(ButtonOptions options);
-
-// The scene manager when it is loaded, else null.
-Storyboard* findStoryboard();
-// The kit's default parent: the scene manager's active scene, else its root; null without one.
-eng::Group* defaultParent();
 
 }  // namespace morvane

@@ -202,7 +202,7 @@ std::shared_ptr<EmitterWidget> EMITTER(EmitterOptions o) {
   widget->attach(o.particle);
   if (o.autoStart.value_or(true) && widget->ownsEmitter()) widget->start();
   SetOptions s = o.set;
-  if (!s.parent) s.parent = defaultParent();
+  defaultParentOf(s);
   morvane::set(eng::DisplayPtr(widget), s);
   return widget;
 }

@@ -48,7 +48,7 @@ std::shared_ptr<Progress> PROGRESS(ProgressOptions o) {
 
   if (o.value) p->setValue(*o.value, o.max.value_or(100));
   SetOptions s = o.set;
-  if (!s.parent) s.parent = defaultParent();
+  defaultParentOf(s);
   set(eng::DisplayPtr(p), s);
   return p;
 }

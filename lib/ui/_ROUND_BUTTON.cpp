@@ -4,23 +4,11 @@
 #include <utility>
 
 #include "lib/_R.hpp"
+#include "lib/ui/_LABEL.hpp"
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 
 namespace morvane {
-
-eng::Color optionColor(const ColorValue& value, eng::Color fallback) {
-  if (!value.present()) return fallback;
-  auto c = COLOR(value.value);
-  if (!c) throw ProgrammingError("_BUTTON", "not a colour: " + value.value.dump());
-  return {c->r, c->g, c->b, c->a};
-}
-
-eng::TextAlign textAlign(const std::optional<std::string>& name) {
-  if (name == "left") return eng::TextAlign::Left;
-  if (name == "right") return eng::TextAlign::Right;
-  return eng::TextAlign::Center;
-}
 
 namespace {
 
@@ -100,7 +88,7 @@ void RoundButton::build() {
                                                      .font = *opt.font,
                                                      .size = getFontSize(opt.fontSize),
                                                      .wrapWidth = w_ - 8,
-                                                     .align = textAlign(opt.align)});
+                                                     .align = textAlign(*opt.align)});
   label->setPosition(opt.textOffset->x, opt.textOffset->y);
   label->setColor(optionColor(opt.color));
   insert(label);
@@ -179,7 +167,7 @@ void RoundButtonEx::build() {
   pulse_ = *opt.glow;
   const double size = opt.fontSize.is_number() ? opt.fontSize.get<double>() : getFontSize(opt.fontSize);
   label = std::make_shared<eng::Text>(eng::TextStyle{
-      .text = *opt.text, .font = *opt.font, .size = size, .wrapWidth = 0, .align = textAlign(opt.align)});
+      .text = *opt.text, .font = *opt.font, .size = size, .wrapWidth = 0, .align = textAlign(*opt.align)});
   label->setPosition(0, opt.textOffset->y);
   label->setColor(optionColor(opt.color));
   insert(label);

@@ -1,6 +1,5 @@
 // The rounded-rectangle buttons: `_ROUND_BUTTON` (a text button with a pressed cover) and
-// `_ROUND_BUTTON_EX` (the same with a glow image that pulses while the button is awake), and the
-// chooser `_BUTTON`. Children, in order: background, (glow,) text, icon; while pressed a cover sits
+// `_ROUND_BUTTON_EX` (the same with a glow image that pulses while the button is awake). Children, in order: background, (glow,) text, icon; while pressed a cover sits
 // at position 2, over the background.
 #pragma once
 
@@ -12,6 +11,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "lib/ui/_BASE_BUTTON.hpp"
+#include "lib/ui/kit.hpp"
 
 namespace morvane {
 
@@ -43,26 +43,26 @@ class RoundButtonBase : public BaseButton {
   double w_ = 100, h_ = 30;
 };
 
-class RoundButton : public RoundButtonBase {
+class RoundButton : public RoundButtonBase, public HasColor {
  public:
   void focus() override;
   void unfocus() override;
   // Records the colour and recolours the text; an icon that takes a tint is tinted and the colour
   // becomes its colour after a release.
-  void setColor(const ColorValue& color);
+  void setColor(const ColorValue& color) override;
   void setSize(double w, double h);
 
   void build();
 };
 
-class RoundButtonEx : public RoundButtonBase {
+class RoundButtonEx : public RoundButtonBase, public HasColor {
  public:
   std::shared_ptr<eng::Image> glow;  // null when its texture cannot be loaded
 
   void focus() override;
   void unfocus() override;
   // Recolours the text only: the next release brings back `color`.
-  void setColor(const ColorValue& color);
+  void setColor(const ColorValue& color) override;
   void setSize(double w, double h);
   // The glow pulse: awake, the glow's alpha swings between 0.2 and 0.8 once a frame (unscaled).
   void wakeup();
@@ -89,10 +89,9 @@ std::shared_ptr<RoundButtonEx> ROUND_BUTTON_EX(ButtonOptions options);
 // The texture of the glowing button's glow.
 inline constexpr const char* kRoundButtonExGlow = "img/ui/_round_button_ex.png";
 
-// A colour option as an engine colour; `fallback` when absent, a programming error when it is no
-// colour.
-eng::Color optionColor(const ColorValue& value, eng::Color fallback = {1, 1, 1, 1});
-// "left", "right", else centred.
-eng::TextAlign textAlign(const std::optional<std::string>& name);
+// A colour option as an engine colour; `fallback` when absent or no colour.
+inline eng::Color optionColor(const ColorValue& value, eng::Color fallback = {1, 1, 1, 1}) {
+  return engColorOf(value).value_or(fallback);
+}
 
 }  // namespace morvane
