@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/shapes.hpp"
+#include "engine/display/text.hpp"
+#include "engine/particles/particles.hpp"
 #include "lib/_R.hpp"
 #include "lib/ui/_EMITTER.hpp"
 #include "lib/uiEx.hpp"
@@ -102,6 +104,112 @@ TEST(UiDescriptions, ModuleBuiltInOnCreateGoesIntoTheScene) {
   auto clock = field(*room, "clock");
   ASSERT_TRUE(clock);
   EXPECT_EQ(clock->parent(), room.get());
+}
+
+TEST(UiDescriptions, OneDescriptionOrAListOfOneBuildTheSame) {
+  KitRuntime r;
+  eng::Group& root = *r.board.root;
+  const int before = root.childCount();
+  const Json one = {{"t", "_ROUND_RECT"}, {"w", 40}, {"h", 20}, {"x", 3}};
+  auto a = toui(&root, one);
+  auto b = toui(&root, Json::array({one}));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(root.childCount(), before + 2);
+  for (const auto& o : {a, b}) {
+    EXPECT_EQ(o->kind(), eng::DisplayKind::RoundedRect);
+    EXPECT_EQ(o->width(), 40);
+    EXPECT_EQ(o->height(), 20);
+    EXPECT_EQ(o->x(), 3);
+    EXPECT_EQ(o->parent(), &root);
+  }
+  // `wh` gives both sizes; a list that is no keyword leaves the constructor's own size
+  EXPECT_EQ(toui(&root, {{"type", "_RECT"}, {"wh", 12}})->height(), 12);
+  EXPECT_EQ(toui(&root, {{"t", "_CIRCLE"}, {"w", {"_NOPE"}}, {"radius", 7}})->width(), 14);
+  // a JSON text is decoded first; one that does not parse builds nothing
+  auto fromText = toui(&root, R"([{"t": "_RECT", "w": 9, "h": 4}])");
+  ASSERT_TRUE(fromText);
+  EXPECT_EQ(fromText->width(), 9);
+  const int now = root.childCount();
+  EXPECT_EQ(toui(&root, "[{\"t\": \"_RECT\""), nullptr);
+  EXPECT_EQ(toui(&root, Json()), nullptr);
+  EXPECT_EQ(toui(&root, {{"w", 3}}), nullptr);  // no type: skipped
+  EXPECT_EQ(root.childCount(), now);
+  EXPECT_EQ(errorOf([&] { toui(&root, {{"t", "_SPACING_LABEL"}}); }), "[toui] not a description type: _SPACING_LABEL");
+  // a display object is moved into the parent and returned as it is
+  auto moved = std::make_shared<eng::Rect>(1, 1);
+  auto other = std::make_shared<eng::Group>();
+  other->insert(moved);
+  EXPECT_EQ(toui(&root, moved), moved);
+  EXPECT_EQ(moved->parent(), &root);
+}
+
+TEST(UiDescriptions, GroupsBuildTheirChildrenAndGiveBackTheLast) {
+  KitRuntime r;
+  eng::Group& root = *r.board.root;
+  const Json group = {{"t", "_GROUP"}, {"x", 10}, {"id", "tag"},
+                      {"1", Json::array({{{"t", "_RECT"}, {"w", 5}}, {{"t", "_LABEL"}, {"text", "推薦！"}}})}};
+  const int before = root.childCount();
+  EXPECT_EQ(toui(&root, group), nullptr);  // alone it is read as its own list, and builds nothing
+  EXPECT_EQ(root.childCount(), before);
+
+  auto last = toui(&root, Json::array({group}));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->kind(), eng::DisplayKind::Text);  // what its children returned, not the group
+  auto* built = last->parent();
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->parent(), &root);
+  EXPECT_EQ(built->x(), 10);
+  EXPECT_EQ(built->childCount(), 2);
+  EXPECT_EQ(field(root, "tag").get(), built);
+  EXPECT_EQ(toui(&root, Json::array({{{"t", "_GROUP"}}})), nullptr);  // no children: nothing
+  // containers take their children the same way, clipped to their box
+  auto inBox = toui(&root, Json::array({{{"t", "_CONTAINER"}, {"w", 30}, {"h", 10},
+                                          {"1", Json::array({{{"t", "_RECT"}, {"w", 100}}})}}}));
+  ASSERT_TRUE(inBox);
+  EXPECT_EQ(inBox->parent()->kind(), eng::DisplayKind::Container);
+}
+
+TEST(UiDescriptions, StylesVariablesAndExtension) {
+  KitRuntime r;
+  eng::Group& root = *r.board.root;
+  const Json styles = {{"name", {{"t", "_LABEL"}, {"x", {"_LEFT", 40}}, {"text", {"_VAR", "name"}}, {"fontSize", "+2"}}},
+                       {"bg", {{"t", "_ROUND_RECT"}, {"w", {"_VAR", "width"}}, {"h", 50}, {"corner", 3}}},
+                       {"tag", {{"t", "_RECT"}, {"x", {"_VAR", "tag_x", 0}}, {"y", -18}}}};
+  EXPECT_EQ(errorOf([&] { toui(&root, {{"s", "name"}}, nullptr, styles); }), "missing _VAR: name");
+  VAR("name", "一袋金幣");
+  VAR("width", 270);
+  auto label = std::dynamic_pointer_cast<eng::Text>(toui(&root, {{"s", "name"}, {"x", 7}}));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->x(), 7);  // its own x; every other key from the style
+  EXPECT_EQ(label->text(), "一袋金幣");
+  EXPECT_EQ(label->fontSize(), getFontSize("+2"));
+  EXPECT_EQ(toui(&root, {{"s", "name"}})->x(), LEFT(40));
+  EXPECT_EQ(toui(&root, {{"s", "bg"}})->width(), 270);
+  EXPECT_EQ(toui(&root, {{"style", "tag"}})->x(), 0);  // tag_x unset: the default
+  VAR("tag_x", 80);
+  EXPECT_EQ(toui(&root, {{"s", "tag"}})->x(), 80);
+  EXPECT_EQ(toui(&root, {{"s", "nope"}, {"t", "_RECT"}, {"w", 4}})->width(), 4);  // an unknown style is ignored
+  // the extension is merged over every top-level description, and wins
+  auto rows = Json::array({{{"s", "tag"}}, {{"s", "bg"}}});
+  auto lastRow = toui(&root, rows, {{"y", 33}});
+  EXPECT_EQ(lastRow->y(), 33);
+  EXPECT_EQ(STYLE().size(), 3u);
+  CLEAR_STYLE();
+  CLEAR_VAR();
+  EXPECT_TRUE(STYLE().empty());
+  EXPECT_EQ(toui(&root, {{"s", "bg"}}), nullptr);  // no style, no type
+}
+
+TEST(UiDescriptions, EmitterDescriptionsAttachTheirParticle) {
+  KitRuntime r;
+  eng::Fx::registerType("shop_sparkle", {.life = 1e6});
+  auto made = std::dynamic_pointer_cast<EmitterWidget>(
+      toui(r.board.root.get(), {{"t", "_EMITTER"}, {"x", 5}, {"particle", {{"name", "shop_sparkle"}, {"rate", "2"}, {"delay", 50}}}}));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->x(), 5);
+  ASSERT_EQ(made->specs.size(), 1u);
+  EXPECT_EQ(made->specs[0]["rate"], 2);
+  EXPECT_EQ(made->parent(), r.board.root.get());
 }
 
 }  // namespace
