@@ -160,11 +160,7 @@ std::shared_ptr<BaseButton> BASE_BUTTON(ButtonOptions options) {
   if (!options.clickDelay) options.clickDelay = 0;
   if (!options.isAutoCancel) options.isAutoCancel = true;
   if (!options.isScrollEnabled) options.isScrollEnabled = false;
-  auto button = std::make_shared<BaseButton>();
-  button->opt = std::move(options);
-  button->setupCore();
-  placeButton(button);
-  return button;
+  return makeButton<BaseButton>(std::move(options));
 }
 
 }  // namespace morvane

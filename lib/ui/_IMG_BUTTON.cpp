@@ -102,12 +102,7 @@ std::shared_ptr<ImgButton> IMG_BUTTON(ButtonOptions o) {
   if (!o.align) o.align = "center";
   if (!o.font) o.font = getFont();
   if (o.fontSize.is_null()) o.fontSize = getFontSize("-2");
-  auto button = std::make_shared<ImgButton>();
-  button->opt = std::move(o);
-  button->build();
-  button->setupCore();
-  placeButton(button);
-  return button;
+  return makeButton<ImgButton>(std::move(o));
 }
 
 }  // namespace morvane

@@ -141,12 +141,7 @@ std::shared_ptr<RoundButton> ROUND_BUTTON(ButtonOptions o) {
   fillDefault(o.bgPress, ColorValue{1, 1, 1, 0.5});
   fillDefault(o.color, ColorValue{1, 1, 1, 0.9});
   fillDefault(o.colorBorder, ColorValue{1, 1, 1, 0.3});
-  auto button = std::make_shared<RoundButton>();
-  button->opt = std::move(o);
-  button->build();
-  button->setupCore();
-  placeButton(button);
-  return button;
+  return makeButton<RoundButton>(std::move(o));
 }
 
 // ---------------------------------------------------------------- _ROUND_BUTTON_EX
@@ -247,12 +242,7 @@ std::shared_ptr<RoundButtonEx> ROUND_BUTTON_EX(ButtonOptions o) {
   fillDefault(o.colorBorder, ColorValue{255, 255, 255, 80});
   fillDefault(o.colorIconPress, ColorValue("#333"));
   fillDefault(o.glow, 0.5);
-  auto button = std::make_shared<RoundButtonEx>();
-  button->opt = std::move(o);
-  button->build();
-  button->setupCore();
-  placeButton(button);
-  return button;
+  return makeButton<RoundButtonEx>(std::move(o));
 }
 
 }  // namespace morvane
