@@ -47,12 +47,12 @@ void ImgButton::build() {
                                  .parent = this}});
   if (!image) ps("[_IMG_BUTTON] no image could be made: the button shows its label only");
   if (opt.noText) return;
-  const double shownW = image ? image->width() * std::abs(image->xScale()) : 0;
+  // wrapped at the image's own width, placed below its displayed (scaled) height
   const double shownH = image ? image->height() * std::abs(image->yScale()) : 0;
   eng::TextStyle style{.text = *opt.text,
                        .font = *opt.font,
                        .size = getFontSize(opt.fontSize),
-                       .wrapWidth = image ? shownW - 8 : 0,
+                       .wrapWidth = image ? image->width() - 8 : 0,
                        .align = textAlign(*opt.align)};
   label = image ? std::make_shared<eng::Text>(std::move(style)) : std::make_shared<UntouchableText>(std::move(style));
   label->setPosition(opt.textOffset->x, shownH / 2 + opt.textOffset->y);
