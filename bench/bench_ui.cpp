@@ -56,9 +56,9 @@ void BM_GlowLabelRepaint(benchmark::State& state) {
   loadRuntime();
   morvane::loadUiKit();
   auto label = morvane::GLOW_LABEL(
-      {.text = "12,345,678", .fontSize = 34, .glowColor = "blue", .set = {.parent = &eng::stage()}});
+      {.text = "12,345,678,901", .fontSize = 27, .glowColor = "blue", .set = {.parent = &eng::stage()}});
   renderer.render(eng::stage(), true);
-  const char* texts[2] = {"12,345,679", "12,345,678"};
+  const char* texts[2] = {"12,345,678,902", "12,345,678,901"};
   int k = 0;
   for (auto _ : state) {
     label->setText(texts[k ^= 1]);

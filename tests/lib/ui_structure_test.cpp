@@ -3,6 +3,11 @@
 #include "engine/display/text.hpp"
 #include "lib/ui/_GROUP.hpp"
 #include "lib/ui/_IMG.hpp"
+#include "lib/motion.hpp"
+#include "lib/ui/_LABEL.hpp"
+#include "lib/ui/decor.hpp"
+#include "lib/ui/highlight.hpp"
+#include "lib/ui/layout.hpp"
 #include "lib/ui/primitives.hpp"
 #include "tests/lib/ui_support.hpp"
 
@@ -185,6 +190,52 @@ TEST_F(UiStructure, GroupColourReachesChildrenThatHaveIt) {
   group->setColor("#ffc");
   EXPECT_EQ(t1->seen, std::vector<Json>{"#ffc"});
   EXPECT_EQ(t2->seen, std::vector<Json>{"#ffc"});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace morvane;
+
+// A scene full of widgets (effect labels subscribed to it, a texture image, a grid with a
+// highlight, a glow and a motion) leaves no display object and no frame listener behind.
+TEST(UiStructureLeaks, RemovingASceneFullOfWidgets) {
+  morvane::testing::UiRuntime ui;
+  auto build = [](Scene& s) {
+    s.on("onCreate", [](Scene& scene) {
+      auto title = LABEL({.text = "標題", .set = {.id = "title"}});
+      GROUP({.children = {title, GLOW_LABEL({.text = "光", .glowColor = "blue"}), OUTLINE_LABEL({.text = "框"}),
+                          IMG(ImgOptions{.image = {.texture = "a.png"}})},
+             .set = {.id = "dialog"}});
+      CONTAINER({.children = {SHADOW_LABEL({.text = "影"}), MONEY_LABEL({.text = "1"}), SPACING_LABEL({.text = "ab"})}});
+      auto list = GROUP({});
+      std::shared_ptr<KitGroup> last;
+      drawGrid({.data = Json::array({1, 2, 3, 4}), .parent = list.get(), .col = 2, .onDrawItem = [&](const LayoutItem& it) -> LayoutDrawn {
+                  last = GROUP({.children = {RECT({.set = {.width = 40, .height = 20}})}, .set = {.parent = it.parent}});
+                  return last;
+                }});
+      scene.showHighlight(*last);
+      auto star = CIRCLE({});
+      showGlowEffect(star, 100, 0, 100, 0, 1);
+      motion().play(star, {.x = 50, .time = 100000});
+    });
+  };
+  ui.sb.scene("warm");
+  ui.sb.scene("full", build);
+  for (const char* name : {"t.warm", "t.full"}) {
+    const std::size_t listeners = ui.sb.rt.engine.frameListenerCount();
+    const std::int64_t objects = eng::liveDisplayObjectCount();
+    ui.sb.board.gotoScene(name);
+    ui.sb.settle();
+    ui.sb.board.gotoScene("t.ui");
+    ui.sb.settle();
+    ui.sb.board.removeScene(name);
+    ui.sb.settle();
+    EXPECT_EQ(ui.sb.rt.engine.frameListenerCount(), listeners) << name;
+    EXPECT_EQ(eng::liveDisplayObjectCount(), objects) << name;
+  }
+  EXPECT_EQ(ui.textureCount("a.png"), 0);
 }
 
 }  // namespace
