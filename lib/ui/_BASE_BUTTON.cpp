@@ -152,6 +152,7 @@ void BaseButton::finalize() {
 
 void placeButton(const std::shared_ptr<BaseButton>& button) {
   SetOptions applied = button->opt.set;  // `set` writes resolved values into what it is given
+  applied.onPress = applied.onRelease = applied.onCancel = {};  // the core handles the touches
   defaultParentOf(applied);
   set(eng::DisplayPtr(button), applied);
 }
