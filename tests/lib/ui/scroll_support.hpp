@@ -62,6 +62,14 @@ struct ScrollRig {
     r->addListener("touch", view->rowListener());
     return r;
   }
+  // A 40 × 40 control in row i (its index in groupItem is i + 1) where touches at x 0 land.
+  std::shared_ptr<eng::Rect> control(int i, eng::Listener onTouch) {
+    auto c = std::make_shared<eng::Rect>(40, 40);
+    c->setX(width / 2);
+    std::static_pointer_cast<eng::Group>(view->groupItem->child(i + 1))->insert(c);
+    c->addListener("touch", std::move(onTouch));
+    return c;
+  }
   void rows(int n) {
     for (int i = 0; i < n; ++i) row(i);
   }
@@ -94,6 +102,16 @@ struct ScrollRig {
 
   bool touch(eng::TouchPhase phase, double x, double y) { return s.driver.touch(phase, x, y); }
   void frame(int n = 1) { s.driver.step(n); }
+  // A finger put down at (x, y) and moved `moves` times by `step`, a frame before each move; it
+  // stays down. Returns where it is.
+  double drag(double y, double step, int moves, double x = 0) {
+    touch(eng::TouchPhase::Began, x, y);
+    for (int i = 0; i < moves; ++i) {
+      frame();
+      touch(eng::TouchPhase::Moved, x, y += step);
+    }
+    return y;
+  }
   // Frames until the content rests (not gliding); false when it never did.
   bool glideOut(int limit = 2000) {
     return s.stepUntil([this] { return !view->_view->_updateRuntime; }, limit);

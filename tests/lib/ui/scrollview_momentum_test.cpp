@@ -122,12 +122,7 @@ TEST(ScrollMomentum, TheBarRunsAlongTheRightEdgeAndFadesOncePerShow) {
   EXPECT_EQ(bar->alpha(), 0);
 
   morvane::findApp()->speed = 2;  // the fade keeps real time
-  double y = 0;
-  r.touch(TouchPhase::Began, 0, y);
-  for (int i = 0; i < 4; ++i) {
-    r.frame();
-    r.touch(TouchPhase::Moved, 0, y -= 10);
-  }
+  const double y = r.drag(0, -10, 4);
   EXPECT_EQ(v.y(), -40);
   EXPECT_EQ(bar->alpha(), 0.6);
   EXPECT_EQ(bar->y(), 32 + 40 * 256.0 / 1024);

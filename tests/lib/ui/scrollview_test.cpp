@@ -79,12 +79,7 @@ TEST(ScrollView, ClearEmptiesTheListAndKeepsItScrolling) {
 
   r.rows(20);
   r.frame();
-  double y = 0;
-  r.touch(TouchPhase::Began, 0, y);
-  for (int i = 0; i < 4; ++i) {
-    r.frame();
-    r.touch(TouchPhase::Moved, 0, y -= 15);
-  }
+  const double y = r.drag(0, -15, 4);
   EXPECT_EQ(view._view->y(), -60);
   ASSERT_NE(view._view->_scrollBar, nullptr);
   EXPECT_GT(view._view->_scrollBar->alpha(), 0);

@@ -92,14 +92,8 @@ TEST(ScrollViewTouch, AFlickGlidesDecaysByFrictionAndStopsOnTheLowerLimit) {
   r.view->scrollTo({.y = -700, .time = 0});
   r.heard.clear();
 
-  double y = 100;
-  r.touch(TouchPhase::Began, 0, y);
+  const double y = r.drag(100, -25, 4);
   r.frame();
-  for (int i = 0; i < 4; ++i) {
-    y -= 25;
-    r.touch(TouchPhase::Moved, 0, y);
-    r.frame();
-  }
   EXPECT_EQ(v.y(), -800);
   EXPECT_NEAR(v._velocity, -25 / eng::kFrameMs, 1e-9);
   r.touch(TouchPhase::Ended, 0, y);
@@ -130,14 +124,8 @@ TEST(ScrollViewTouch, ATouchDuringAGlideStopsItAndIsNoTap) {
   auto& v = *r.view->_view;
   r.view->scrollTo({.y = -300, .time = 0});
   r.heard.clear();
-  double y = 100;
-  r.touch(TouchPhase::Began, 0, y);
+  const double y = r.drag(100, -20, 3);
   r.frame();
-  for (int i = 0; i < 3; ++i) {
-    y -= 20;
-    r.touch(TouchPhase::Moved, 0, y);
-    r.frame();
-  }
   r.touch(TouchPhase::Ended, 0, y);
   r.frame(3);
   r.heard.clear();  // the drag cancelled the row it began on
@@ -194,14 +182,8 @@ TEST(ScrollViewTouch, ASlowReleaseAfterMovementIsRestNowAndAgainNextFrame) {
   r.open({}, 20);
   r.view->scrollTo({.y = -300, .time = 0});
   r.heard.clear();
-  double y = 0;
-  r.touch(TouchPhase::Began, 0, y);
+  const double y = r.drag(0, -1.5, 12);
   r.frame();
-  for (int i = 0; i < 12; ++i) {
-    y -= 1.5;
-    r.touch(TouchPhase::Moved, 0, y);
-    r.frame();
-  }
   r.touch(TouchPhase::Ended, 0, y);
   EXPECT_EQ(r.names("stop"), Strings{"stop"});
   r.frame();
@@ -239,11 +221,7 @@ TEST(ScrollViewTouch, PhasesOfATouchWhoseBeganTheViewNeverSawAreIgnored) {
   ScrollRig r;
   r.open({}, 20);
   auto& v = *r.view->_view;
-  auto row = std::static_pointer_cast<eng::Group>(r.view->groupItem->child(4));  // row3
-  auto control = std::make_shared<eng::Rect>(40, 40);
-  control->setX(150);
-  row->insert(control);
-  control->addListener("touch", [](eng::Event& e) {
+  r.control(3, [](eng::Event& e) {
     return e.as<eng::TouchEvent>()->phase == TouchPhase::Began;  // takes the began, drops the rest
   });
 
@@ -268,12 +246,8 @@ TEST(ScrollViewTouch, AHandedOverTouchBecomesTheViewsDrag) {
   ScrollRig r;
   r.open({}, 20);
   auto& v = *r.view->_view;
-  auto row = std::static_pointer_cast<eng::Group>(r.view->groupItem->child(4));  // row3
-  auto control = std::make_shared<eng::Rect>(40, 40);
-  control->setX(150);
-  row->insert(control);
   // A control that hands its touch on to its parent's parent's parent, as a scroll-enabled button does.
-  control->addListener("touch", [](eng::Event& e) {
+  r.control(3, [](eng::Event& e) {
     auto& t = *e.as<eng::TouchEvent>();
     if (t.phase == TouchPhase::Moved) {
       auto* holder = dynamic_cast<morvane::HasTakeFocus*>(t.target->parent()->parent()->parent());
