@@ -283,6 +283,24 @@ TEST(ScrollView, LazyDrawDefersByDistanceOnAScaledTimer) {
   EXPECT_EQ(drawn.size(), 3u);
 }
 
+TEST(ScrollView, ScrollNotificationsFollowTheContentThrottledByDistance) {
+  ScrollRig r;
+  std::vector<double> scrolls;
+  r.open({.align = "bottom", .isScrollEventEnabled = true, .scrollEventThrottle = 3}, 20);
+  EXPECT_EQ(r.view->y(), (480 - 256) / 2.0) << "against the bottom edge";
+  r.view->onScroll = [&](const morvane::ScrollEvent& e) { scrolls.push_back(e.y); };
+  const double y = r.drag(r.rowY(2), -2, 10);  // the content follows from the fifth step on
+  r.frame();
+  EXPECT_EQ(r.view->_view->y(), -12);
+  EXPECT_TRUE(scrolls.empty()) << "2 a frame stays under the throttle";
+  r.touch(TouchPhase::Moved, 0, y - 8);
+  r.frame();
+  EXPECT_EQ(scrolls, std::vector<double>{-20});
+  r.frame(3);
+  EXPECT_EQ(scrolls.size(), 1u) << "the finger rests";
+  r.touch(TouchPhase::Ended, 0, y - 8);
+}
+
 TEST(ScrollView, FindLooksAtTheRowsData) {
   ScrollRig r;
   r.open({}, 4);
