@@ -7,6 +7,7 @@
 #include "lib/color.hpp"
 #include "lib/side_table.hpp"
 #include "lib/timing.hpp"
+#include "lib/ui/kit.hpp"
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 
@@ -109,6 +110,43 @@ std::shared_ptr<ScrollView> SCROLLVIEW(ScrollViewOptions options) {
     throw;
   }
   return view;
+}
+
+eng::DisplayPtr SCROLLVIEW(const Json& o, eng::Group* parent) {
+  ScrollViewOptions v;
+  v.parent = parent;
+  v.id = textOption(o, "id");
+  v.x = numberOption(o, "x").value_or(0);
+  v.y = numberOption(o, "y").value_or(0);
+  v.width = firstNumber(o, {"width", "w", "wh"});
+  v.height = firstNumber(o, {"height", "h", "wh"});
+  v.align = textOption(o, "align").value_or("");
+  v.showBackground = flagOption(o, "showBackground").value_or(false);
+  v.background = colorOption(o, "background");
+  v.showScrollbar = flagOption(o, "showScrollbar").value_or(false);
+  if (auto it = o.find("scrollbar"); it != o.end() && it->is_object())
+    v.scrollbar = {.width = numberOption(*it, "width"), .alpha = numberOption(*it, "alpha")};
+  v.isScrollEventEnabled = flagOption(o, "isScrollEventEnabled").value_or(false);
+  v.scrollEventThrottle = numberOption(o, "scrollEventThrottle").value_or(0.5);
+  v.friction = numberOption(o, "friction");
+  v.maxVelocity = numberOption(o, "maxVelocity");
+  v.timeSnapBack = numberOption(o, "timeSnapBack");
+  v.maxMovementY = numberOption(o, "maxMovementY");
+  v.isKeepPosition = flagOption(o, "isKeepPosition").value_or(false);
+  v.onReleaseDelay = numberOption(o, "onReleaseDelay").value_or(100);
+  v.lazyDrawDelay = numberOption(o, "lazyDrawDelay").value_or(300);
+  v.delayedRenderDelay = numberOption(o, "delayedRenderDelay").value_or(10);
+  v.marginRender = numberOption(o, "marginRender");
+  v.marginDelayedRender = numberOption(o, "marginDelayedRender");
+  v.marginErase = numberOption(o, "marginErase");
+  v.props = restOptions(o,
+                        {"id", "x", "y", "top", "left", "width", "height", "w", "h", "wh", "align", "showBackground",
+                         "background", "showScrollbar", "scrollbar", "isScrollEventEnabled", "scrollEventThrottle",
+                         "friction", "maxVelocity", "timeSnapBack", "maxMovementY", "isKeepPosition",
+                         "onReleaseDelay", "lazyDrawDelay", "delayedRenderDelay", "marginRender",
+                         "marginDelayedRender", "marginErase", "scene"},
+                        parent);
+  return SCROLLVIEW(std::move(v));
 }
 
 // ---------------------------------------------------------------- rows

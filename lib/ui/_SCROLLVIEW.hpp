@@ -29,6 +29,7 @@
 #include "lib/display.hpp"
 #include "lib/locker.hpp"
 #include "lib/storyboardEx.hpp"
+#include "lib/ui/layout.hpp"
 #include "lib/ui/scrollviewMomentum.hpp"
 
 namespace morvane {
@@ -110,7 +111,7 @@ struct LazyDrawOptions {
 // is the function's own capture.
 using LazyDrawFn = std::function<void(const eng::DisplayPtr& row, const Json& cell, bool deferred)>;
 
-class ScrollView : public eng::Container, public SceneListener, public HasInsert {
+class ScrollView : public eng::Container, public SceneListener, public HasInsert, public LayoutScrollParent {
  public:
   // Builds the window and its groups; SCROLLVIEW makes a complete view.
   ScrollView(double width, double height, ScrollViewOptions options);
@@ -158,7 +159,10 @@ class ScrollView : public eng::Container, public SceneListener, public HasInsert
   // The first row, in display order, whose data has `value` under `key`; null when none.
   eng::DisplayPtr find(const std::string& key, const Json& value) const;
   // Clamps the offset (the given y, else the current one) to the content and records it.
-  std::pair<double, double> savePosition(std::optional<double> x = {}, std::optional<double> y = {});
+  std::pair<double, double> savePosition(std::optional<double> x, std::optional<double> y);
+  void savePosition() override { savePosition(std::nullopt, std::nullopt); }
+  // The list filler draws rows as wide as the window.
+  double layoutWidth() const override { return width(); }
   double loadPosition();
   void clearLazyDrawHandler();
 
@@ -218,5 +222,8 @@ class ScrollView : public eng::Container, public SceneListener, public HasInsert
 // beforeExit, onDestroy, onSleep and onWakeup; asleep until the scene wakes it. Without a scene it
 // fails with the scene manager's error and leaves nothing behind.
 std::shared_ptr<ScrollView> SCROLLVIEW(ScrollViewOptions options);
+// The data form (the kit's table): the options by name, `scrollbar` as {width, alpha}; the rest of
+// the record goes through `set`.
+eng::DisplayPtr SCROLLVIEW(const Json& options, eng::Group* parent);
 
 }  // namespace morvane
