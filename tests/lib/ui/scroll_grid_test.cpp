@@ -3,6 +3,7 @@
 // cell's row.
 #include <gtest/gtest.h>
 
+#include "lib/ui/_ROUND_BUTTON.hpp"
 #include "lib/ui/kit.hpp"
 #include "lib/ui/layout.hpp"
 #include "tests/lib/ui/scroll_support.hpp"
@@ -108,6 +109,44 @@ TEST(ScrollView, TheKitBuildsAViewFromItsDataForm) {
   EXPECT_TRUE(view->opt.showScrollbar);
   EXPECT_EQ(view->opt.scrollbar.width, 3);
   EXPECT_FALSE(view->isSleeping) << "subscribed to its scene";
+}
+
+}  // namespace
+
+namespace {
+
+// A scroll-enabled button in a row: pressed, then handed over to the view when the finger moves,
+// which scrolls the list; the button is cancelled and never released.
+TEST(ScrollView, AScrollEnabledButtonInARowHandsItsDragToTheView) {
+  morvane::testing::ScrollRig r;
+  r.open({}, 20);
+  std::vector<std::string> heard;
+  auto row = std::static_pointer_cast<eng::Group>(r.view->groupItem->child(4));  // row3
+  auto button = ROUND_BUTTON({.onPress = [&](eng::TouchEvent&) { heard.push_back("press"); },
+                              .onCancel = [&](eng::TouchEvent&) { heard.push_back("cancel"); },
+                              .onRelease = [&](eng::TouchEvent&) { heard.push_back("release"); },
+                              .isScrollEnabled = true,
+                              .width = 80,
+                              .height = 40,
+                              .text = "OK",
+                              .set = {.x = 150, .parent = row.get()}});
+  ASSERT_EQ(button->parent(), row.get());
+  const double y = r.rowY(3);
+  r.touch(TouchPhase::Began, 0, y);
+  EXPECT_EQ(heard, std::vector<std::string>{"press"});
+  r.frame();
+  r.touch(TouchPhase::Moved, 0, y - 3);  // the button lets go and the view takes over
+  EXPECT_EQ(heard, (std::vector<std::string>{"press", "cancel"}));
+  EXPECT_EQ(eng::stage().touchFocus(), r.view->_background);
+  for (int i = 1; i <= 4; ++i) {
+    r.frame();
+    r.touch(TouchPhase::Moved, 0, y - 3 - 5 * i);
+  }
+  EXPECT_EQ(r.view->_view->y(), -15) << "it follows once 10 points from where the view took the touch";
+  r.touch(TouchPhase::Ended, 0, y - 23);
+  r.frame(12);
+  EXPECT_EQ(heard, (std::vector<std::string>{"press", "cancel"}));
+  EXPECT_FALSE(morvane::isScreenLocked());
 }
 
 }  // namespace
