@@ -19,10 +19,12 @@ namespace {
 
 SideTable<RowRecord>& rows() { return sideTable<RowRecord>(); }
 
-int renderStatusOf(const eng::DisplayObject& row) {
-  const RowRecord* r = rows().find(row);
-  return r ? r->renderStatus : 0;
+// Only groups (and the kinds derived from them) take part in virtualised rendering.
+bool isGroup(const eng::DisplayObject& row) {
+  const eng::DisplayKind k = row.kind();
+  return k == eng::DisplayKind::Group || k == eng::DisplayKind::Container || k == eng::DisplayKind::Stage;
 }
+
 
 }  // namespace
 
@@ -566,23 +568,26 @@ void ScrollView::delayedRender(bool isInit) {
   if (!onRenderItem && !onEraseItem) return;
   const double centre = -_view->y() + height() / 2;
   const auto& children = groupItem->children();
+  SideTable<RowRecord>& table = rows();  // looked up once: the pass runs every frame
   // Callbacks may add or remove rows: walk by position and re-read the list each time.
   for (std::size_t i = 0; i < children.size(); ++i) {
-    const eng::DisplayPtr row = children[i];
-    if (!dynamic_cast<eng::Group*>(row.get())) continue;
-    const double d = row->y() - centre;
-    const int status = renderStatusOf(*row);
+    eng::DisplayObject& at = *children[i];
+    if (!isGroup(at)) continue;
+    const double d = at.y() - centre;
+    const RowRecord* record = table.find(at);
+    const int status = record ? record->renderStatus : 0;
     if (std::abs(d) <= marginRender) {
       if (onRenderItem && status == 0) {
-        RowRecord& r = rowRecord(*row);
-        r.renderStatus = 1;
+        const eng::DisplayPtr row = children[i];  // held while the callbacks run
+        table.get(*row).renderStatus = 1;
         onRenderItem(row, 0);
         fireScroll(0);
-        if (!row->isRemoved()) rowRecord(*row).renderStatus = 2;
+        if (!row->isRemoved()) table.get(*row).renderStatus = 2;
       }
     } else if (!isInit && std::abs(d) <= marginDelayedRender) {
       if (onRenderItem && status == 0) {
-        rowRecord(*row).renderStatus = 1;
+        const eng::DisplayPtr row = children[i];
+        table.get(*row).renderStatus = 1;
         ++counterDelayedRender;
         const double delay = std::abs(d) * 0.1 + counterDelayedRender * delayedRenderDelay;
         auto timer = timer::delay(delay, [weak = weakSelf(), rowWeak = eng::DisplayWeak(row),
@@ -601,8 +606,9 @@ void ScrollView::delayedRender(bool isInit) {
       }
     } else if (d <= -marginErase || d >= marginErase) {
       if (onEraseItem && status == 2) {
+        const eng::DisplayPtr row = children[i];
         onEraseItem(row);
-        if (!row->isRemoved()) rowRecord(*row).renderStatus = 0;
+        if (!row->isRemoved()) table.get(*row).renderStatus = 0;
       }
     }
   }
