@@ -520,16 +520,21 @@ void ScrollView::touchEnded(eng::TouchEvent& e) {
   if (!row) return;
   // A tap: input stays locked until onTouchEnd, whatever happens to the row or the view meanwhile.
   if (releaseLock_) releaseLock_->release();
-  releaseLock_ = std::make_shared<ScreenLock>(holdScreenLock());
+  auto lock = std::make_shared<ScreenLock>(holdScreenLock());
+  releaseLock_ = lock;
   eng::cancelTimer(pressTimer_);
   pressTimer_ = nullptr;
   if (!v._isTouchStartCalled) {
     v._isTouchStartCalled = true;
     if (onTouchStart) onTouchStart({row});
   }
+  if (isRemoved()) {  // removed by onTouchStart: finalising gave the lock back
+    lock->release();
+    return;
+  }
   eng::cancelTimer(releaseTimer_);
-  releaseTimer_ = eng::after(opt.onReleaseDelay, [weak = weakSelf(), lock = releaseLock_,
-                                                  rowWeak = eng::DisplayWeak(row)](const eng::TimerEvent&) {
+  releaseTimer_ = eng::after(opt.onReleaseDelay, [weak = weakSelf(), lock, rowWeak = eng::DisplayWeak(row)](
+                                                     const eng::TimerEvent&) {
     auto self = weak.lock();
     if (self && !self->isRemoved()) {
       self->releaseTimer_ = nullptr;
@@ -583,6 +588,7 @@ void ScrollView::delayedRender(bool isInit) {
         onRenderItem(row, 0);
         fireScroll(0);
         if (!row->isRemoved()) table.get(*row).renderStatus = 2;
+        if (isRemoved()) return;  // a callback removed the view
       }
     } else if (!isInit && std::abs(d) <= marginDelayedRender) {
       if (onRenderItem && status == 0) {
@@ -609,6 +615,7 @@ void ScrollView::delayedRender(bool isInit) {
         const eng::DisplayPtr row = children[i];
         onEraseItem(row);
         if (!row->isRemoved()) table.get(*row).renderStatus = 0;
+        if (isRemoved()) return;
       }
     }
   }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "tests/lib/ui/scroll_support.hpp"
 
 namespace {
@@ -269,8 +272,12 @@ TEST(ScrollViewTouch, AHandedOverTouchBecomesTheViewsDrag) {
 
 // The release lock is given back however the view goes away during the release delay.
 TEST(ScrollViewTouch, RemovedOrClearedDuringTheReleaseDelayLeavesTheScreenUnlocked) {
-  const char* ways[] = {"remove", "clear", "scene"};
-  for (const std::string way : ways) {
+  const std::map<std::string, std::function<void(ScrollRig&)>> ways = {
+      {"remove", [](ScrollRig& r) { r.view->removeSelf(); }},
+      {"clear", [](ScrollRig& r) { r.view->clear(); }},
+      {"scene", [](ScrollRig& r) { r.s.board.removeScene("t.list"); }},
+  };
+  for (const auto& [way, goAway] : ways) {
     SCOPED_TRACE(way);
     ScrollRig r;
     r.open({}, 10, true);
@@ -279,20 +286,23 @@ TEST(ScrollViewTouch, RemovedOrClearedDuringTheReleaseDelayLeavesTheScreenUnlock
     r.touch(TouchPhase::Ended, 0, r.rowY(2));
     ASSERT_TRUE(morvane::isScreenLocked());
     r.frame();
-    if (way == "remove") {
-      r.view->removeSelf();
-      EXPECT_FALSE(morvane::isScreenLocked());
-    } else if (way == "clear") {
-      r.view->clear();
-      EXPECT_FALSE(morvane::isScreenLocked());
-    } else {
-      r.s.board.removeScene("t.list");
-      EXPECT_FALSE(morvane::isScreenLocked());
-    }
+    goAway(r);
+    EXPECT_FALSE(morvane::isScreenLocked());
     r.frame(20);
     EXPECT_FALSE(morvane::isScreenLocked());
     EXPECT_EQ(r.count("end:row2"), 0);
   }
+
+  // Pressed at the release by a quick tap, the row's onTouchStart removes the view.
+  ScrollRig r;
+  r.open({}, 10);
+  r.view->onTouchStart = [&r](const morvane::RowEvent&) { r.view->removeSelf(); };
+  r.touch(TouchPhase::Began, 0, r.rowY(2));
+  r.touch(TouchPhase::Ended, 0, r.rowY(2));
+  EXPECT_TRUE(r.view->isRemoved());
+  EXPECT_FALSE(morvane::isScreenLocked());
+  r.frame(20);
+  EXPECT_FALSE(morvane::isScreenLocked());
 }
 
 }  // namespace
