@@ -77,8 +77,7 @@ std::shared_ptr<ScrollView> SCROLLVIEW(ScrollViewOptions options) {
   double x = options.x, y = options.y;
   if (options.align == "bottom") y = (H() - h) / 2;
   else if (options.align == "top") y = -(H() - h) / 2;
-  eng::Group* parent = options.parent;
-  if (!parent) parent = board.activeScene ? static_cast<eng::Group*>(board.activeScene.get()) : board.root.get();
+  eng::Group* parent = options.parent ? options.parent : defaultParent();
   ScenePtr scene = options.scene ? options.scene : board.getCallerScene();
 
   SetOptions props = options.props;

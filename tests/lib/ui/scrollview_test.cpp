@@ -21,6 +21,7 @@ TEST(ScrollView, RowsMadeBySetLandInTheRowGroupAndAreMeasuredNextFrame) {
   r.open({}, 3);
   ScrollView& view = *r.view;
   EXPECT_EQ(view.childCount(), 3) << "background, moving group, fixed group";
+  EXPECT_EQ(view.parent(), r.s.board.getScene("t.list").get()) << "by default in the scene being built";
   EXPECT_EQ(view.groupItem->childCount(), 3);
   EXPECT_EQ(view.groupItem->parent(), view._view.get());
   EXPECT_EQ(view.groupItem->x(), -150);
