@@ -152,6 +152,7 @@ void BaseButton::finalize() {
 
 void placeButton(const std::shared_ptr<BaseButton>& button) {
   SetOptions applied = button->opt.set;  // `set` writes resolved values into what it is given
+  applied.onPress = applied.onRelease = applied.onCancel = {};  // the core handles the touches
   defaultParentOf(applied);
   set(eng::DisplayPtr(button), applied);
 }
@@ -160,11 +161,7 @@ std::shared_ptr<BaseButton> BASE_BUTTON(ButtonOptions options) {
   if (!options.clickDelay) options.clickDelay = 0;
   if (!options.isAutoCancel) options.isAutoCancel = true;
   if (!options.isScrollEnabled) options.isScrollEnabled = false;
-  auto button = std::make_shared<BaseButton>();
-  button->opt = std::move(options);
-  button->setupCore();
-  placeButton(button);
-  return button;
+  return makeButton<BaseButton>(std::move(options));
 }
 
 }  // namespace morvane

@@ -79,6 +79,8 @@ class BaseButton : public eng::Group, public HasFocusLook, public HasFinalize, p
   // The deferred steps under way (a release waiting for its click delay, a trigger's "ended").
   std::size_t pendingSteps() const { return deferred_.size(); }
 
+  // The kind's children; the core has none.
+  void build() {}
   // Sets the object up as a button: installs the touch handler, subscribes to the scene's
   // "beforeEnter" when isAutoCancel is off. Kinds call it once the object is owned.
   void setupCore();
@@ -100,8 +102,20 @@ class BaseButton : public eng::Group, public HasFocusLook, public HasFinalize, p
 };
 
 // Inserts the button through `set` (the default parent is the active scene, else the scene
-// manager's root) and returns it. The kinds end with it.
+// manager's root).
 void placeButton(const std::shared_ptr<BaseButton>& button);
+
+// A button of kind B with the options (defaults filled in already): its children, the touch core,
+// then its place in the parent.
+template <class B>
+std::shared_ptr<B> makeButton(ButtonOptions options) {
+  auto button = std::make_shared<B>();
+  button->opt = std::move(options);
+  button->build();
+  button->setupCore();
+  placeButton(button);
+  return button;
+}
 
 // `_BASE_BUTTON`: the core alone, an empty group with the touch handler and the core defaults
 // (clickDelay 0, isAutoCancel on, isScrollEnabled off).

@@ -6,7 +6,7 @@
 #include "lib/_R.hpp"
 #include "lib/helpers.hpp"
 #include "lib/timing.hpp"
-#include "lib/ui/_BASE_BUTTON.hpp"
+#include "lib/ui/kit.hpp"
 #include "lib/vantleEx.hpp"
 
 namespace morvane {
@@ -22,15 +22,7 @@ struct EmitterCounter {
 };
 
 double number(const Json& record, const char* key, double fallback) {
-  auto it = record.find(key);
-  if (it == record.end()) return fallback;
-  return toNumber(*it).value_or(fallback);
-}
-
-std::optional<bool> flag(const Json& record, const char* key) {
-  auto it = record.find(key);
-  if (it == record.end() || !it->is_boolean()) return std::nullopt;
-  return it->get<bool>();
+  return numberOption(record, key).value_or(fallback);
 }
 
 bool isSpecKey(const std::string& key) {
@@ -42,15 +34,15 @@ bool isSpecKey(const std::string& key) {
 EmitterOptions EmitterOptions::fromJson(const Json& record) {
   EmitterOptions o;
   if (!record.is_object()) return o;
-  if (auto it = record.find("name"); it != record.end() && it->is_string()) o.name = it->get<std::string>();
+  o.name = textOption(record, "name");
   if (auto it = record.find("particle"); it != record.end()) o.particle = *it;
-  if (auto it = record.find("leadTime"); it != record.end()) o.leadTime = toNumber(*it);
-  o.oneShot = flag(record, "oneShot");
-  o.emtVisible = flag(record, "emtVisible");
-  o.loop = flag(record, "loop");
-  o.autoDestroy = flag(record, "autoDestroy");
-  o.autoStart = flag(record, "autoStart");
-  o.autoClear = flag(record, "autoClear");
+  o.leadTime = numberOption(record, "leadTime");
+  o.oneShot = flagOption(record, "oneShot");
+  o.emtVisible = flagOption(record, "emtVisible");
+  o.loop = flagOption(record, "loop");
+  o.autoDestroy = flagOption(record, "autoDestroy");
+  o.autoStart = flagOption(record, "autoStart");
+  o.autoClear = flagOption(record, "autoClear");
   o.set = setOptionsFromJson(record);
   return o;
 }

@@ -47,12 +47,12 @@ void ImgButton::build() {
                                  .parent = this}});
   if (!image) ps("[_IMG_BUTTON] no image could be made: the button shows its label only");
   if (opt.noText) return;
-  const double shownW = image ? image->width() * std::abs(image->xScale()) : 0;
+  // wrapped at the image's own width, placed below its displayed (scaled) height
   const double shownH = image ? image->height() * std::abs(image->yScale()) : 0;
   eng::TextStyle style{.text = *opt.text,
                        .font = *opt.font,
                        .size = getFontSize(opt.fontSize),
-                       .wrapWidth = image ? shownW - 8 : 0,
+                       .wrapWidth = image ? image->width() - 8 : 0,
                        .align = textAlign(*opt.align)};
   label = image ? std::make_shared<eng::Text>(std::move(style)) : std::make_shared<UntouchableText>(std::move(style));
   label->setPosition(opt.textOffset->x, shownH / 2 + opt.textOffset->y);
@@ -102,12 +102,7 @@ std::shared_ptr<ImgButton> IMG_BUTTON(ButtonOptions o) {
   if (!o.align) o.align = "center";
   if (!o.font) o.font = getFont();
   if (o.fontSize.is_null()) o.fontSize = getFontSize("-2");
-  auto button = std::make_shared<ImgButton>();
-  button->opt = std::move(o);
-  button->build();
-  button->setupCore();
-  placeButton(button);
-  return button;
+  return makeButton<ImgButton>(std::move(o));
 }
 
 }  // namespace morvane

@@ -141,12 +141,7 @@ std::shared_ptr<RoundButton> ROUND_BUTTON(ButtonOptions o) {
   fillDefault(o.bgPress, ColorValue{1, 1, 1, 0.5});
   fillDefault(o.color, ColorValue{1, 1, 1, 0.9});
   fillDefault(o.colorBorder, ColorValue{1, 1, 1, 0.3});
-  auto button = std::make_shared<RoundButton>();
-  button->opt = std::move(o);
-  button->build();
-  button->setupCore();
-  placeButton(button);
-  return button;
+  return makeButton<RoundButton>(std::move(o));
 }
 
 // ---------------------------------------------------------------- _ROUND_BUTTON_EX
@@ -212,7 +207,14 @@ void RoundButtonEx::setSize(double w, double h) {
 
 void RoundButtonEx::wakeup() {
   if (frameListener_) return;
-  frameListener_ = eng::engine().onFrame([this](const eng::FrameEvent&) { pulseStep(); });
+  // A button dropped without being removed ends its own subscription at the next frame.
+  std::weak_ptr<RoundButtonEx> weak = std::static_pointer_cast<RoundButtonEx>(shared_from_this());
+  auto id = std::make_shared<eng::ListenerId>(0);
+  *id = eng::engine().onFrame([weak, id](const eng::FrameEvent&) {
+    if (auto self = weak.lock()) self->pulseStep();
+    else eng::engine().removeFrame(*id);
+  });
+  frameListener_ = *id;
 }
 
 void RoundButtonEx::sleep() {
@@ -247,12 +249,7 @@ std::shared_ptr<RoundButtonEx> ROUND_BUTTON_EX(ButtonOptions o) {
   fillDefault(o.colorBorder, ColorValue{255, 255, 255, 80});
   fillDefault(o.colorIconPress, ColorValue("#333"));
   fillDefault(o.glow, 0.5);
-  auto button = std::make_shared<RoundButtonEx>();
-  button->opt = std::move(o);
-  button->build();
-  button->setupCore();
-  placeButton(button);
-  return button;
+  return makeButton<RoundButtonEx>(std::move(o));
 }
 
 }  // namespace morvane

@@ -2,7 +2,9 @@
 
 #include "engine/display/context.hpp"
 #include "lib/_R.hpp"
+#include "lib/ui/_PROGRESS.hpp"
 #include "lib/ui/_ROUND_BUTTON.hpp"
+#include "lib/ui/_TAB.hpp"
 #include "lib/ui_core.hpp"
 #include "tests/lib/storyboard_support.hpp"
 
@@ -268,6 +270,12 @@ TEST(ButtonTouch, ExPulseSwingsOnceAFrameWhileAwakeAndEndsWithTheButton) {
   ex->wakeup();
   ex->removeSelf();
   EXPECT_EQ(r.rt.engine.frameListenerCount(), listeners);
+  auto loose = std::make_shared<eng::Group>();
+  ROUND_BUTTON_EX({.set = {.parent = loose.get()}})->wakeup();
+  loose.reset();  // dropped while awake, never removed
+  r.rt.engine.step();
+  r.rt.engine.step();
+  EXPECT_EQ(r.rt.engine.frameListenerCount(), listeners);
 }
 
 TEST(ButtonTouch, AutoCancelOffKeepsThePressedLookUntilTheScenesNextBeforeEnter) {
@@ -309,7 +317,10 @@ TEST(ButtonTouch, RemovingASceneFullOfButtonsLeavesNothingBehind) {
       for (int i = 0; i < 5; ++i) {
         ROUND_BUTTON({.isAutoCancel = false, .text = "a"});
         ROUND_BUTTON_EX({.text = "b"})->wakeup();
+        PROGRESS({.value = 10})->setValue(90, 100, 5000);
+        TAB({.buttons = {{.value = 1}, {.value = 2}}});
       }
+      ROUND_BUTTON({})->trigger(5000);  // removed with its trigger under way
     });
   });
   r.scene("empty");
@@ -326,6 +337,8 @@ TEST(ButtonTouch, RemovingASceneFullOfButtonsLeavesNothingBehind) {
   r.settle();
   EXPECT_EQ(r.rt.engine.frameListenerCount(), listeners);
   EXPECT_EQ(eng::liveDisplayObjectCount(), objects);
+  EXPECT_FALSE(isScreenLocked());
+  EXPECT_EQ(R().texture.count("res") ? R().texture.at("res").size() : 0u, 0u);  // glows given back
 }
 
 }  // namespace

@@ -202,6 +202,10 @@ TEST(UiDescriptions, StylesVariablesAndExtension) {
 
 TEST(UiDescriptions, EmitterDescriptionsAttachTheirParticle) {
   KitRuntime r;
+  const std::vector<std::string> names = widgetKit().names();
+  const auto glow = std::find(names.begin(), names.end(), "_GLOW_LABEL");
+  ASSERT_NE(glow, names.end());
+  EXPECT_EQ(*(glow + 1), "_EMITTER");  // in the kit's order, after the effect labels
   eng::Fx::registerType("shop_sparkle", {.life = 1e6});
   auto made = std::dynamic_pointer_cast<EmitterWidget>(
       toui(r.board.root.get(), {{"t", "_EMITTER"}, {"x", 5}, {"particle", {{"name", "shop_sparkle"}, {"rate", "2"}, {"delay", 50}}}}));

@@ -160,7 +160,7 @@ TEST(ButtonTouch, ImageButtonGrowsWhilePressedAndTheChooserPicksTheKind) {
   EXPECT_TRUE(img->image->isHitTestable());
   EXPECT_EQ(img->image->fill().color, (eng::Color{0, 1, 0, 1}));
   EXPECT_DOUBLE_EQ(img->label->y(), 8 / 2.0 * 2 + 10);  // 10 below the shown image's bottom edge
-  EXPECT_DOUBLE_EQ(img->label->wrapWidth(), 48 - 8);
+  EXPECT_DOUBLE_EQ(img->label->wrapWidth(), 24 - 8);  // the image's own width
   EXPECT_EQ(img->label->fontSize(), getFontSize("-2"));
   r.sb.driver.touch(TouchPhase::Began, 0, 0);
   EXPECT_EQ(img->image->fill().color, (eng::Color{1, 0, 0, 1}));
