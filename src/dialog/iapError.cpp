@@ -73,7 +73,7 @@ SupportMail iapSupportMail(const std::string& orderId, const std::string& return
 
 void sendSupportMail(const SupportMail& mail) {
   eng::Native& n = eng::native();
-  if (IS_SIMULATOR()) {
+  if (eng::device().isSimulator()) {
     n.showAlert("", "TO:" + mail.to + "\nsubject:" + mail.subject + "\nbody:" + mail.body, {_("確認")});
     return;
   }
