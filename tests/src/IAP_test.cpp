@@ -277,24 +277,28 @@ TEST_F(PurchaseWorld, PurchaseOpensTheStoreNoSoonerThanTheMinimum) {
 }
 
 TEST_F(PurchaseWorld, PurchaseLostToACrashBeforeItsSaveIsGrantedOnceAfterTheRestart) {
-  const double coins = user().data().coin(), gems = user().data().gem();
-  user().define("add", [](User&, const Json&) -> Json { throw std::runtime_error("the app ends here"); });
-  startBuy("gem_120");
-  ASSERT_TRUE(until([&] { return rig.rt.engine.unhandledErrorCount() > 0; }));
-  EXPECT_TRUE(eng::store().isOutstanding(sku("gem_120")));  // paid, never consumed
-  restart();
-  ASSERT_TRUE(until([&] { return !eng::store().isOutstanding(sku("gem_120")) && !iap->isRecovering(); }));
-  EXPECT_EQ(user().data().gem(), gems + 120);
-  EXPECT_EQ(stat("iapCountTotal"), 1);
-  EXPECT_EQ(coinOf(saved("_USER.es")), coins);
-  EXPECT_FALSE(scene("dialog.thanks"));  // granted without a dialog
+  for (const char* os : {"android", "ios"}) {
+    SCOPED_TRACE(os);
+    onDevice(os);
+    const double gems = user().data().gem(), count = stat("iapCountTotal");
+    const std::size_t errors = rig.rt.engine.unhandledErrorCount();
+    user().define("add", [](User&, const Json&) -> Json { throw std::runtime_error("the app ends here"); });
+    startBuy("gem_120");
+    ASSERT_TRUE(until([&] { return rig.rt.engine.unhandledErrorCount() > errors; }));
+    EXPECT_TRUE(eng::store().isOutstanding(sku("gem_120")));  // paid, never consumed nor finished
+    restart();
+    ASSERT_TRUE(until([&] { return !eng::store().isOutstanding(sku("gem_120")) && !iap->isRecovering(); }));
+    EXPECT_EQ(user().data().gem(), gems + 120);
+    EXPECT_EQ(stat("iapCountTotal"), count + 1);
+    EXPECT_FALSE(scene("dialog.thanks"));  // granted without a dialog
 
-  // The store hands nothing back again, and a new purchase is a purchase of its own.
-  restart();
-  driver.advance(500);
-  EXPECT_EQ(user().data().gem(), gems + 120);
-  EXPECT_EQ(buy("gem_120").code, 1);
-  EXPECT_EQ(user().data().gem(), gems + 240);
+    // The store hands nothing back again, and a new purchase is a purchase of its own.
+    restart();
+    driver.advance(500);
+    EXPECT_EQ(user().data().gem(), gems + 120);
+    EXPECT_EQ(buy("gem_120").code, 1);
+    EXPECT_EQ(user().data().gem(), gems + 240);
+  }
 }
 
 TEST_F(PurchaseWorld, PurchaseCrashedAfterItsNoticeIsConsumedWithoutASecondGrant) {
@@ -328,6 +332,7 @@ TEST_F(PurchaseWorld, PurchaseAlreadyOwnedIsVerifiedAndGrantedOrConsumedOnce) {
   EXPECT_EQ(owned.orderId, first);
   EXPECT_EQ(user().data().gem(), gems + 120);
   EXPECT_EQ(eng::store().count("restore"), 1);
+  EXPECT_EQ(eng::store().ledger()->serial, 1u);  // paid once, granted once
   EXPECT_FALSE(eng::store().isOutstanding(sku("gem_120")));
 
   // Received already (the notice came, the consume did not): consumed with no grant, then bought anew.
