@@ -33,6 +33,7 @@ namespace morvane {
 
 class Scene;
 class Storyboard;
+struct HighlightOptions;
 using ScenePtr = std::shared_ptr<Scene>;
 
 // The lifecycle numbers (`def`); later states are larger.
@@ -145,6 +146,11 @@ class Scene : public eng::Group {
   // Cancels every tracked timer, then every tracked transition, each from the last to the first.
   void cleanupAllHandle();
 
+  // The press highlight with the scene as its owner (lib/ui/highlight).
+  eng::DisplayPtr showHighlight(eng::Group& target);
+  eng::DisplayPtr showHighlight(eng::Group& target, const HighlightOptions& options);
+  void hideHighlight(bool immediate = false);
+
   std::vector<eng::TimerHandle> handleTimer;
   std::vector<eng::TweenHandle> handleTransition;
   TaskRef afterEnterTask;  // the pending after-enter task
@@ -244,6 +250,12 @@ class Storyboard {
   void removeAutoTrigger(SceneListener* widget);
   // The scene whose handler is running in the caller's chain of calls (in this task), or null.
   ScenePtr getCallerScene() const;
+
+  // Hide a scene's highlight with its fade: the scene as getScene finds it; the main scene only
+  // while no overlay is open; the top scene (dialogs call it as they close).
+  void hideSceneHighlight(const std::string& name, int position = 0);
+  void hideMainSceneHighlight();
+  void hideTopSceneHighlight();
 
   // The tall (blue) and wide (red) design areas over the screen; false removes them.
   void showBleed(bool on);
