@@ -29,7 +29,7 @@ struct GameServiceCall {
 };
 
 // One cloud snapshot.
-struct Snapshot {
+struct CloudSnapshot {
   std::string contents{};
   std::string description{};
 };
@@ -68,7 +68,7 @@ class GameServices {
   void setSnapshotFails(bool on) { snapshotFails_ = on; }
   // The service's own connection state (a sign-in that succeeds sets it; the user may sign out).
   void setConnected(bool on) { connected_ = on; }
-  std::map<std::string, Snapshot>& snapshots() { return snapshots_; }
+  std::map<std::string, CloudSnapshot>& snapshots() { return snapshots_; }
 
   // --- records
   const std::vector<GameServiceCall>& calls() const { return calls_; }
@@ -84,7 +84,7 @@ class GameServices {
   ListenerId pump_ = 0;
   bool initFails_ = false, loginFails_ = false, unlockFails_ = false, snapshotFails_ = false;
   bool connected_ = false;
-  std::map<std::string, Snapshot> snapshots_;
+  std::map<std::string, CloudSnapshot> snapshots_;
   std::vector<std::string> open_;
   std::deque<std::function<void()>> pending_;
   std::vector<GameServiceCall> calls_;

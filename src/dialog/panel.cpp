@@ -4,6 +4,9 @@
 #include "engine/io/files.hpp"
 #include "lib/audioEx.hpp"
 #include "lib/display.hpp"
+#include "lib/ui/_IMG.hpp"
+#include "lib/ui/_LABEL.hpp"
+#include "lib/ui/_ROUND_BUTTON.hpp"
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 
@@ -37,34 +40,29 @@ std::shared_ptr<eng::Rect> band(double height, const std::string& bg, const std:
 }
 
 std::shared_ptr<eng::Text> line(const std::string& text, double size, eng::Color color) {
-  auto t = std::make_shared<eng::Text>(eng::TextStyle{.text = text, .font = getFont(), .size = size,
-                                                       .align = eng::TextAlign::Center});
-  t->setColor(color);
-  return t;
+  return LABEL({.text = text, .fontSize = size, .color = ColorValue{color.r, color.g, color.b, color.a},
+                .set = {.parent = nullptr}});
 }
 
-std::shared_ptr<eng::Image> picture(const std::string& texture, double w, double h) {
-  auto img = std::make_shared<eng::Image>(texture, eng::io::root(eng::io::Dir::Resources), eng::Size{w, h});
-  img->setSize(w, h);
-  return img;
+std::shared_ptr<eng::DisplayObject> picture(const std::string& texture, double w, double h) {
+  eng::DisplayPtr img = IMG(ImgOptions{.image = {.path = texture}, .set = {.width = w, .height = h}});
+  if (img) return img;
+  // A picture that cannot be read still takes its place.
+  auto placeholder = std::make_shared<eng::Image>(texture, eng::io::root(eng::io::Dir::Resources), eng::Size{w, h});
+  placeholder->setSize(w, h);
+  return placeholder;
 }
 
 std::shared_ptr<eng::Group> button(const std::string& id, const std::string& text, std::function<void()> onTap) {
-  auto g = std::make_shared<eng::Group>();
-  g->setId(id);
-  auto plate = std::make_shared<eng::RoundedRect>(90, 30, 5);
-  plate->setFillColor({1, 1, 1, 0.95});
-  plate->setStroke({0.2, 0.3, 0.5, 1}, 1);
-  g->insert(plate);
-  auto label = line(text, 15, {0.15, 0.2, 0.35, 1});
-  label->setId("label");
-  g->insert(label);
-  g->addListener("touch", swallow);
-  g->addListener("tap", [onTap = std::move(onTap)](eng::Event&) {
-    if (onTap) onTap();
-    return true;
-  });
-  return g;
+  return ROUND_BUTTON({.onRelease = [onTap = std::move(onTap)](eng::TouchEvent&) {
+                         if (onTap) onTap();
+                       },
+                       .width = 90,
+                       .height = 30,
+                       .text = text,
+                       .fontSize = 15.0,
+                       .bg = ColorValue{1, 1, 1, 0.2},
+                       .set = {.id = id}});
 }
 
 void fitWidth(eng::DisplayObject& object, double maxWidth) {

@@ -1,6 +1,6 @@
 // The parts the message dialogs share: a dark backdrop over the whole screen, a band across the
-// screen's width filled with a named gradient, text lines, pictures and buttons, built from the
-// engine's display objects, and the sound of a press.
+// screen's width filled with a named gradient, and the kit's labels, images and rounded buttons,
+// and the sound of a press.
 #pragma once
 
 #include <functional>
@@ -21,8 +21,8 @@ std::shared_ptr<eng::Rect> backdrop(std::function<void()> onTap = nullptr);
 std::shared_ptr<eng::Rect> band(double height, const std::string& bg, const std::string& dir);
 std::shared_ptr<eng::Text> line(const std::string& text, double size, eng::Color color = {1, 1, 1, 1});
 // A picture of the resource directory at `w` × `h`.
-std::shared_ptr<eng::Image> picture(const std::string& texture, double w, double h);
-// A button with the text on a rounded plate; `onTap` runs on a tap.
+std::shared_ptr<eng::DisplayObject> picture(const std::string& texture, double w, double h);
+// A rounded text button; `onTap` runs on its release.
 std::shared_ptr<eng::Group> button(const std::string& id, const std::string& text, std::function<void()> onTap);
 // Scales a line down evenly to `maxWidth` when it is wider.
 void fitWidth(eng::DisplayObject& object, double maxWidth);

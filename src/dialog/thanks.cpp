@@ -1,6 +1,6 @@
 // "dialog.thanks": what a verified purchase gave. The heading "購買成功", the product's name and
-// picture (built from the catalogue's own description and styles), its goods one per line and one
-// of eight thank-you lines; the gift sound plays. A tap on the backdrop or the back key closes it.
+// picture (built by the kit from the catalogue's own description and styles), its goods one per
+// line and one of eight thank-you lines; the gift sound plays. A tap on the backdrop or the back key closes it.
 #include <cmath>
 
 #include "engine/display/tween.hpp"
@@ -9,6 +9,8 @@
 #include "lib/cowork.hpp"
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
+#include "lib/ui/_LABEL.hpp"
+#include "lib/ui/kit.hpp"
 #include "lib/ui_core.hpp"
 #include "src/_IAP.hpp"
 #include "src/_USER.hpp"
@@ -19,44 +21,24 @@ namespace morvane::dialog {
 
 namespace {
 
-constexpr eng::Color kYellow{1, 0.86, 0.2, 1};
-constexpr eng::Color kBlue{0.55, 0.8, 1, 1};
-
-double number(const Json& v, double def) { return toNumber(v).value_or(def); }
-
-// A font size of a description: a number, or "+n" / "-n" from the base size.
-double fontSizeOf(const Json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string()) return getFontSize(std::string_view(v.get_ref<const std::string&>()));
-  return getFontSize();
-}
-
-// One element of a catalogue picture: an image or a line, with its place, scale and look. A
-// style reference ("s") is laid under the element's own keys.
-eng::DisplayPtr pictureElement(Json element, const Json& styles) {
+// One element of a catalogue picture built by the kit; a style reference ("s") is laid under the
+// element's own keys. A kind the kit does not build is left out.
+eng::DisplayPtr pictureElement(Json element, const Json& styles, eng::Group& parent) {
   if (element.contains("s") && element["s"].is_string() && styles.is_object()) {
     Json base = styles.value(element["s"].get<std::string>(), Json::object());
-    for (auto it = element.begin(); it != element.end(); ++it) base[it.key()] = *it;
+    for (auto it = element.begin(); it != element.end(); ++it)
+      if (it.key() != "s") base[it.key()] = *it;
     element = base;
   }
   const std::string type = element.value("t", "");
-  eng::DisplayPtr object;
-  if (type == "_IMG") {
-    auto img = std::make_shared<eng::Image>(element.value("texture", ""), eng::io::root(eng::io::Dir::Resources));
-    object = img;
-  } else if (type == "_LABEL" || type == "_GLOW_LABEL") {
-    const Json text = element.value("text", Json(""));
-    object = line(text.is_string() ? _(text.get<std::string>()) : "", fontSizeOf(element.value("fontSize", Json())));
-  } else {
-    return nullptr;  // frames and effects of the store screens have no place in the picture
-  }
-  object->setPosition(number(element.value("x", Json(0)), 0), number(element.value("y", Json(0)), 0));
-  const double scale = number(element.value("scale", Json(1)), 1);
-  object->setScale(scale, scale);
-  object->setAlpha(number(element.value("alpha", Json(1)), 1));
-  object->setRotation(number(element.value("rotation", Json(0)), 0));
-  if (element.value("blendMode", "") == "add") object->setBlendMode(eng::BlendMode::Add);
-  return object;
+  if (!findWidget(type)) return nullptr;
+  element.erase("t");
+  return makeWidget(type, element, &parent);
+}
+
+std::shared_ptr<EffectLabel> glowLine(const std::string& id, const std::string& text, const char* glow, Json size) {
+  auto label = GLOW_LABEL({.text = text, .fontSize = std::move(size), .glowColor = glow, .set = {.id = id}});
+  return label;
 }
 
 struct ThanksParts {
@@ -88,6 +70,7 @@ ScenePtr makeThanks() {
   auto parts = std::make_shared<ThanksParts>();
 
   scene->on("beforeEnter", [parts](Scene& s, const SceneParams& p) {
+    loadUiKit();
     parts->closing = false;
     const Json spec = findIAP() ? findIAP()->getSpec() : Json();
     const Json styles = spec.is_object() ? spec.value("style", Json::object()) : Json::object();
@@ -105,13 +88,11 @@ ScenePtr makeThanks() {
 
     auto panel = std::make_shared<eng::Group>();
     panel->setId("dialog");
-    auto heading = line(_("購買成功"), 26, kYellow);
-    heading->setId("title");
+    auto heading = glowLine("title", _("購買成功"), "yellow", 26);
     heading->setY(-120);
     panel->insert(heading);
-    auto name = line(_(product.value("name", "")), 17, kBlue);
-    name->setId("name");
-    name->setY(-88);
+    auto name = glowLine("name", _(product.value("name", "")), "blue", 17);
+    name->setY(-86);
     panel->insert(name);
 
     // The product's picture at 1.2 times its size over a soft light, centred.
@@ -124,8 +105,7 @@ ScenePtr makeThanks() {
     Json icon = product.value("icon", Json::array());
     if (icon.is_array() && !icon.empty() && icon[0].is_object() && icon[0].contains("y")) icon[0]["y"] = 0;
     if (icon.is_array())
-      for (const Json& element : icon)
-        if (eng::DisplayPtr o = pictureElement(element, styles)) pic->insert(o);
+      for (const Json& element : icon) pictureElement(element, styles, *pic);
     pic->setScale(1.2, 1.2);
     pic->setY(-20);
     panel->insert(pic);
@@ -138,10 +118,8 @@ ScenePtr makeThanks() {
           gains += (r.value("name", Json("")).is_string() ? r.value("name", "") : std::string()) + " x" +
                    numberToText(toNumber(r.value("amount", Json(0))).value_or(0)) + "\n";
     }
-    auto list = line(gains, 15, kYellow);
-    list->setId("gains");
-    list->setAnchor(0.5, 0);
-    list->setY(45);
+    auto list = glowLine("gains", gains, "yellow", 15);
+    list->setY(45 + list->height() / 2);
     panel->insert(list);
     auto thanks = line(_(msg), 13);
     thanks->setId("msg");

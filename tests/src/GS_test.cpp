@@ -118,7 +118,7 @@ TEST_F(GameServicesWorld, GameServicesSnapshotsRoundTripWithTheCipher) {
   settle();
   gs.saveData("slot", Json{{"coin", 5}}, true);
   settle();
-  const eng::Snapshot& stored = fake.snapshots()["slot"];
+  const eng::CloudSnapshot& stored = fake.snapshots()["slot"];
   EXPECT_EQ(stored.description, "Save slot: slot");
   EXPECT_EQ(opensslDecode(std::string_view(stored.contents)), R"({"coin":5})");
 

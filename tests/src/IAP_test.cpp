@@ -12,6 +12,7 @@
 #include "engine/net/http.hpp"
 #include "engine/services/game_services.hpp"
 #include "engine/services/store.hpp"
+#include "lib/_R.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui_core.hpp"
 #include "server/database.hpp"
@@ -34,6 +35,7 @@ struct PurchaseWorld : SessionWorld {
   void SetUp() override {
     signInAsTester();
     APP().url.iap = APP().url.api + "iap/";
+    loadR();
     loadStoryboard();
     loadGS();
     onDevice("android");

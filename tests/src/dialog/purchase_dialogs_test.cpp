@@ -17,7 +17,10 @@
 #include "engine/render/renderer.hpp"
 #include "engine/services/native.hpp"
 #include "lib/_HTTP.hpp"
+#include "lib/_R.hpp"
 #include "lib/storyboardEx.hpp"
+#include "lib/ui/_LABEL.hpp"
+#include "lib/ui/_ROUND_BUTTON.hpp"
 #include "lib/ui_core.hpp"
 #include "src/_IAP.hpp"
 #include "src/_SESSION.hpp"
@@ -41,6 +44,7 @@ struct PurchaseDialogs : UserWorld {
     SESSION().did = "D";
     user.data().attrs.set("uid", "7");
     loadHttp();
+    loadR();
     loadStoryboard();
     iap = &loadIAP();
   }
@@ -51,9 +55,13 @@ struct PurchaseDialogs : UserWorld {
     EXPECT_EQ(s->lifecycle, storyboard().def.shown) << name;
     return s;
   }
+  // The text of a label, glow label or button.
   std::string text(const std::string& idPath) {
-    auto t = std::dynamic_pointer_cast<eng::Text>(driver.find(idPath));
-    return t ? t->text() : "<no text at " + idPath + ">";
+    eng::DisplayPtr o = driver.find(idPath);
+    if (auto t = std::dynamic_pointer_cast<eng::Text>(o)) return t->text();
+    if (auto g = std::dynamic_pointer_cast<EffectLabel>(o)) return g->opt().text;
+    if (auto b = std::dynamic_pointer_cast<RoundButtonBase>(o)) return b->getText();
+    return "<no text at " + idPath + ">";
   }
   bool gone(const std::string& name) {
     driver.advance(1500);
@@ -76,11 +84,11 @@ TEST_F(PurchaseDialogs, AlertClosesByItsButtonItsBackdropOrTheBackKey) {
     EXPECT_TRUE(alert->isWaiting);
     const std::string id = "'" + alert->id() + "'";
     EXPECT_EQ(text(id + ".title"), "交易失敗");
-    EXPECT_EQ(text(id + ".btnYes.label"), "確認");
+    EXPECT_EQ(text(id + ".btnYes"), "確認");
     if (std::string(how) == "button") driver.tap(id + ".btnYes");
     if (std::string(how) == "backdrop") driver.tap(0, H() / 2 - 4);
     if (std::string(how) == "back") driver.pressKey("back");
-    rt.engine.step();
+    driver.advance(100);
     EXPECT_FALSE(alert->isWaiting);  // from the moment it begins to close
     EXPECT_TRUE(gone("dialog.alert"));
   }
@@ -96,7 +104,7 @@ TEST_F(PurchaseDialogs, ThanksShowsTheProductItsGoodsAndALineAndWritesItsScreen)
   EXPECT_EQ(text(id + ".gains"), "金幣 x150000\n寶石 x200\n小福袋 x1\n");
   const std::string line = text(id + ".msg");
   EXPECT_NE(std::find(dialog::thanksLines().begin(), dialog::thanksLines().end(), line), dialog::thanksLines().end());
-  EXPECT_GE(eng::Driver(rt.engine).childIds(id + ".product").size(), 3u);  // light, glow, coin, amounts
+  EXPECT_GE(driver.childIds(id + ".product").size(), 4u);  // the light, then the glow, coin and amounts
   shoot("iap-thanks.png");
   // Tapping the panel itself does nothing; the backdrop closes it, and the waiting flag clears at once.
   driver.pressKey("x");
