@@ -50,18 +50,6 @@ std::string languageCode() { return activeLanguage().value_or(APP().language.def
 bool startsWith(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
 bool contains(const std::string& s, std::string_view p) { return s.find(p) != std::string::npos; }
 
-std::string digitsFrom(eng::Rng& rng, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += static_cast<char>('0' + rng.uniformInt(0, 9));
-  return out;
-}
-
-std::string randomBase64(eng::Rng& rng, int bytes) {
-  std::string raw;
-  for (int i = 0; i < bytes; ++i) raw += static_cast<char>(rng.uniformInt(0, 255));
-  return eng::crypto::base64Encode(raw);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- receipts
@@ -182,30 +170,8 @@ void StoreEx::loadProducts(const std::vector<std::string>& ids, std::function<vo
 // A sample transaction shaped like the simulated OS's store's, with a new order id (and so a new
 // receipt) every time: the order service refuses an order it has seen.
 void StoreEx::answerSample(const std::string& state, const std::string& sku) {
-  eng::Rng& rng = eng::engine().rng();
-  eng::StoreTransaction t{.state = state, .productId = sku};
-  t.date = std::floor(eng::engine().wall().now() * 1000);
-  if (!onIos()) {
-    t.orderId = "GPA." + digitsFrom(rng, 4) + "-" + digitsFrom(rng, 4) + "-" + digitsFrom(rng, 4) + "-" +
-                digitsFrom(rng, 5);
-    t.identifier = t.orderId;
-    const Json purchase{{"orderId", t.orderId},
-                        {"packageName", _T("_PACKAGE_NAME").value("android", "")},
-                        {"productId", sku},
-                        {"purchaseTime", static_cast<long long>(t.date)},
-                        {"purchaseState", 0},
-                        {"purchaseToken", randomBase64(rng, 24)}};
-    t.receipt = purchase.dump();
-    t.signature = randomBase64(rng, 64);
-  } else {
-    t.identifier = "1" + digitsFrom(rng, 15);
-    t.orderId = t.identifier;
-    const Json info{{"transaction-id", t.identifier}, {"product-id", sku},
-                    {"purchase-date-ms", std::to_string(static_cast<long long>(t.date))}, {"quantity", "1"}};
-    const Json receipt{{"signature", randomBase64(rng, 48)}, {"purchase-info", eng::crypto::base64Encode(info.dump())},
-                       {"environment", "Sandbox"}, {"pod", "100"}, {"signing-status", "0"}};
-    t.receipt = eng::storeHexDump(receipt.dump());
-  }
+  eng::StoreTransaction t = eng::samplePurchase(sku, onIos(), _T("_PACKAGE_NAME").value(onIos() ? "ios" : "android", ""));
+  t.state = state;
   transactionCallback(eng::StoreEvent{.transaction = t});
 }
 

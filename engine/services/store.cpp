@@ -62,19 +62,15 @@ void Store::init(Listener listener) {
   }
 }
 
-StoreTransaction Store::newPurchase(const std::string& productId) {
-  Rng& rng = engine_.rng();
-  const std::uint64_t n = ++ledger_->serial;
+StoreTransaction samplePurchase(const std::string& productId, bool ios, const std::string& packageName) {
+  Rng& rng = engine().rng();
   StoreTransaction t{.state = kStorePurchased, .productId = productId};
-  t.date = std::floor(engine_.wall().now() * 1000);
-  if (android()) {
-    char order[64];
-    std::snprintf(order, sizeof order, "GPA.%s-%s-%s-%05llu", digits(rng, 4).c_str(), digits(rng, 4).c_str(),
-                  digits(rng, 4).c_str(), static_cast<unsigned long long>(n % 100000));
-    t.orderId = order;
-    t.identifier = order;
+  t.date = std::floor(engine().wall().now() * 1000);
+  if (!ios) {
+    t.orderId = "GPA." + digits(rng, 4) + "-" + digits(rng, 4) + "-" + digits(rng, 4) + "-" + digits(rng, 5);
+    t.identifier = t.orderId;
     nlohmann::ordered_json purchase{{"orderId", t.orderId},
-                                    {"packageName", "com.morvane.quiz"},
+                                    {"packageName", packageName},
                                     {"productId", productId},
                                     {"purchaseTime", static_cast<long long>(t.date)},
                                     {"purchaseState", 0},
@@ -82,7 +78,7 @@ StoreTransaction Store::newPurchase(const std::string& productId) {
     t.receipt = purchase.dump();
     t.signature = crypto::base64Encode(randomBytes(rng, 64));
   } else {
-    t.identifier = std::to_string(1000000000000000ULL + n * 7919 + static_cast<std::uint64_t>(rng.uniformInt(0, 999)));
+    t.identifier = "1" + digits(rng, 15);
     t.orderId = t.identifier;
     nlohmann::ordered_json info{{"transaction-id", t.identifier},
                                 {"product-id", productId},
@@ -96,6 +92,11 @@ StoreTransaction Store::newPurchase(const std::string& productId) {
     t.receipt = storeHexDump(receipt.dump());
   }
   return t;
+}
+
+StoreTransaction Store::newPurchase(const std::string& productId) {
+  ++ledger_->serial;
+  return samplePurchase(productId, !android(), packageName_);
 }
 
 void Store::purchase(const std::vector<std::string>& productIds) {

@@ -85,7 +85,7 @@ struct StoreCrash : std::runtime_error {
 // What the store holds for the player; shared across simulated restarts.
 struct StoreLedger {
   std::vector<StoreTransaction> outstanding;  // owned (Android) or unfinished (iOS), oldest first
-  std::uint64_t serial = 0;                   // numbers the order ids
+  std::uint64_t serial = 0;                   // purchases charged
 };
 
 class Store {
@@ -122,6 +122,7 @@ class Store {
   // The next call of that name ("consumePurchase", ...) throws StoreCrash before doing anything.
   void crashOnNext(const std::string& call) { crashOn_ = call; }
   void setProducts(std::vector<StoreProduct> products) { products_ = std::move(products); }
+  void setPackageName(std::string name) { packageName_ = std::move(name); }
   // The app ends: the listener and every answer not yet delivered are dropped; the ledger stays.
   void simulateRestart();
   const std::shared_ptr<StoreLedger>& ledger() const { return ledger_; }
@@ -146,6 +147,7 @@ class Store {
   Listener listener_;
   void record(StoreCall call);
   bool initFails_ = false;
+  std::string packageName_ = "com.morvane.quiz";
   std::string crashOn_;
   std::shared_ptr<StoreLedger> ledger_ = std::make_shared<StoreLedger>();
   std::map<std::string, std::deque<StoreOutcome>> scripts_;
@@ -157,6 +159,10 @@ class Store {
 
 // The current engine's store.
 Store& store();
+
+// A purchased transaction as the store of that OS hands it over: a new order id (random, from the
+// engine's source), the purchase time, and the receipt in the store's form with that order in it.
+StoreTransaction samplePurchase(const std::string& productId, bool ios, const std::string& packageName);
 
 // The iOS receipt form of some bytes: "<" + hex in groups of eight digits separated by spaces + ">".
 std::string storeHexDump(const std::string& bytes);
