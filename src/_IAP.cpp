@@ -249,7 +249,7 @@ void Iap::init() { storeEx.init(); }
 
 void Iap::loadProducts(const std::vector<std::string>& ids, std::function<void(const Json&)> callback) {
   storeEx.loadProducts(ids, [this, callback](const Json& answer) {
-    event.product = answer;
+    event.products = answer;
     if (callback) callback(answer);
   });
 }

@@ -78,6 +78,7 @@ struct PurchaseEvent {
   std::string orderId{};
   std::string productId{}, sku{};
   Json product = nullptr;
+  Json products = nullptr;  // the store's answer to loadProducts
 };
 
 // The iOS receipt (a hexadecimal dump between delimiters) as base64 of its bytes; an Android

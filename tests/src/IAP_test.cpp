@@ -276,6 +276,36 @@ TEST_F(PurchaseWorld, PurchaseOpensTheStoreNoSoonerThanTheMinimum) {
   ASSERT_NE(opened, calls.end());
   EXPECT_GE(opened->atMs - started, 310);
   EXPECT_LT(opened->atMs - started, 310 + 3 * eng::kFrameMs);
+
+  // The verification as sent: a POST of 30 s with its fields in order.
+  const HttpOptions sent = HTTP().event.opt;
+  ASSERT_TRUE(sent.data && sent.timeout);
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(*sent.timeout, 30);
+  std::vector<std::string> fields;
+  for (auto it = sent.data->begin(); it != sent.data->end(); ++it) fields.push_back(it.key());
+  EXPECT_EQ(fields, (std::vector<std::string>{"action", "language", "os", "version", "uid", "did", "user", "receipt",
+                                              "orderId", "productId", "packageName"}));
+  EXPECT_EQ((*sent.data)["packageName"], "com.morvane.quiz");
+  EXPECT_EQ((*sent.data)["did"], "tester5");
+}
+
+TEST_F(PurchaseWorld, PurchaseOfWhatTheCatalogueLacksIsAProgrammingError) {
+  run([&] {
+    iap->purchase("no_such_product");
+    return 0;
+  });
+  EXPECT_EQ(lastError, "[_IAP] _IAP product item_id not found:no_such_product");
+  EXPECT_THROW(
+      {
+        try {
+          iap->storeEx.purchase("");
+        } catch (const ProgrammingError& e) {
+          EXPECT_STREQ(e.what(), "[storeEx] purchase ERROR: sku not found");
+          throw;
+        }
+      },
+      ProgrammingError);
 }
 
 TEST_F(PurchaseWorld, PurchaseLostToACrashBeforeItsSaveIsGrantedOnceAfterTheRestart) {
