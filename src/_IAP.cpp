@@ -181,7 +181,14 @@ void StoreEx::transactionCallback(const eng::StoreEvent& e) {
     return;
   }
   const eng::StoreTransaction& t = e.transaction;
-  const bool answer = isWaiting && (pendingSku_.empty() || t.productId.empty() || t.productId == pendingSku_);
+  // The answer to the request out: of its product, and of a state that request can end in.
+  const std::string& st = t.state;
+  const bool success = st == eng::kStorePurchased || st == eng::kStoreConsumed || st == eng::kStoreRestored;
+  const bool fits = !success || (pendingKind_ == "purchase" && st == eng::kStorePurchased) ||
+                    (pendingKind_ == "consume" && st == eng::kStoreConsumed) ||
+                    (pendingKind_ == "restore" && st == eng::kStoreRestored);
+  const bool answer =
+      isWaiting && fits && (pendingSku_.empty() || t.productId.empty() || t.productId == pendingSku_);
   if (!answer) {
     // Handed back by the store (unconsumed or unfinished at the last start): never finished here.
     log("transaction " + t.state + " without request, order " + lastFour(t.orderId));
