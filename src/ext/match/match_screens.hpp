@@ -33,6 +33,7 @@
 #include "lib/_CMD.hpp"
 #include "lib/base.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
+#include "src/ext/_USER/user_game.hpp"
 
 namespace morvane::match {
 
@@ -296,7 +297,8 @@ class RoomScreen : public MatchScreen {
 
 // ---------------------------------------------------------------- fin
 
-class FinScreen : public MatchScreen {
+// The results scene is the prize flyer that the outcome animation looks for.
+class FinScreen : public MatchScreen, public PrizeFlyer {
  public:
   class RematchButtons {
    public:
@@ -321,7 +323,6 @@ class FinScreen : public MatchScreen {
   explicit FinScreen(std::string id = "fin") : MatchScreen(std::move(id)) {}
 
   virtual void setPrize(const std::string& prize) = 0;  // also the record's `prize`
-  virtual void flyPrizeToUser(const std::string& seat, const std::string& speed = {}) = 0;
   virtual ChatBubble& chatBubble(const std::string& side) = 0;  // p1.chatBubble, p2.chatBubble
   virtual RematchButtons& buttons() = 0;
   virtual BarrLayer& barr() = 0;

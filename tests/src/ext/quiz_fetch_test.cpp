@@ -282,7 +282,7 @@ TEST_F(QuizFetch, JarDrawsTakeIdsByLevelAndSaveTheJarEvenWhenNothingIsDrawn) {
   }
 }
 
-TEST_F(QuizFetch, StageRepliesAreTakenAsThePartSays) {
+TEST_F(QuizFetch, StageRepliesAreCleanedCheckedAndSeated) {
   const Json fin = Json::array({Json::array({Json::array({1, "再見"})})});
   double betBefore = -1;
   struct Case {
