@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/runtime.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/io/files.hpp"
 #include "lib/_APP.hpp"
@@ -26,10 +27,7 @@ void BM_MatchOutcomeWin(benchmark::State& state) {
   std::string dir = base;
   if (!::mkdtemp(dir.data())) std::abort();
   eng::io::setRoots({dir, dir, dir});
-  const morvane::Json dev = morvane::readSettings();
-  morvane::loadApp(morvane::Json{{"test", false}, {"cipherPassword", dev["cipherPassword"]}, {"sslIv", dev["sslIv"]}});
-  morvane::setLogOutput([](const std::string&) {});
-  morvane::loadHelperLayer();
+  bench::loadQuietRuntime();
   morvane::DS ds;
   morvane::data::addGameDataSets(ds);
   morvane::Session& session = morvane::loadSession(ds);

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "bench/runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/effects.hpp"
@@ -23,10 +24,7 @@ void BM_PreloadAllManifest(benchmark::State& state) {
     state.PauseTiming();
     {
       eng::Engine engine;
-      const morvane::Json dev = morvane::readSettings();
-      morvane::loadApp(morvane::Json{{"test", false}, {"cipherPassword", dev["cipherPassword"]}, {"sslIv", dev["sslIv"]}});
-      morvane::setLogOutput([](const std::string&) {});
-      morvane::loadHelperLayer();
+      bench::loadQuietRuntime();
       eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
       morvane::loadAudioEx();
       morvane::ResourceCache& cache = morvane::loadR();

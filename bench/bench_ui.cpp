@@ -3,6 +3,7 @@
 // scale 2 that draws its new snapshot through the glow effect.
 #include <benchmark/benchmark.h>
 
+#include "bench/runtime.hpp"
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/display/shapes.hpp"
@@ -15,16 +16,9 @@
 
 namespace {
 
-void loadRuntime() {
-  const morvane::Json dev = morvane::readSettings();
-  morvane::loadApp(morvane::Json{{"test", false}, {"cipherPassword", dev["cipherPassword"]}, {"sslIv", dev["sslIv"]}});
-  morvane::setLogOutput([](const std::string&) {});
-  morvane::loadHelperLayer();
-}
-
 void BM_MotionFrame(benchmark::State& state) {
   eng::Engine engine;
-  loadRuntime();
+  bench::loadQuietRuntime();
   auto parent = std::make_shared<eng::Group>();
   eng::stage().insert(parent);
   std::vector<std::shared_ptr<eng::Rect>> boxes;
@@ -53,7 +47,7 @@ void BM_GlowLabelRepaint(benchmark::State& state) {
   eng::device().setPixelSize(640, 960);
   eng::Renderer renderer;
   renderer.installHooks();
-  loadRuntime();
+  bench::loadQuietRuntime();
   morvane::loadUiKit();
   auto label = morvane::GLOW_LABEL(
       {.text = "12,345,678,901", .fontSize = 27, .glowColor = "blue", .set = {.parent = &eng::stage()}});

@@ -4,6 +4,7 @@
 // glowing buttons pulsing.
 #include <benchmark/benchmark.h>
 
+#include "bench/runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/particles/particles.hpp"
@@ -22,10 +23,7 @@ namespace {
 struct WidgetWorld {
   eng::Engine engine;
   WidgetWorld() {
-    const morvane::Json dev = morvane::readSettings();
-    morvane::loadApp(morvane::Json{{"test", false}, {"cipherPassword", dev["cipherPassword"]}, {"sslIv", dev["sslIv"]}});
-    morvane::setLogOutput([](const std::string&) {});
-    morvane::loadHelperLayer();
+    bench::loadQuietRuntime();
     eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
     morvane::loadAudioEx();
     morvane::loadStoryboard();
