@@ -221,9 +221,14 @@ TEST(SharedEffects, The5001stFlightReusesTheFirstTrailName) {
     r->removeSelf();  // its trail goes with it
   }
   EXPECT_EQ(util.flightCounter(), 5000);
+  EXPECT_EQ(eng::Fx::find("emtGoldFlare5000"), nullptr);
   util.fly("coin", {.x2 = 0, .y2 = 0});
   EXPECT_EQ(util.flightCounter(), 1);
-  EXPECT_NE(eng::Fx::find("emtGoldFlare1"), nullptr);
+  const eng::Emitter* trail = eng::Fx::find("emtGoldFlare1");
+  ASSERT_NE(trail, nullptr);
+  EXPECT_TRUE(trail->running());
+  ASSERT_EQ(trail->attachedTypes().size(), 1u) << "the coin's own trail under the first name";
+  EXPECT_EQ(trail->attachedTypes()[0].type, "fly_coin_gold_flare");
 }
 
 TEST(SharedEffects, FlightWhoseParentIsRemovedLeavesNoEmitter) {
@@ -345,6 +350,80 @@ TEST(SharedEffects, ReflectSweepsTheMask) {
   w.ui.scene->insert(other);
   util.reflect(other, {.angle = 30});
   EXPECT_NEAR(other->mask()->offsetX, -(20 + 50 / std::tan(M_PI / 6)) * 0.5, 1e-9);
+}
+
+// ---------------------------------------------------------------- swipe back
+
+// The shown scene "t.ui" covered by a full-screen rectangle, swiping back to "t.home".
+struct SwipeWorld : EffectsWorld {
+  Util& util = loadUtil();
+  Scene& scene = *ui.scene;
+  SwipeWorld() {
+    ui.sb.scene("home");
+    auto cover = std::make_shared<eng::Rect>(W(), H());
+    scene.insert(cover);
+    util.swipeBack(scene, nullptr, "t.home");
+  }
+  ScenePtr back() { return ui.sb.board.getScene("t.home"); }
+  std::string mainScene() { return ui.sb.board.displayOrder.front(); }
+  bool touch(eng::TouchPhase phase, double x, double y) { return ui.sb.driver.touch(phase, x, y); }
+};
+
+TEST(SharedEffects, SwipeBackSlowDragSnapsBackLocked) {
+  SwipeWorld w;
+  ASSERT_TRUE(w.back()) << "the back scene is loaded at once";
+  EXPECT_TRUE(w.touch(eng::TouchPhase::Began, -100, 0));
+  w.advance(100);
+  EXPECT_TRUE(w.touch(eng::TouchPhase::Moved, -60, 3));
+  EXPECT_EQ(w.scene.x(), 40);
+  EXPECT_TRUE(isSwipingBack(w.scene));
+  EXPECT_TRUE(w.back()->isVisible());
+  EXPECT_EQ(w.back()->x(), 40 - W());
+  w.advance(400);
+  w.touch(eng::TouchPhase::Moved, -1000, 3);
+  EXPECT_EQ(w.scene.x(), 0) << "kept between 0 and _W";
+  w.touch(eng::TouchPhase::Moved, -40, 3);
+  w.touch(eng::TouchPhase::Ended, -40, 3);  // 60 points in 500 ms: 0.12 a millisecond
+  EXPECT_FALSE(isSwipingBack(w.scene));
+  EXPECT_TRUE(isScreenLocked());
+  w.advance(100);
+  EXPECT_TRUE(isScreenLocked());
+  EXPECT_GT(w.scene.x(), 0);
+  w.advance(120);
+  EXPECT_FALSE(isScreenLocked());
+  EXPECT_EQ(w.scene.x(), 0);
+  EXPECT_EQ(w.back()->x(), -W());
+  EXPECT_EQ(w.mainScene(), "src.t.ui");
+}
+
+TEST(SharedEffects, SwipeBackWithoutHorizontalTravelGoesNowhere) {
+  SwipeWorld w;
+  w.touch(eng::TouchPhase::Began, -100, 0);
+  w.advance(100);
+  EXPECT_TRUE(w.touch(eng::TouchPhase::Ended, -100, 0)) << "consumed";
+  EXPECT_FALSE(isScreenLocked());
+  w.touch(eng::TouchPhase::Began, -100, 0);  // a vertical drag passes on and puts the scene back
+  w.advance(100);
+  EXPECT_FALSE(w.touch(eng::TouchPhase::Moved, -96, 80));
+  EXPECT_FALSE(isSwipingBack(w.scene));
+  EXPECT_FALSE(w.touch(eng::TouchPhase::Ended, -90, 120));
+  w.advance(600);
+  EXPECT_EQ(w.scene.x(), 0);
+  EXPECT_FALSE(isScreenLocked());
+  EXPECT_EQ(w.mainScene(), "src.t.ui");
+  EXPECT_EQ(w.touch(eng::TouchPhase::Moved, 0, 0), false) << "a move without a began touch passes on";
+}
+
+TEST(SharedEffects, SwipeBackFastGoesBack) {
+  SwipeWorld w;
+  w.touch(eng::TouchPhase::Began, -100, 0);
+  w.advance(50);
+  w.touch(eng::TouchPhase::Moved, -20, 0);
+  w.advance(50);
+  w.touch(eng::TouchPhase::Ended, 20, 0);  // 120 points in 100 ms
+  w.ui.sb.settle();
+  EXPECT_EQ(w.mainScene(), "src.t.home");
+  EXPECT_FALSE(isScreenLocked());
 }
 
 // ---------------------------------------------------------------- screenshot
