@@ -207,7 +207,14 @@ void RoundButtonEx::setSize(double w, double h) {
 
 void RoundButtonEx::wakeup() {
   if (frameListener_) return;
-  frameListener_ = eng::engine().onFrame([this](const eng::FrameEvent&) { pulseStep(); });
+  // A button dropped without being removed ends its own subscription at the next frame.
+  std::weak_ptr<RoundButtonEx> weak = std::static_pointer_cast<RoundButtonEx>(shared_from_this());
+  auto id = std::make_shared<eng::ListenerId>(0);
+  *id = eng::engine().onFrame([weak, id](const eng::FrameEvent&) {
+    if (auto self = weak.lock()) self->pulseStep();
+    else eng::engine().removeFrame(*id);
+  });
+  frameListener_ = *id;
 }
 
 void RoundButtonEx::sleep() {

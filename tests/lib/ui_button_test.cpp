@@ -270,6 +270,12 @@ TEST(ButtonTouch, ExPulseSwingsOnceAFrameWhileAwakeAndEndsWithTheButton) {
   ex->wakeup();
   ex->removeSelf();
   EXPECT_EQ(r.rt.engine.frameListenerCount(), listeners);
+  auto loose = std::make_shared<eng::Group>();
+  ROUND_BUTTON_EX({.set = {.parent = loose.get()}})->wakeup();
+  loose.reset();  // dropped while awake, never removed
+  r.rt.engine.step();
+  r.rt.engine.step();
+  EXPECT_EQ(r.rt.engine.frameListenerCount(), listeners);
 }
 
 TEST(ButtonTouch, AutoCancelOffKeepsThePressedLookUntilTheScenesNextBeforeEnter) {
