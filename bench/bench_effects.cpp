@@ -4,6 +4,7 @@
 // have reached a steady count (counter particles).
 #include <benchmark/benchmark.h>
 
+#include "bench/runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/particles/particles.hpp"
@@ -20,10 +21,7 @@ namespace {
 
 void BM_FlyCoinsFrame(benchmark::State& state) {
   eng::Engine engine;
-  const morvane::Json dev = morvane::readSettings();
-  morvane::loadApp(morvane::Json{{"test", false}, {"cipherPassword", dev["cipherPassword"]}, {"sslIv", dev["sslIv"]}});
-  morvane::setLogOutput([](const std::string&) {});
-  morvane::loadHelperLayer();
+  bench::loadQuietRuntime();
   eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
   morvane::loadAudioEx();
   morvane::ResourceCache& cache = morvane::loadR();
