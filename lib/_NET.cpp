@@ -29,6 +29,12 @@ struct FlagReset {
   ~FlagReset() { flag = false; }
 };
 
+// The end marks of a property table: `giveup` and `noresponse` when it holds a `giveup`, else null.
+Json marksOf(const Json& table) {
+  if (!table.is_object() || text(table.value("giveup", Json())).empty()) return nullptr;
+  return Json{{"giveup", table["giveup"]}, {"noresponse", table.value("noresponse", Json())}};
+}
+
 }  // namespace
 
 Net::Net(std::shared_ptr<Tessel> tessel) : tessel_(std::move(tessel)) {
@@ -193,6 +199,14 @@ void Net::claim(Json marks, std::function<void()> settled) {
   }
   claiming_ = true;
   SYNC([alive = std::weak_ptr<bool>(alive_), tessel = tessel_, this, marks = std::move(marks)] {
+    // A cancelled task unwinds through this too: the next claim is not held up.
+    struct Done {
+      std::weak_ptr<bool> alive;
+      bool& claiming;
+      ~Done() {
+        if (!alive.expired()) claiming = false;
+      }
+    } done{alive, claiming_};
     const Json answer = tessel->lock(marks);
     if (alive.expired()) return;
     claiming_ = false;
@@ -222,10 +236,7 @@ Json Net::askRoomMarks() {
   if (!isConnected()) return nullptr;
   const std::optional<Json> info = tessel_->getRoomInfo(true);
   if (!info || info->value("isError", true)) return nullptr;
-  const Json table = (*info)["data"]["propertyTable"];
-  if (table.is_object() && !text(table.value("giveup", Json())).empty())
-    return Json{{"giveup", table["giveup"]}, {"noresponse", table.value("noresponse", Json())}};
-  return nullptr;
+  return marksOf((*info)["data"]["propertyTable"]);
 }
 
 void Net::adoptMarks(const Json& marks) {
@@ -302,10 +313,7 @@ void Net::barr(BarrOptions o) {
 void Net::onEvent(const Json& e) {
   const std::string name = text(e.value("name", Json()));
   if (name == "propertyChange") {
-    const Json table = e.value("data", Json());
-    seenMarks_ = table.is_object() && !text(table.value("giveup", Json())).empty()
-                     ? Json{{"giveup", table["giveup"]}, {"noresponse", table.value("noresponse", Json())}}
-                     : Json();
+    seenMarks_ = marksOf(e.value("data", Json()));
     callService("on_room_info_changed", e);
   } else if (name == "connect") {
     if (isRejoin) return;

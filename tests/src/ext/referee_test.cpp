@@ -14,6 +14,7 @@
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "tests/harness/match_cluster.hpp"
+#include "tests/src/ext/room_fixture.hpp"
 #include "tests/src/ext/session_fixture.hpp"
 
 namespace {
@@ -481,34 +482,9 @@ TEST_F(RefereeGame, StageStatisticsAndStreakAchievementsOnThePlayerRecord) {
 
 // The user "7" in a live room of the in-process hub, as the room's owner and host.
 struct RefereePrize : Refereed {
-  struct View : morvane::NetMatch {
-    Json record = Json{{"mode", "live"}};
-    Json get(std::string_view f) const override { return record.value(std::string(f), Json()); }
-    void set(std::string_view f, Json v) override { record[std::string(f)] = std::move(v); }
-  } view;
-  eng::rooms::Hub hub{eng::rooms::CoreOptions{
-                          .apiKey = "key",
-                          .secret = "secret",
-                          .authenticate = [](const std::string& uid, const std::string& did) { return did == "did-" + uid; },
-                          .clock = [this] { return rig.rt.engine.nowMs() / 1000; }},
-                      &rig.rt.engine};
+  morvane::testing::UserRoom room{*this, "live", "host", 50};
 
-  RefereePrize() {
-    morvane::APP().tessel = {"key", "secret"};
-    morvane::APP().url.lookup = rig.server.origin() + "/";
-    morvane::loadCmd();
-    morvane::loadBot();
-    morvane::Net& net = morvane::loadNet();
-    net.tessel().client->useHub(&hub);
-    net.tessel().hooks.playerUid = [] { return std::string("7"); };
-    net.tessel().hooks.credential = [] { return std::string("did-7"); };
-    net.game = [this] { return &view; };
-    EXPECT_FALSE(run([&] { return net.joinGame("7", std::nullopt, 50); }).value("isError", true));
-    const Json host{{"uid", "7"}, {"fbid", ""}, {"name", "主持"}, {"avatar", "user_1"}};
-    EXPECT_FALSE(run([&] { return net.lock(Json{{"host", host}}); }).value("isError", true));
-    user().call("add", Json::array({"item", "chest_1", 1}));
-  }
-  ~RefereePrize() override { morvane::globals().global_unset("_NET"); }
+  RefereePrize() { user().call("add", Json::array({"item", "chest_1", 1})); }
 
   double chests() { return user().call("get", Json::array({"item", "chest_1"})).get<double>(); }
   Json roomPrize() {
