@@ -1,31 +1,18 @@
 // Scoring a seat over a whole match: 10 rounds with a skill map, a score buff and the score booster.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <map>
+#include <optional>
+#include <vector>
 
-#include "engine/core/engine.hpp"
-#include "engine/io/files.hpp"
-#include "src/_USER.hpp"
-#include "src/data/data_sets.hpp"
-#include "src/data/rule.hpp"
-#include "src/ext/_SESSION/session_game_engine.hpp"
+#include "bench/match_world.hpp"
 
 namespace {
 
 void BM_GetScore(benchmark::State& state) {
-  eng::Engine engine;
-  const std::string base = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
-  std::string dir = base;
-  if (!::mkdtemp(dir.data())) std::abort();
-  eng::io::setRoots({dir, dir, dir});
-  morvane::DS ds;
-  morvane::data::addGameDataSets(ds);
-  morvane::data::loadRule();
-  std::shared_ptr<morvane::GameRecord> game;
-  morvane::Json series;
-  auto match = morvane::installMatchEngine(ds, game, series);
+  bench::MatchWorld world;
+  auto& match = world.match;
+  auto& game = world.game;
   match->hooks().getSkillPlus = [](int id) { return id % 5; };
   morvane::SeatOptions seat;
   seat.uid = "u1";
@@ -45,7 +32,6 @@ void BM_GetScore(benchmark::State& state) {
   }
   morvane::PlayerRecord& pa = *game->pa;
   for (auto _ : state) benchmark::DoNotOptimize(match->getScore(pa, rule, quiz));
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_GetScore);
 

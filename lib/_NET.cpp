@@ -29,6 +29,12 @@ struct FlagReset {
   ~FlagReset() { flag = false; }
 };
 
+// The end marks of a property table: `giveup` and `noresponse` when it holds a `giveup`, else null.
+Json marksOf(const Json& table) {
+  if (!table.is_object() || text(table.value("giveup", Json())).empty()) return nullptr;
+  return Json{{"giveup", table["giveup"]}, {"noresponse", table.value("noresponse", Json())}};
+}
+
 }  // namespace
 
 Net::Net(std::shared_ptr<Tessel> tessel) : tessel_(std::move(tessel)) {
@@ -102,11 +108,24 @@ Json Net::rejoin(std::optional<std::string> who, std::optional<std::string> room
     if (!result.value("isError", false)) {
       uid = u;
       rid = r;
+      claimSilence();
       return result;
     }
     if (!retryable(result)) return result;
   }
   return Json{{"isError", true}, {"error", "rejoin_failed"}};
+}
+
+void Net::claimSilence() {
+  if (!pendingSilence_) return;
+  pendingSilence_ = false;
+  // The room may hold marks already (another claim, or this device's own whose answer was lost):
+  // those stand. Otherwise the own silence is claimed.
+  if (const Json room = askRoomMarks(); !room.is_null()) return adoptMarks(room);
+  const std::string own = ownUid();
+  const Json silence{{"giveup", own}, {"noresponse", own}};
+  if (!tessel_->lock(silence).value("isError", false)) return;
+  if (const Json held = askRoomMarks(); !held.is_null()) adoptMarks(held);
 }
 
 void Net::setRoomInfo(const Json& properties, const std::vector<std::string>& removeKeys) {
@@ -159,21 +178,85 @@ void Net::answer(const std::string& who, const Json& choice, int round, const Js
   else setRoomInfo(Json{{list, own}});
 }
 
-void Net::giveup() {
-  NetMatch* g = game ? game() : nullptr;
-  const std::string own = ownUid();
-  if (g) g->set("giveup", own);
-  // The service takes a give-up only as a lock: the first one of a match holds.
-  if (!g || text(g->get("mode")) != "pve") tessel_->lockNoWait(Json{{"giveup", own}});
+void Net::giveup(std::function<void()> settled) { claim(Json{{"giveup", ownUid()}}, std::move(settled)); }
+
+void Net::noresponse(const std::string& who, std::function<void()> settled) {
+  claim(Json{{"giveup", ownUid()}, {"noresponse", who}}, std::move(settled));
 }
 
-void Net::noresponse(const std::string& who) {
-  const std::string own = ownUid();
-  if (NetMatch* g = game ? game() : nullptr) {
-    g->set("giveup", own);
-    g->set("noresponse", who);
+void Net::claim(Json marks, std::function<void()> settled) {
+  NetMatch* g = game ? game() : nullptr;
+  if (settled) settled_.push_back(std::move(settled));
+  if (g && text(g->get("mode")) == "pve") {
+    adoptMarks(marks);
+    return runSettled();
   }
-  tessel_->lockNoWait(Json{{"giveup", own}, {"noresponse", who}});
+  if (claiming_) return;  // the claim under way settles the record
+  if (g && !text(g->get("giveup")).empty()) return runSettled();
+  if (!isConnected()) {
+    recordSilence();
+    return runSettled();
+  }
+  claiming_ = true;
+  SYNC([alive = std::weak_ptr<bool>(alive_), tessel = tessel_, this, marks = std::move(marks)] {
+    // A cancelled task unwinds through this too: the next claim is not held up.
+    struct Done {
+      std::weak_ptr<bool> alive;
+      bool& claiming;
+      ~Done() {
+        if (!alive.expired()) claiming = false;
+      }
+    } done{alive, claiming_};
+    const Json answer = tessel->lock(marks);
+    if (alive.expired()) return;
+    claiming_ = false;
+    if (!answer.value("isError", false)) {
+      adoptMarks(marks);
+    } else if (const std::string error = text(answer.value("error", Json()));
+               error == "room_timeout" || error == "room_disconnected" || !isConnected()) {
+      // No answer: the room's marks when this device saw them, else its own silence.
+      if (const Json seen = roomMarks(false); !seen.is_null()) adoptMarks(seen);
+      else recordSilence();
+    } else {
+      // Refused: another claim holds. Its table reached this device before the refusal did.
+      if (const Json room = roomMarks(true); !room.is_null()) adoptMarks(room);
+      else recordSilence();
+      pendingSilence_ = false;
+    }
+    runSettled();
+  }, "_NET:claim");
+}
+
+Json Net::roomMarks(bool ask) {
+  if (!seenMarks_.is_null() || !ask) return seenMarks_;
+  return askRoomMarks();
+}
+
+Json Net::askRoomMarks() {
+  if (!isConnected()) return nullptr;
+  const std::optional<Json> info = tessel_->getRoomInfo(true);
+  if (!info || info->value("isError", true)) return nullptr;
+  return marksOf((*info)["data"]["propertyTable"]);
+}
+
+void Net::adoptMarks(const Json& marks) {
+  pendingSilence_ = false;
+  NetMatch* g = game ? game() : nullptr;
+  if (!g) return;
+  g->set("giveup", marks.value("giveup", Json()));
+  g->set("noresponse", marks.value("noresponse", Json()));
+}
+
+void Net::recordSilence() {
+  const std::string own = ownUid();
+  adoptMarks(Json{{"giveup", own}, {"noresponse", own}});
+  pendingSilence_ = true;
+}
+
+void Net::runSettled() {
+  std::vector<std::function<void()>> due;
+  due.swap(settled_);
+  for (auto& fn : due) fn();
 }
 
 void Net::rematch() {
@@ -230,6 +313,7 @@ void Net::barr(BarrOptions o) {
 void Net::onEvent(const Json& e) {
   const std::string name = text(e.value("name", Json()));
   if (name == "propertyChange") {
+    seenMarks_ = marksOf(e.value("data", Json()));
     callService("on_room_info_changed", e);
   } else if (name == "connect") {
     if (isRejoin) return;

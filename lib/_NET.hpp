@@ -79,10 +79,19 @@ class Net {
   void send(Json message);
   // `round` counts from 1.
   void answer(const std::string& uid, const Json& answer, int round, const Json& time);
-  // The end marks travel as one lock (set and locked in one write): the room's writer policy takes
-  // `giveup` and `noresponse` only so, and the first claim of a match holds.
-  void giveup();
-  void noresponse(const std::string& who);
+  // The end marks (`giveup`, and `noresponse` in the same write) are a claim: one lock of the room,
+  // which only the first claim of a match wins (the keys stay locked until the host's game start
+  // removes them). The record takes the marks once the claim is settled, then `settled` runs (the
+  // callers queue "fin" there): the own marks when the room took them; the room's marks when it
+  // refused them or gave no answer in time while they were known; else, as when not connected, only
+  // the own silence (`giveup` and `noresponse` both the own uid), which is claimed after the next
+  // rejoin. A device claims once: while its record holds a mark, further calls only run `settled`.
+  // Stage mode keeps the marks local.
+  void giveup(std::function<void()> settled = nullptr);
+  void noresponse(const std::string& who, std::function<void()> settled = nullptr);
+  bool isClaiming() const { return claiming_; }
+  // The own silence waits to be claimed after the next rejoin.
+  bool hasPendingSilence() const { return pendingSilence_; }
   void rematch();
   void kick(const std::string& uid, const std::string& name);
   void barr(BarrOptions options);
@@ -94,8 +103,24 @@ class Net {
  private:
   std::string ownUid() const;
   std::optional<std::string> seatOf(const NetMatch& g, const std::string& who) const;
+  void claim(Json marks, std::function<void()> settled);
+  // Inside a task: the lock and what the record takes from its answer.
+  void settleClaim(const Json& marks);
+  // The room's marks as this device last saw them, or asked of the room; null when it holds none.
+  Json roomMarks(bool ask);
+  Json askRoomMarks();
+  void adoptMarks(const Json& marks);
+  // After a rejoin: the own silence recorded while away, unless the room holds marks by then.
+  void claimSilence();
+  void recordSilence();
+  void runSettled();
 
   std::shared_ptr<Tessel> tessel_;
+  bool claiming_ = false;
+  bool pendingSilence_ = false;
+  std::vector<std::function<void()>> settled_;
+  Json seenMarks_ = nullptr;  // `giveup` and `noresponse` of the last property table, when it had a `giveup`
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Makes the wrapper (initialised) for code that only loads it.

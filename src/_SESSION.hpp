@@ -75,6 +75,8 @@ class Session {
   // the room settings.
   std::function<void(const std::string& channel, bool on)> setAudioEnabled;
   std::function<void()> initLiveConfig;
+  // Unlocks the platform achievement of that name (the game service); nothing while none is installed.
+  std::function<void(const std::string& name)> unlockAchievement;
 
   // Brings the game state up: scratch table, session file, switches, room settings, rule table,
   // player record, text language, a fresh match record.

@@ -767,8 +767,7 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
     if (name_ == "dialog.giveup") {
       button("btnYes", -50, [close] {
         noteCall("sound", "play", Json::array({"click_2"}));
-        NET().giveup();
-        CMD().add(Json{{"action", "fin"}});
+        NET().giveup([] { CMD().add(Json{{"action", "fin"}}); });
         close();
       });
       button("btnNo", 50, close);

@@ -419,17 +419,23 @@ TEST_F(RoomLayer, GiveupNoresponseAndRematchWriteTheRecordAndTheRoom) {
   EXPECT_EQ(lastChange().value("host_rematch", 0), 1);
   EXPECT_EQ(lastChange().value("pb_rematch", 0), 1);
 
-  guest.net->giveup();
+  int settled = 0;
+  guest.net->giveup([&] { ++settled; });
+  EXPECT_FALSE(guest.match.record.contains("giveup")) << "the record waits for the room";
+  EXPECT_EQ(settled, 0);
   frames(4);
+  EXPECT_EQ(settled, 1);
   EXPECT_EQ(guest.match.get("giveup"), "8");
   EXPECT_EQ(lastChange().value("giveup", ""), "8");
   EXPECT_FALSE(lastChange().contains("noresponse"));
-  guest.net->noresponse("both");
+  // One claim per match: a later one only runs its continuation.
+  owner.calls.clear();
+  guest.net->noresponse("both", [&] { ++settled; });
   frames(4);
+  EXPECT_EQ(settled, 2);
   EXPECT_EQ(guest.match.get("giveup"), "8");
-  EXPECT_EQ(guest.match.get("noresponse"), "both");
-  EXPECT_EQ(lastChange().value("noresponse", ""), "both");
-  EXPECT_EQ(lastChange().value("giveup", ""), "8");
+  EXPECT_EQ(guest.match.get("noresponse"), nullptr);
+  EXPECT_TRUE(owner.argsOf("on_room_info_changed").empty());
 
   // Without a role nothing goes out; a stage give-up stays local.
   owner.calls.clear();
@@ -440,6 +446,136 @@ TEST_F(RoomLayer, GiveupNoresponseAndRematchWriteTheRecordAndTheRoom) {
   frames(4);
   EXPECT_EQ(guest.match.get("giveup"), "8");
   EXPECT_TRUE(owner.argsOf("on_room_info_changed").empty());
+}
+
+// A duel room: "7" holds pa (the owner), "8" holds pb; both records name the seats.
+struct EndClaim : RoomLayer {
+  Player& a = player("7");
+  Player& b = player("8");
+  EndClaim() {
+    a.match.record = Json{{"mode", "pvf"}};
+    const std::string rid = openRoom(a);
+    run([&] { return b.net->joinGame("8", rid, std::nullopt); });
+    EXPECT_FALSE(run([&] { return a.net->lock(Json{{"pa", seat("7")}}); }).value("isError", true));
+    EXPECT_FALSE(run([&] { return b.net->lock(Json{{"pb", seat("8")}}); }).value("isError", true));
+    for (Player* p : {&a, &b}) p->match.record = Json{{"mode", "pvf"}, {"pa", seat("7")}, {"pb", seat("8")}};
+    frames(4);
+  }
+  static Json marks(const Player& p) { return Json{{"giveup", p.match.get("giveup")}, {"noresponse", p.match.get("noresponse")}}; }
+  Json roomMarks(Player& p) {
+    const Json t = run([&] { return p.net->getRoomInfo(true).value_or(Json()); })["data"]["propertyTable"];
+    return Json{{"giveup", t.value("giveup", Json())}, {"noresponse", t.value("noresponse", Json())}};
+  }
+};
+
+using RoomEndClaim = EndClaim;
+
+TEST_F(RoomEndClaim, OfTwoClaimsInOneFrameOneHoldsAndBothRecordsTakeIt) {
+  using Claim = std::function<void(Net&, const std::string& other, std::function<void()>)>;
+  const Claim wait = [](Net& n, const std::string& other, auto done) { n.noresponse(other, done); };
+  const Claim leave = [](Net& n, const std::string&, auto done) { n.giveup(done); };
+  const struct {
+    const char* name;
+    Claim first, second;
+  } races[] = {{"both waits end", wait, wait}, {"a give-up against a no-response", leave, wait}};
+  for (const auto& race : races)
+    for (bool aFirst : {true, false}) {
+      SCOPED_TRACE(std::string(race.name) + (aFirst ? ", 7 first" : ", 8 first"));
+      for (Player* p : {&a, &b}) {
+        p->match.record.erase("giveup");
+        p->match.record.erase("noresponse");
+      }
+      a.net->setRoomInfo(Json::object(), {"giveup", "noresponse"});  // the next game start
+      frames(4);
+      int settled = 0;
+      Player& one = aFirst ? a : b;
+      Player& two = aFirst ? b : a;
+      race.first(*one.net, two.tessel->hooks.playerUid(), [&] { ++settled; });
+      race.second(*two.net, one.tessel->hooks.playerUid(), [&] { ++settled; });
+      EXPECT_FALSE(a.match.record.contains("giveup")) << "no record takes a mark before the room answers";
+      ASSERT_TRUE(rig.stepUntil([&] { return settled == 2; }, 600));
+      const Json room = roomMarks(a);
+      EXPECT_EQ(marks(a), room);
+      EXPECT_EQ(marks(b), room);
+      EXPECT_EQ(room["giveup"], one.tessel->hooks.playerUid()) << "the claim the room took first";
+      EXPECT_FALSE(a.net->hasPendingSilence() || b.net->hasPendingSilence());
+    }
+}
+
+TEST_F(RoomEndClaim, ARefusedClaimAdoptsTheRoomsMarksAlsoWithoutANotification) {
+  ASSERT_FALSE(run([&] { return a.net->lock(Json{{"giveup", "7"}, {"noresponse", "8"}}); }).value("isError", true));
+  frames(4);
+  // Seen in the notification.
+  b.net->noresponse("7");
+  frames(6);
+  EXPECT_EQ(marks(b), (Json{{"giveup", "7"}, {"noresponse", "8"}}));
+  EXPECT_FALSE(b.net->hasPendingSilence());
+  // A device that missed the notification asks the room.
+  Player& late = player("9");
+  late.match.record = Json{{"mode", "pvf"}, {"pa", seat("7")}, {"pb", seat("8")}};
+  run([&] { return late.net->joinGame("9", a.net->rid, std::nullopt); });
+  late.net->giveup();
+  frames(10);
+  EXPECT_EQ(marks(late), (Json{{"giveup", "7"}, {"noresponse", "8"}}));
+}
+
+TEST_F(RoomEndClaim, AnOfflineDeviceRecordsItsOwnSilenceAndClaimsItAfterTheRejoin) {
+  b.tessel->testAbnormalDisconnect();
+  frames(4);
+  ASSERT_FALSE(b.net->isConnected());
+  int settled = 0;
+  b.net->noresponse("7", [&] { ++settled; });
+  EXPECT_EQ(settled, 1) << "settled at once";
+  EXPECT_EQ(marks(b), (Json{{"giveup", "8"}, {"noresponse", "8"}}));
+  EXPECT_TRUE(b.net->hasPendingSilence());
+  EXPECT_EQ(roomMarks(a)["giveup"], nullptr) << "nothing reached the room";
+  EXPECT_FALSE(run([&] { return b.net->rejoin(); }).value("isError", true));
+  EXPECT_FALSE(b.net->hasPendingSilence());
+  EXPECT_EQ(roomMarks(a), (Json{{"giveup", "8"}, {"noresponse", "8"}}));
+
+  // Marks the room took meanwhile stand: the rejoining device adopts them.
+  a.net->setRoomInfo(Json::object(), {"giveup", "noresponse"});
+  frames(4);
+  b.match.record.erase("giveup");
+  b.tessel->testAbnormalDisconnect();
+  frames(4);
+  b.net->giveup();
+  EXPECT_EQ(marks(b), (Json{{"giveup", "8"}, {"noresponse", "8"}}));
+  a.match.record.erase("giveup");
+  a.net->noresponse("8");
+  frames(6);
+  EXPECT_FALSE(run([&] { return b.net->rejoin(); }).value("isError", true));
+  EXPECT_EQ(marks(b), (Json{{"giveup", "7"}, {"noresponse", "8"}}));
+  EXPECT_EQ(roomMarks(a), marks(b));
+}
+
+TEST_F(RoomEndClaim, AClaimWithoutAnswerTakesTheMarksSeenElseTheOwnSilence) {
+  // What the service sends to "8" arrives only after the claim's deadline.
+  const double late = morvane::APP().expire.http + 2000;
+  const auto unanswered = [&](const std::function<void()>& claim) {
+    hub.setDelay("8", late);
+    claim();
+    const double start = rig.rt.engine.nowMs();
+    ASSERT_TRUE(rig.stepUntil([&] { return !b.net->isClaiming(); }, 2000));
+    EXPECT_GE(rig.rt.engine.nowMs() - start, morvane::APP().expire.http - 20);
+    hub.setDelay("8", 0);
+    rig.stepUntil([&] { return rig.rt.engine.nowMs() - start > late + 200; }, 2000);  // the late ones arrive
+  };
+  // Nothing seen: the own silence, although the room took the claim.
+  unanswered([&] { b.net->noresponse("7"); });
+  EXPECT_EQ(marks(b), (Json{{"giveup", "8"}, {"noresponse", "8"}}));
+  EXPECT_TRUE(b.net->hasPendingSilence());
+  EXPECT_EQ(roomMarks(a), (Json{{"giveup", "8"}, {"noresponse", "7"}}));
+
+  // The room's table seen before the deadline: those marks.
+  a.net->setRoomInfo(Json::object(), {"giveup", "noresponse"});
+  frames(4);
+  for (Player* p : {&a, &b}) p->match.record.erase("giveup");
+  a.net->noresponse("8");
+  frames(6);
+  b.match.record.erase("giveup");
+  unanswered([&] { b.net->giveup(); });
+  EXPECT_EQ(marks(b), (Json{{"giveup", "7"}, {"noresponse", "8"}}));
 }
 
 TEST_F(RoomLayer, NewRoomsTakeTheMatchModesPolicyAlsoWhileBotsPlayLocally) {

@@ -68,6 +68,8 @@ class SessionGame {
   SessionGame(DS& ds, std::shared_ptr<GameRecord>& game, Json& series, MatchHooks hooks = {});
 
   MatchHooks& hooks() { return hooks_; }
+  // The rematch series of the room: `total` and the wins by uid (the session's `series`).
+  Json& series() const { return series_; }
   // The current record (the session's `game`, also `_GAME`).
   GameRecord& game() const { return *game_; }
 

@@ -19,6 +19,7 @@
 #include "src/ext/_USER/user_game.hpp"
 #include "src/ext/_USER/user_server.hpp"
 #include "tests/src/ext/fin_standins.hpp"
+#include "tests/src/ext/room_fixture.hpp"
 #include "tests/src/ext/session_fixture.hpp"
 
 namespace {
@@ -450,36 +451,9 @@ TEST_F(MatchOutcomeBossLog, AMissingLogIsCreatedEmptyAndTheLoseCounterKeepsTheOt
 
 // The user "7" holds seat pa of a duel room on the in-process room hub.
 struct RoomOutcome : Outcome {
-  struct Match : morvane::NetMatch {
-    Json record = Json{{"mode", "pvf"}};
-    Json get(std::string_view f) const override { return record.value(std::string(f), Json()); }
-    void set(std::string_view f, Json v) override { record[std::string(f)] = std::move(v); }
-  } match;
-  eng::rooms::Hub hub{eng::rooms::CoreOptions{
-                          .apiKey = "key",
-                          .secret = "secret",
-                          .authenticate = [](const std::string& uid, const std::string& did) { return did == "did-" + uid; },
-                          .clock = [this] { return rig.rt.engine.nowMs() / 1000; }},
-                      &rig.rt.engine};
+  morvane::testing::UserRoom room{*this, "pvf", "pa", 2};
 
-  RoomOutcome() {
-    morvane::APP().tessel = {"key", "secret"};
-    morvane::APP().url.lookup = rig.server.origin() + "/";
-    morvane::loadCmd();
-    morvane::loadBot();
-    morvane::Net& net = morvane::loadNet();
-    net.tessel().client->useHub(&hub);
-    net.tessel().hooks.playerUid = [] { return std::string("7"); };
-    net.tessel().hooks.credential = [] { return std::string("did-7"); };
-    net.game = [this] { return &match; };
-    const Json joined = run([&] { return net.joinGame("7", std::nullopt, 2); });
-    EXPECT_FALSE(joined.value("isError", true)) << joined.dump();
-    const Json seat{{"uid", "7"}, {"fbid", ""}, {"name", "n7"}, {"avatar", "user_1"}};
-    EXPECT_FALSE(run([&] { return net.lock(Json{{"pa", seat}}); }).value("isError", true));
-    user().call("add", Json::array({"item", "chest_1", 1}));
-  }
-  // The room client goes before the hub it is attached to.
-  ~RoomOutcome() { morvane::globals().global_unset("_NET"); }
+  RoomOutcome() { user().call("add", Json::array({"item", "chest_1", 1})); }
   Json roomPrize() {
     const Json info = run([&] { return morvane::NET().getRoomInfo(true).value_or(Json()); });
     return info["data"]["propertyTable"].value("prize", Json());

@@ -57,8 +57,8 @@ TEST_F(RoomLayerSession, SignedInSessionGivesTheLayerItsUidDeviceAndMatch) {
   EXPECT_EQ(g.au, (morvane::AnswerList{morvane::AnswerEntry{2, 4}, morvane::AnswerEntry{1, 3}}));
   EXPECT_EQ(g.aa.size(), 1u) << "the local list follows the room";
   net.giveup();
-  EXPECT_EQ(g.giveup, "5");
   const Json table = run([&] { return net.getRoomInfo(true).value_or(Json()); })["data"]["propertyTable"];
+  EXPECT_EQ(g.giveup, "5") << "the room took the claim";
   EXPECT_EQ(table["aa"], Json::parse("[[2,4],[1,3]]"));
   EXPECT_EQ(table["giveup"], "5");
 
