@@ -6,6 +6,7 @@
 #include "engine/render/effects.hpp"
 #include "lib/helpers.hpp"
 #include "lib/storyboardEx.hpp"
+#include "lib/ui/_EMITTER.hpp"
 #include "lib/ui/_GROUP.hpp"
 #include "lib/ui/_IMG.hpp"
 #include "lib/ui/_LABEL.hpp"
@@ -64,6 +65,11 @@ void loadUiKit() {
   kit.add("_MONEY_LABEL", static_cast<F>(&MONEY_LABEL));
   kit.add("_OUTLINE_LABEL", static_cast<F>(&OUTLINE_LABEL));
   kit.add("_GLOW_LABEL", static_cast<F>(&GLOW_LABEL));
+  kit.add("_EMITTER", [](const Json& options, eng::Group* parent) -> eng::DisplayPtr {
+    EmitterOptions o = EmitterOptions::fromJson(options);
+    o.set.parent = parent;
+    return EMITTER(std::move(o));
+  });
   // The primitives, after the widgets of the table.
   kit.add("_RECT", static_cast<F>(&RECT));
   kit.add("_ROUND_RECT", static_cast<F>(&ROUND_RECT));

@@ -49,7 +49,7 @@ const WidgetFactory* findWidget(std::string_view name);
 eng::DisplayPtr makeWidget(std::string_view name, const Json& options, eng::Group* parent = nullptr);
 
 // The kit's loader: defines the text effects and registers the constructors of lib/ui (groups,
-// containers, images, labels and primitives) in their fixed order. Once per engine; later calls
+// containers, images, labels, the emitter and primitives) in their fixed order. Once per engine; later calls
 // do nothing.
 void loadUiKit();
 
