@@ -22,7 +22,7 @@ void resize(eng::DisplayObject& tile, const TileRect& r) {
 
 }  // namespace
 
-std::shared_ptr<Layout> LAYOUT(LayoutOptions o) {
+std::shared_ptr<Layout> LAYOUT(TileLayoutOptions o) {
   Storyboard& board = storyboard();
   auto layout = std::make_shared<Layout>();
   layout->margin = o.margin;

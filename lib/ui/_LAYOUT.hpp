@@ -65,19 +65,19 @@ struct LayoutTiming {
   LayoutTiming(double t, eng::Easing e) : time(t), easing(e ? e : eng::easing::outSine) {}
 };
 
-struct LayoutMargin {
+struct TileLayoutMargin {
   double top = 32, left = 6, bottom = 5, right = 6;
 };
-struct LayoutPadding {
+struct TileLayoutPadding {
   double x = 6, y = 4;
 };
 
 class Layout;
 using LayoutHook = std::function<void(Layout&)>;
 
-struct LayoutOptions {
-  LayoutMargin margin = {};
-  LayoutPadding padding = {};
+struct TileLayoutOptions {
+  TileLayoutMargin margin = {};
+  TileLayoutPadding padding = {};
   LayoutHook beforeAnimation = {}, afterAnimation = {};
   SetOptions set = {};  // parent: the active scene, else the scene manager's root
 };
@@ -91,8 +91,8 @@ class Layout : public KitGroup, public SceneListener {
     LayoutRecord rect = {};
   };
 
-  LayoutMargin margin;
-  LayoutPadding padding;
+  TileLayoutMargin margin;
+  TileLayoutPadding padding;
   double grid_w = 0, grid_h = 0;  // one cell, fixed at creation
   std::map<std::string, TileState> tile;
   double timeAnimation = 0;       // ms, already divided by the speed factor
@@ -127,7 +127,7 @@ class Layout : public KitGroup, public SceneListener {
   void onFinalize() override;
 
  private:
-  friend std::shared_ptr<Layout> LAYOUT(LayoutOptions options);
+  friend std::shared_ptr<Layout> LAYOUT(TileLayoutOptions options);
   void animate(double nowMs);
   void stopAnimation();
   eng::ListenerId frameListener_ = 0;
@@ -135,6 +135,6 @@ class Layout : public KitGroup, public SceneListener {
 
 // `_LAYOUT`: subscribed to the eight scene events of the scene being built; without one it raises
 // the scene manager's "registerAutoTrigger failed" and leaves nothing behind.
-std::shared_ptr<Layout> LAYOUT(LayoutOptions options = {});
+std::shared_ptr<Layout> LAYOUT(TileLayoutOptions options = {});
 
 }  // namespace morvane

@@ -60,38 +60,24 @@ std::shared_ptr<eng::Group> SlideView::getPage(int idx) const {
 
 // ---------------------------------------------------------------- pages
 
-void SlideView::preparePrev(int i) {
-  std::shared_ptr<eng::Group> page = getPage(i - 1);
+// The neighbour of page i on that side (-1 previous, +1 next): the group that is there, else the
+// far group of the other side handed over, else a new one; then placed at -_W or +_W.
+void SlideView::prepare(int i, int side) {
+  const int idx = i + side;
+  std::shared_ptr<eng::Group> page = getPage(idx);
   if (!page) {
-    if (auto far = getPage(i + 2)) {
+    if (auto far = getPage(i - 2 * side)) {
       page = far;
-      pageList.erase(i + 2);
+      pageList.erase(i - 2 * side);
     } else {
       page = std::make_shared<eng::Group>();
       view->insert(page);
     }
-    pageList[i - 1] = page;
+    pageList[idx] = page;
     view->toFront(page.get());
-    send(onRender, {.idx = i - 1, .group = page});
+    send(onRender, {.idx = idx, .group = page});
   }
-  page->setX(-W());
-}
-
-void SlideView::prepareNext(int i) {
-  std::shared_ptr<eng::Group> page = getPage(i + 1);
-  if (!page) {
-    if (auto far = getPage(i - 2)) {
-      page = far;
-      pageList.erase(i - 2);
-    } else {
-      page = std::make_shared<eng::Group>();
-      view->insert(page);
-    }
-    pageList[i + 1] = page;
-    view->toFront(page.get());
-    send(onRender, {.idx = i + 1, .group = page});
-  }
-  page->setX(W());
+  page->setX(side * W());
 }
 
 void SlideView::init(int i) {
@@ -103,8 +89,8 @@ void SlideView::init(int i) {
   lastScrollX_ = 0;
   send(onRender, {.idx = i, .group = page});
   send(onSlideStart, {.idx = i, .group = page, .time = opt.speed});
-  preparePrev(i);
-  prepareNext(i);
+  prepare(i, -1);
+  prepare(i, +1);
   send(onSlideStop, {.idx = i, .group = getPage(i)});
 }
 
@@ -140,8 +126,7 @@ void SlideView::slide(int direction) {
     if (!self || self->motion_ != motion) return;
     self->tweens_.clear();
     self->activePageIdx = to;
-    if (direction > 0) self->prepareNext(to);
-    else self->preparePrev(to);
+    self->prepare(to, direction);
     self->send(self->onScroll, {.idx = from, .x = out});
     self->send(self->onSlideStop, {.idx = to, .group = self->getPage(to)});
     self->isTween = false;

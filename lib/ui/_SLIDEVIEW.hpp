@@ -90,8 +90,7 @@ class SlideView : public eng::Group {
   bool touch(eng::TouchEvent& e);
   void dropTouch();
   void frameStep();
-  void preparePrev(int i);
-  void prepareNext(int i);
+  void prepare(int i, int side);
   void slide(int direction);
   void send(const SlideCallback& fn, SlideEvent e);
 

@@ -68,7 +68,7 @@ struct TileLayout : ::testing::Test {
                     .afterAnimation = [this](Layout&) { hooks.push_back("after"); }});
   }
   // Layouts are built inside a handler of the scene, as a screen builds them.
-  std::shared_ptr<Layout> build(LayoutOptions o) {
+  std::shared_ptr<Layout> build(TileLayoutOptions o) {
     std::shared_ptr<Layout> made;
     ui.scene->on("build", [&](Scene& s) {
       o.set.parent = &s;
