@@ -136,7 +136,7 @@ void SlideView::slide(int direction) {
 }
 
 void SlideView::moveCancel() {
-  if (isTween) return;
+  if (isTween) return;  // a running slide or cancel keeps its own moves
   isTween = true;
   const int motion = ++motion_;
   cancelLock_ = holdScreenLock();
@@ -223,7 +223,7 @@ bool SlideView::touch(eng::TouchEvent& e) {
     case eng::TouchPhase::Cancelled:
       if (!isFocus) return true;
       dropTouch();
-      if (!isTween) moveCancel();  // a running slide keeps its own moves
+      moveCancel();  // nothing during a slide: it keeps its own moves
       return true;
   }
   return true;
