@@ -35,6 +35,7 @@ void CommandQueue::run(CommandTarget& target) {
     const std::string action = c->action();
     if (action.empty() || c->status == Command::Done) continue;
     c->status = Command::Done;
+    if (observer) observer(target.id(), *c);
     if (c->fn) {
       c->fn(*c, time);
     } else if (c->sync) {

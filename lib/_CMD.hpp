@@ -80,6 +80,9 @@ class CommandQueue : public std::enable_shared_from_this<CommandQueue> {
   const std::vector<CommandRef>& list() const { return list_; }
   TaskRef thread(const std::string& targetId) const;
 
+  // Told of every command a run executes (the target's id and the record), for run logs of tests.
+  std::function<void(const std::string& targetId, const Command& command)> observer;
+
  private:
   void markDone(const std::string& action);
   std::vector<CommandRef> new_;

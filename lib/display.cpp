@@ -10,6 +10,7 @@
 #include "engine/display/text.hpp"
 #include "lib/helpers.hpp"
 #include "lib/json_fields.hpp"
+#include "lib/side_table.hpp"
 #include "lib/ui_core.hpp"
 
 namespace morvane {
@@ -18,47 +19,7 @@ namespace morvane {
 
 namespace {
 
-// Data by object address; an entry whose object is gone (its weak handle expired) is stale, so an
-// address reused by a new object never sees the old data.
-class ObjectTable {
- public:
-  explicit ObjectTable(eng::Engine&) {}
-
-  ObjectData& get(eng::DisplayObject& object) {
-    if (ObjectData* d = find(object)) return *d;
-    eng::DisplayWeak weak = object.weak_from_this();
-    if (weak.expired()) throw ProgrammingError("display", "object data needs a shared object");
-    if (table_.size() >= 2 * sweptSize_ + 64) sweep();
-    Entry& e = table_[&object];
-    e.object = std::move(weak);
-    e.data = std::make_unique<ObjectData>();
-    return *e.data;
-  }
-
-  ObjectData* find(const eng::DisplayObject& object) {
-    auto it = table_.find(&object);
-    if (it == table_.end()) return nullptr;
-    if (it->second.object.expired()) {
-      table_.erase(it);
-      return nullptr;
-    }
-    return it->second.data.get();
-  }
-
- private:
-  struct Entry {
-    eng::DisplayWeak object;
-    std::unique_ptr<ObjectData> data;
-  };
-  void sweep() {
-    std::erase_if(table_, [](const auto& kv) { return kv.second.object.expired(); });
-    sweptSize_ = table_.size();
-  }
-  std::unordered_map<const eng::DisplayObject*, Entry> table_;
-  std::size_t sweptSize_ = 0;
-};
-
-ObjectTable& objects() { return eng::engine().service<ObjectTable>(); }
+SideTable<ObjectData>& objects() { return sideTable<ObjectData>(); }
 
 }  // namespace
 

@@ -244,7 +244,16 @@ Reply GameServer::handle(const net::Request& req) {
       if (!std::regex_match(req.path, m, it->second)) continue;
       for (std::size_t i = 1; i < m.size(); ++i) captures.push_back(m[i].str());
     }
-    const Fault fault = switches_.fault(route.key);
+    Fault fault = switches_.fault(route.key);
+    // A fault may also be set for one action of an endpoint ("iap/#verify_iap").
+    if (fault.kind == Fault::Kind::None && fault.delayMs == 0) {
+      try {
+        const std::string action = Fields::fromRequest(req.query, body, key_).get("action", 64);
+        if (!action.empty()) fault = switches_.fault(route.key + "#" + action);
+      } catch (...) {
+        // A request whose fields cannot be read is refused below, where they are read again.
+      }
+    }
     if (fault.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
     if (fault.kind != Fault::Kind::None) return applyFault(fault);
     try {

@@ -36,6 +36,7 @@ enum class UpdateTamper { None, Body, Signature };
 // Everything a test may switch while the server runs; safe to use from any thread.
 class Switches {
  public:
+  // `endpoint` is a route key ("iap/"), or a route key, "#" and one action ("iap/#verify_iap").
   void setFault(const std::string& endpoint, Fault fault);
   void clearFaults();
   Fault fault(const std::string& endpoint) const;

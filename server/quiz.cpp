@@ -47,6 +47,14 @@ class Picker {
     for (int other = 1; other <= 4; ++other)
       if (drawFrom(bank_.idsOfLevel(other))) return;
   }
+  // Draws until `rounds` questions are picked or the bank is used up.
+  void fillTo(int rounds, const std::vector<int>& levels) {
+    while (static_cast<int>(picked_.size()) < rounds) {
+      const std::size_t before = picked_.size();
+      draw(levels);
+      if (picked_.size() == before) break;
+    }
+  }
   void drawFromSet(std::vector<int> ids) {
     std::erase_if(ids, [&](int id) { return used_.contains(id) || !bank_.find(id); });
     if (!ids.empty()) take(bank_.find(ids[static_cast<std::size_t>(rng_.dice(0, static_cast<int>(ids.size()) - 1))]));
@@ -109,9 +117,9 @@ Reply GameServer::quiz(const Call& c) {
   const std::vector<int> levels = levelList(f.get("qlv", 64));
 
   if (mode == "pve") {
+    // The reserved ids first; a jar that ran low is topped up with draws of the asked levels.
     for (int id : idList(f.get("qid", 512))) picker.take(b->find(id));
-    if (picker.size() == 0)
-      for (int r = 0; r < rounds; ++r) picker.draw(levels);
+    picker.fillTo(rounds, levels);
     const long long rtid = f.number("rtid", 0, 1'000'000'000'000LL, 0);
     Json data{{"quiz", quizList(picker, nullptr)}, {"p2", stageOpponent(c, static_cast<int>(picker.size()), time)},
               {"rtid", rtid + 1}};
@@ -140,11 +148,7 @@ Reply GameServer::quiz(const Call& c) {
     for (std::size_t tries = 0; static_cast<int>(picker.size()) < rounds && tries < set.size(); ++tries)
       picker.drawFromSet(set);
   }
-  while (static_cast<int>(picker.size()) < rounds) {
-    const std::size_t before = picker.size();
-    picker.draw(levels);
-    if (picker.size() == before) break;  // the bank is used up
-  }
+  picker.fillTo(rounds, levels);
   return ok(Json{{"quiz", quizList(picker, &rng)}});
 }
 

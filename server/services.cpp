@@ -153,14 +153,18 @@ Reply GameServer::iap(const Call& c) {
   if (mode == PurchaseMode::Unreachable) return status(503);
   if (action == "check_iap_server_alive") return ok();
   if (action == "notify_iap_receive_success") {
-    // Only the buyer's own device may write the record after the grant.
+    // Only the buyer's own device may write the record after the grant, and only once.
     const Account a = deviceAccount(c.fields);
     const std::string did = c.fields.get("did", 128);
+    const std::string userAfter = c.fields.need("userAfter", 512 * 1024);
+    const std::string orderId = orderKey(c.fields.need("orderId", 128));
     return db_->transaction([&] {
-      db_->exec("UPDATE purchases SET user_after = ? WHERE order_id = ? AND uid = ? AND did = ?",
-                {c.fields.get("userAfter", 512 * 1024), orderKey(c.fields.need("orderId", 128)), a.uid, did});
-      if (db_->changes() == 0) throw refusal("order_not_found");
-      return ok();
+      db_->exec("UPDATE purchases SET user_after = ? WHERE order_id = ? AND uid = ? AND did = ? AND user_after = ''",
+                {userAfter, orderId, a.uid, did});
+      if (db_->changes() > 0) return ok();
+      if (db_->one("SELECT 1 FROM purchases WHERE order_id = ? AND uid = ? AND did = ?", {orderId, a.uid, did}))
+        throw refusal("order_already_notified");
+      throw refusal("order_not_found");
     });
   }
   if (action != "verify_iap") throw refusal("unknown_action");
@@ -181,10 +185,18 @@ Reply GameServer::iap(const Call& c) {
   const std::optional<std::string> key = receiptKey(receipt);
   if (mode == PurchaseMode::Refused || !key) return rejected(21002);
   return db_->transaction([&] {
-    // A receipt pays once, whatever order id comes with it.
-    if (db_->one("SELECT 1 FROM purchases WHERE order_id = ?", {orderId}) ||
-        db_->one("SELECT 1 FROM receipts WHERE receipt = ?", {*key}))
+    // A receipt pays once, whatever order id comes with it. The one repeat that is answered as
+    // verified again is the buyer's own device asking for the same order and receipt before the
+    // notice of its receipt: a grant lost before it was saved is then made good.
+    const auto order = db_->one("SELECT uid, did, user_after FROM purchases WHERE order_id = ?", {orderId});
+    const auto paid = db_->one("SELECT order_id FROM receipts WHERE receipt = ?", {*key});
+    if (order || paid) {
+      const bool sameOrder = order && paid && paid->at(0).value_or("") == orderId;
+      const bool ownDevice = order && order->at(0).value_or("") == a.uid && order->at(1).value_or("") == f.get("did", 128);
+      const bool noticed = order && !order->at(2).value_or("").empty();
+      if (sameOrder && ownDevice && !noticed) return ok(Json{{"orderId", orderId}, {"productId", productId}});
       return rejected(21007);
+    }
     db_->exec("INSERT INTO purchases(order_id, uid, did, os, product_id, time) VALUES(?, ?, ?, ?, ?, ?)",
               {orderId, a.uid, f.get("did", 128), os, productId, now()});
     db_->exec("INSERT INTO receipts(receipt, order_id) VALUES(?, ?)", {*key, orderId});

@@ -27,6 +27,20 @@ struct SignResult : HttpEvent {
   bool canRecoveryFB = false;
 };
 
+// What `getQuiz` takes; an absent option keeps the rule's value. `qid` and `qlv` are texts or lists
+// (joined with ",").
+struct QuizOptions {
+  std::optional<std::string> qdb{}, mode{};
+  Json qid = nullptr, qlv = nullptr;
+  std::optional<int> round{}, time{};
+};
+
+// What `loadJar` gives: on success `isError` false and the jar (four lists of question ids, one per
+// level); on a failure the request's event or the format failure.
+struct JarResult : HttpEvent {
+  Json jar = nullptr;
+};
+
 // What `getErrorMessage` gives for an alert.
 struct ErrorMessage {
   Json icon;  // {texture, wh}
@@ -95,6 +109,20 @@ class Session {
   HttpEvent rejectInvite(const std::string& iid);
   // Shares the current match's invite link; nothing without a digits-only code.
   void shareInvite();
+
+  // Question fetching (src/ext/_SESSION/session_quiz). Inside a task: each waits on the HTTP slot.
+  // Fetches the current match's questions (and in stage mode the opponent) into the match record and
+  // gives that record with `isError`, `errorTitle` and `errorMsg` set. An unknown mode raises.
+  std::shared_ptr<GameRecord> getQuiz(const QuizOptions& options = {});
+  // The bank's saved jar, else the downloaded one (saved on success).
+  JarResult loadJar(const std::string& qdb);
+  // Draws `count` ids (one per round, levels from the list, "*" or none for all four) out of the jar,
+  // saves it and gives them joined with ","; nothing without a jar.
+  std::optional<std::string> getReservedIdFromJar(const std::string& qdb, int count, const Json& levels, Json* jar);
+  // Downloads each logo into the logo cache; name to local path (in the temporary folder) of each obtained.
+  Json downloadQuizLogo(const std::string& qdb, const Json& names);
+  // Chat rows keyed by their time: four elements give {time, win, draw, lose}, two {time, msg}.
+  static Json formatChat(const Json& rows);
 
   void define(const std::string& name, Operation op) { operations_[name] = std::move(op); }
   bool has(const std::string& name) const { return operations_.contains(name); }

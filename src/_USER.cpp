@@ -138,8 +138,9 @@ std::optional<Json> checkedAttribute(const std::string& name, const Json& v, con
   }
   if (name == "bossLog") {
     if (!v.is_array() || (!v.empty() && v.size() != 8)) return std::nullopt;
+    // A position not yet written is null.
     for (const Json& n : v)
-      if (!finiteNumber(n)) return std::nullopt;
+      if (!n.is_null() && !finiteNumber(n)) return std::nullopt;
     return wholeAsIntegers(v);
   }
   if (name == "jobs") {

@@ -255,6 +255,14 @@ Engine& engine() {
 
 bool hasEngine() { return g_current != nullptr; }
 
+CurrentEngine::CurrentEngine(Engine& engine) : previous_(g_current) { g_current = &engine; }
+
+CurrentEngine::~CurrentEngine() {
+  const auto& live = liveEngines();
+  if (previous_ && std::find(live.begin(), live.end(), previous_) != live.end()) g_current = previous_;
+  else g_current = live.empty() ? nullptr : live.back();
+}
+
 std::string currentStackTrace(int skip) {
   void* frames[48];
   const int n = ::backtrace(frames, 48);

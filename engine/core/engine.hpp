@@ -249,6 +249,20 @@ class Engine {
 Engine& engine();
 bool hasEngine();
 
+// Makes `engine` the current one for the guard's lifetime, then restores the one that was current
+// (or, when that one ended meanwhile, the newest live engine). Several engines in one process (the
+// clients of a test cluster) each hold one while they are stepped, pumped or driven.
+class CurrentEngine {
+ public:
+  explicit CurrentEngine(Engine& engine);
+  ~CurrentEngine();
+  CurrentEngine(const CurrentEngine&) = delete;
+  CurrentEngine& operator=(const CurrentEngine&) = delete;
+
+ private:
+  Engine* previous_;
+};
+
 // A short trace of the calling stack (function names where the binary has them).
 std::string currentStackTrace(int skip = 1);
 // The stack where the exception object at `object` was thrown on this thread (nullptr: the latest

@@ -186,6 +186,7 @@ Http::~Http() {
 std::size_t Http::pending() const { return transfers_.size(); }
 
 RequestId Http::request(Request req, std::function<void(const Answer&)> done) {
+  if (observer) observer(req.method, req.url);
   auto t = std::make_unique<Transfer>();
   t->onAnswer = std::move(done);
   t->body = std::move(req.body);
@@ -209,6 +210,7 @@ RequestId Http::request(Request req, std::function<void(const Answer&)> done) {
 }
 
 RequestId Http::download(DownloadRequest req, std::function<void(const DownloadAnswer&)> done) {
+  if (observer) observer("GET", req.url);
   Request plain{std::move(req.url), std::move(req.method), std::move(req.headers), std::move(req.body),
                 req.timeoutSec};
   const std::string path = req.path;
@@ -351,6 +353,21 @@ void Http::waitForActivity(double ms) {
   int running = 0;
   curl_multi_poll(multiOf(multi_), nullptr, 0, std::max(0, static_cast<int>(ms)), nullptr);
   curl_multi_perform(multiOf(multi_), &running);
+}
+
+bool Http::settle(double maxMs) {
+  const auto began = std::chrono::steady_clock::now();
+  auto allReady = [&] {
+    return std::all_of(transfers_.begin(), transfers_.end(), [](auto& t) { return t->ready; });
+  };
+  int running = 0;
+  curl_multi_perform(multiOf(multi_), &running);
+  collect();
+  while (!allReady() && elapsedMs(began) < maxMs) {
+    waitForActivity(std::min(maxMs - elapsedMs(began), 50.0));
+    collect();
+  }
+  return allReady();
 }
 
 Http& http() { return engine().service<Http>(); }

@@ -105,6 +105,12 @@ class Http {
   void pump();
   // Waits up to `ms` for socket activity, moving transfers on as data arrives.
   void waitForActivity(double ms);
+  // Waits (real time, at most `maxMs`) until every transfer has finished, so the next pump reports
+  // all of them; whether none is left running. Lock-step test clusters call it before each frame.
+  bool settle(double maxMs);
+
+  // Told of every request and download as it starts (method and URL), for run logs of tests.
+  std::function<void(const std::string& method, const std::string& url)> observer;
 
  private:
   struct Transfer;

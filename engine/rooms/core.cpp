@@ -35,14 +35,6 @@ std::string sponsorOf(const Json& table) {
   return colon == std::string::npos ? "" : prize.substr(0, colon);
 }
 
-bool isChestClaim(std::string_view item) {
-  constexpr std::string_view head = "item#chest_", tail = "=1";
-  if (item.size() <= head.size() + tail.size() || item.substr(0, head.size()) != head ||
-      item.substr(item.size() - tail.size()) != tail)
-    return false;
-  const std::string_view middle = item.substr(head.size(), item.size() - head.size() - tail.size());
-  return middle == "free" || std::all_of(middle.begin(), middle.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 Frame frameOf(const Json& msg) {
   return std::make_shared<const std::string>(msg.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -58,6 +50,15 @@ std::string randomRoomId() {
 }
 
 }  // namespace
+
+bool isChestClaim(std::string_view item) {
+  constexpr std::string_view head = "item#chest_", tail = "=1";
+  if (item.size() <= head.size() + tail.size() || item.substr(0, head.size()) != head ||
+      item.substr(item.size() - tail.size()) != tail)
+    return false;
+  const std::string_view middle = item.substr(head.size(), item.size() - head.size() - tail.size());
+  return middle == "free" || std::all_of(middle.begin(), middle.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 Policy livePolicy() {
   const unsigned players = kOwner | kPa | kPb;

@@ -52,6 +52,9 @@ struct Limits {
   double rememberSec = 24 * 3600;  // how long a deleted room's id answers "moved"
 };
 
+// A room prize's entry, the part after "<sponsor uid>:": "item#chest_" with digits or "free", then "=1".
+bool isChestClaim(std::string_view item);
+
 // --- writer policy, taken as data: per key the grants that may write it
 enum Role : unsigned {
   kOwner = 1,    // the room's owner (its host)

@@ -10,6 +10,7 @@
 #include "lib/ui/_GROUP.hpp"
 #include "lib/ui/_IMG.hpp"
 #include "lib/ui/_LABEL.hpp"
+#include "lib/ui/_SCROLLVIEW.hpp"
 #include "lib/ui/primitives.hpp"
 #include "lib/ui/shader/shader.hpp"
 #include "lib/vantleEx.hpp"
@@ -63,6 +64,7 @@ void loadUiKit() {
   kit.add("_SHADOW_LABEL", static_cast<F>(&SHADOW_LABEL));
   kit.add("_SPACING_LABEL", static_cast<F>(&SPACING_LABEL));
   kit.add("_MONEY_LABEL", static_cast<F>(&MONEY_LABEL));
+  kit.add("_SCROLLVIEW", static_cast<F>(&SCROLLVIEW));
   kit.add("_OUTLINE_LABEL", static_cast<F>(&OUTLINE_LABEL));
   kit.add("_GLOW_LABEL", static_cast<F>(&GLOW_LABEL));
   kit.add("_EMITTER", [](const Json& options, eng::Group* parent) -> eng::DisplayPtr {

@@ -37,8 +37,11 @@ std::vector<std::shared_ptr<CategoryRecord>> categories(DS& ds) {
 }
 
 int categoryIdByName(DS& ds, std::string_view name) {
-  RowPtr row = ds.getByField("c1", "name", std::string(name));
-  return row ? row->id : 0;
+  // Every question of a reply is looked up: the typed rows are scanned without building records.
+  const Rows& rows = ds.isLoaded("c1") ? ds.getAll("c1") : ds.load("c1").data;
+  for (const RowPtr& row : rows)
+    if (const auto* r = dynamic_cast<const CategoryRecord*>(row.get()); r && r->name == name) return r->id;
+  return 0;
 }
 
 }  // namespace morvane::data

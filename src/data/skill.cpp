@@ -41,8 +41,11 @@ void SkillSet::onLoad(DS&, Json rows, DataIndex) {
 std::vector<std::shared_ptr<SkillRecord>> skills(DS& ds) { return rowsAs<SkillRecord>(ds.load("skill").data); }
 
 int skillIdByName(DS& ds, std::string_view name) {
-  RowPtr row = ds.getByField("skill", "name", std::string(name));
-  return row ? row->id : 0;
+  // Every question of a reply is looked up: the typed rows are scanned without building records.
+  const Rows& rows = ds.isLoaded("skill") ? ds.getAll("skill") : ds.load("skill").data;
+  for (const RowPtr& row : rows)
+    if (const auto* r = dynamic_cast<const SkillRecord*>(row.get()); r && r->name == name) return r->id;
+  return 0;
 }
 
 }  // namespace morvane::data

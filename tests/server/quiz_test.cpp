@@ -112,8 +112,8 @@ TEST_F(Quiz, TheJarListsEveryQuestionByLevelAndLogosAreServed) {
 }
 
 TEST_F(Quiz, AStageReplyServesTheReservedIdsAndARecordedOpponent) {
-  const Json data = stage({{"qid", "1001,2002,3003"}, {"rtid", 41}});
-  ASSERT_EQ(data["quiz"].size(), 3u);  // three reserved ids make a three-round match
+  const Json data = stage({{"qid", "1001,2002,3003"}, {"rtid", 41}, {"round", 3}});
+  ASSERT_EQ(data["quiz"].size(), 3u);
   EXPECT_EQ(data["quiz"][0]["id"], 1001);
   EXPECT_EQ(data["quiz"][2]["id"], 3003);
   for (const Json& q : data["quiz"]) expectQuestion(q);
@@ -130,7 +130,17 @@ TEST_F(Quiz, AStageReplyServesTheReservedIdsAndARecordedOpponent) {
   EXPECT_EQ(data["rtid"], 42);
   const std::set<std::string> oslo{"snow", "mist", "clear"};
   EXPECT_TRUE(oslo.contains(data["weather"].get<std::string>())) << data["weather"];
-  EXPECT_EQ(stage({{"qid", "1001,2002,3003"}, {"rtid", 41}}).dump(), data.dump());  // repeatable
+  EXPECT_EQ(stage({{"qid", "1001,2002,3003"}, {"rtid", 41}, {"round", 3}}).dump(), data.dump());  // repeatable
+
+  // A jar that ran low: the reserved ids first, the rest of the rounds drawn from the asked levels.
+  const Json topped = stage({{"qid", "2001,2002"}, {"qlv", "2"}, {"round", 5}});
+  ASSERT_EQ(topped["quiz"].size(), 5u);
+  EXPECT_EQ(topped["quiz"][0]["id"], 2001);
+  EXPECT_EQ(topped["quiz"][1]["id"], 2002);
+  std::set<int> distinct;
+  for (const Json& q : topped["quiz"]) distinct.insert(q["id"].get<int>());
+  EXPECT_EQ(distinct.size(), 5u);
+  EXPECT_EQ(topped["p2"]["replay"]["room"].size(), 5u);
 
   const Json drawn = stage({{"qid", ""}, {"qlv", "2"}, {"round", 5}});
   ASSERT_EQ(drawn["quiz"].size(), 5u);
@@ -190,7 +200,7 @@ TEST_F(Quiz, ASwitchForcesEachReplayScenario) {
   };
   for (const auto& c : cases) {
     server.switches().setReplayScenario(c.scenario);
-    const Json room = stage({{"qid", "1001,1002"}, {"time", 10}, {"time_booster", 2}})["p2"]["replay"]["room"];
+    const Json room = stage({{"qid", "1001,1002"}, {"round", 2}, {"time", 10}, {"time_booster", 2}})["p2"]["replay"]["room"];
     ASSERT_EQ(room.size(), 2u) << c.scenario;
     for (std::size_t r = 0; r < 2; ++r) {
       EXPECT_EQ(room[r][0], c.codes[r]) << c.scenario;

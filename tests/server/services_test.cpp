@@ -245,9 +245,8 @@ TEST_F(Services, PurchasesFollowTheVerificationSwitch) {
   EXPECT_EQ(a.code(), 2);
   EXPECT_TRUE(a.data()["code"].is_number_integer());
   EXPECT_EQ(a.data()["errorMsg"], "訂單重複或驗證失敗");
-  // The same receipt pays once, under any order id and in any spelling.
-  for (const char* order : {"GPA.2", "\"GPA.1 \"", " GPA.1"})
-    EXPECT_EQ(verify(order, receipt1).code(), 2) << order;
+  // The same receipt pays once, under any other order id and in any spelling.
+  EXPECT_EQ(verify("GPA.2", receipt1).code(), 2);
   for (const char* variant : {" eyJvcmRlciI6MX0=\n", "\"eyJvcmRlciI6MX0=\"", "eyJvcmRl\r\nciI6MX0="})
     EXPECT_EQ(verify("GPA.9", variant).code(), 2) << variant;
   EXPECT_EQ(verify("GPA.2", "not base64!").code(), 2);
@@ -261,6 +260,7 @@ TEST_F(Services, PurchasesFollowTheVerificationSwitch) {
   EXPECT_EQ(notify("1", "2").error(), "device_not_found");
   EXPECT_EQ(notify("1", "1").code(), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM purchases WHERE user_after = '{\"gem\":1}'"), 1);
+  EXPECT_EQ(notify("1", "1").error(), "order_already_notified");  // taken once
 
   server.switches().setPurchaseMode(server::PurchaseMode::Refused);
   EXPECT_EQ(verify("GPA.3", receipt3).code(), 2);
@@ -271,6 +271,48 @@ TEST_F(Services, PurchasesFollowTheVerificationSwitch) {
   server.switches().setPurchaseMode(server::PurchaseMode::Verified);
   EXPECT_EQ(verify("GPA.3", receipt3).code(), 1);  // refused orders were not kept
   EXPECT_EQ(count("SELECT COUNT(*) FROM purchases"), 2);
+}
+
+// A grant lost before it was saved is verified again by its own buyer; every other repeat, and
+// every repeat after the notice, is refused as received.
+TEST_F(Services, PurchaseRepeatsAndNoticesFollowTheOrdersOwner) {
+  const auto verify = [&](const char* uid, const char* did, const std::string& order, const std::string& receipt) {
+    return http.post(api("iap/"), {{"action", "verify_iap"}, {"language", "zh_tw"}, {"os", "android"}, {"version", "0.938"},
+                                   {"uid", uid}, {"did", did}, {"user", "{}"}, {"receipt", receipt}, {"orderId", order},
+                                   {"productId", "gem_pack_1"}, {"packageName", "morvane.android"}});
+  };
+  const auto notify = [&](const char* uid, const char* did, const std::string& order, const char* after) {
+    return http.post(api("iap/"), {{"action", "notify_iap_receive_success"}, {"language", "zh_tw"}, {"os", "android"},
+                                   {"orderId", order}, {"userAfter", after}, {"uid", uid}, {"did", did}});
+  };
+  const auto repeatCode = [](const Answer& a) { return a.code() == 2 ? a.data()["code"].get<int>() : a.code(); };
+  const std::string receipt = "eyJvcmRlciI6N30=", other = "eyJvcmRlciI6OH0=";
+  ASSERT_EQ(verify("1", "1", "GPA.7", receipt).code(), 1);
+
+  struct Case {
+    const char* what;
+    const char* uid;
+    const char* did;
+    std::string order, receipt;
+    int code;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the buyer again, before the notice", "1", "1", "GPA.7", receipt, 1},
+           {"the buyer again, order spelled with quotes", "1", "1", "\"GPA.7 \"", receipt, 1},
+           {"the same order with another receipt", "1", "1", "GPA.7", other, 21007},
+           {"the receipt under another order", "1", "1", "GPA.8", receipt, 21007},
+           {"another player", "2", "2", "GPA.7", receipt, 21007}})
+    EXPECT_EQ(repeatCode(verify(c.uid, c.did, c.order, c.receipt)), c.code) << c.what;
+
+  // The notice: only from the order's own account and device, and only once.
+  EXPECT_EQ(notify("2", "2", "GPA.7", "{\"gem\":9}").error(), "order_not_found");
+  EXPECT_EQ(notify("1", "2", "GPA.7", "{\"gem\":9}").error(), "device_not_found");
+  EXPECT_EQ(notify("1", "1", "GPA.7", "{\"gem\":1}").code(), 1);
+  EXPECT_EQ(notify("1", "1", "GPA.7", "{\"gem\":2}").error(), "order_already_notified");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM purchases WHERE order_id = 'GPA.7' AND user_after = '{\"gem\":1}'"), 1);
+  // After the notice even the buyer's own repeat is refused as received.
+  EXPECT_EQ(repeatCode(verify("1", "1", "GPA.7", receipt)), 21007);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM purchases"), 1);
 }
 
 TEST_F(Services, TheUpdatePackageIsSignedAndConditional) {

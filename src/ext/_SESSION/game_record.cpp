@@ -119,7 +119,7 @@ std::vector<std::string> MatchRule::merge(const Json& patch) {
       if (ok) (key == "round" ? round : time) = *n;
     } else if (key == "bet" || key == "expWin" || key == "expLose") {
       const auto n = toNumber(v);
-      ok = n && std::isfinite(*n) && *n >= 0;
+      ok = n && std::isfinite(*n) && std::floor(*n) == *n && *n >= 0;
       if (ok) (key == "bet" ? bet : key == "expWin" ? expWin : expLose) = *n;
     } else if (key == "ai" || key == "ai2") {
       const auto list = wholeList(v);

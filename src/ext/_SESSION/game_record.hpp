@@ -105,7 +105,7 @@ struct MatchRule {
   // A rule holding nothing but what a merge puts in (no bank, privacy, room or music).
   static MatchRule bare();
   // Merges the known keys of `patch` (other keys are ignored). `round` and `time` must be whole and
-  // at least 1, `bet`, `expWin` and `expLose` finite and not negative, every key of its own type; a
+  // at least 1, `bet`, `expWin` and `expLose` whole, finite and not negative, every key of its own type; a
   // refused value keeps the old one. Returns the keys refused.
   std::vector<std::string> merge(const Json& patch);
   void merge(const data::RuleRecord& row) { merge(row.toJson()); }
@@ -139,6 +139,7 @@ struct GameRecord {
   Json quiz = Json::array();
   Json logo = Json::array(), logoInfo = Json::object();
   std::optional<int> answerNow, answerTime;
+  int round = 0;     // rounds of a stage match: the questions received
   int roundNow = 0;  // from 1
   int timeNow = 0;
   double roundStartTime = 0, timeStartTime = 0;

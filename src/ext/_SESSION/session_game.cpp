@@ -65,6 +65,7 @@ void installSessionGame(Session& session) {
   MatchHooks hooks;
   hooks.getSkillPlus = userSkillPlus;
   hooks.getCoinPlusByCombo = userCoinPlusByCombo;
+  hooks.getQuiz = [&session] { session.getQuiz(); };
   session.setMatch(installMatchEngine(session.ds(), session.game, session.series, std::move(hooks)));
   session.define("initGame", [](Session& s, const Json& args) {
     s.match().initGame(gameOptionsFromJson(args));

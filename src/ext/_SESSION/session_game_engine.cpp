@@ -34,6 +34,8 @@ int coinFifths(int streak) { return streak >= 1 ? streak + 4 : 5; }
 
 }  // namespace
 
+double streakStake(double bet, int streak) { return std::ceil(bet * 2 * coinFifths(streak) / 5); }
+
 SessionGame::SessionGame(DS& ds, std::shared_ptr<GameRecord>& game, Json& series, MatchHooks hooks)
     : ds_(&ds), game_(game), series_(series), hooks_(std::move(hooks)) {}
 
@@ -466,8 +468,7 @@ ReplayResultRecord SessionGame::getReplayFinalResult(const std::string& who, std
   result.comboMax = getCombo(list, r.round).second;
   const int fifths = coinFifths(result.comboMax);
   result.coinPlus = hooks_.getCoinPlusByCombo ? hooks_.getCoinPlusByCombo(result.comboMax) : fifths / 5.0;
-  // Whole in fifths, so a streak's multiplier does not pick up a double's excess.
-  result.lose = -std::ceil(r.bet * 2 * fifths / 5) + r.bet;
+  result.lose = -streakStake(r.bet, result.comboMax) + r.bet;
   if (result.lose == 0) result.lose = 0;  // no negative zero
   return result;
 }

@@ -16,6 +16,10 @@
 
 namespace morvane {
 
+// What a best streak wins on a bet: ceil(2 × bet × the streak's coin multiplier), computed in fifths
+// so that the multiplier picks up no excess of a double.
+double streakStake(double bet, int streak);
+
 // Services of other modules that the engine calls. An absent hook gives the neutral value noted.
 struct MatchHooks {
   // The user's own score bonus in percent for a subject id; absent: 0.
@@ -24,7 +28,8 @@ struct MatchHooks {
   std::function<double(int streak)> getCoinPlusByCombo;
   // The music of today's theme, or nothing; absent: the default theme, which has none.
   std::function<std::optional<std::string>()> themeMusic;
-  // Fetches the match's questions into the current record; may wait. Absent: nothing is fetched.
+  // Fetches the match's questions into the current record and may wait: `getQuiz` of the session,
+  // which installs it. Absent (an engine without a session): nothing is fetched.
   std::function<void()> getQuiz;
 };
 

@@ -92,6 +92,7 @@ TEST_F(MatchRecordTest, RuleMergeRefusesTimesAndMoneyTheScoringCannotUse) {
       {Json{{"time", 2.5}}, {"time"}},
       {Json{{"round", 0}, {"time", "x"}}, {"round", "time"}},
       {Json{{"bet", -1}, {"expWin", inf}, {"expLose", std::nan("")}}, {"bet", "expWin", "expLose"}},
+      {Json{{"bet", 2.5}, {"expWin", "0.5"}}, {"bet", "expWin"}},
       {Json{{"room", 5}, {"ai", Json::array({1, "a"})}}, {"room", "ai"}},
   };
   for (const Case& c : cases) {

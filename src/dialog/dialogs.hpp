@@ -1,0 +1,33 @@
+// The dialogs with which a purchase ends: "dialog.alert" (a one-button notice), "dialog.thanks"
+// (what a verified purchase gave) and "dialog.iapError" (a purchase the order service did not
+// verify, with a support mail). Each is an overlay that removes itself once hidden; its options are
+// the `data` record of showOverlay.
+#pragma once
+
+#include "lib/base.hpp"
+#include "lib/storyboardEx.hpp"
+
+namespace morvane::dialog {
+
+ScenePtr makeAlert();
+ScenePtr makeThanks();
+ScenePtr makeIapError();
+
+// The options laid key by key over the defaults, nested records merged the same way.
+Json mergeOptions(Json defaults, const Json& given);
+
+// The eight thank-you lines; one is drawn at random for each dialog.
+const std::vector<std::string>& thanksLines();
+
+// The support mail of a purchase the order service did not verify.
+struct SupportMail {
+  std::string to, subject, body;
+};
+SupportMail iapSupportMail(const std::string& orderId, const std::string& returnCode);
+// Opens the mail composer (iOS: a "mailto:" link); in the simulator the text is shown in an alert.
+void sendSupportMail(const SupportMail& mail);
+
+// Registers "src.dialog.alert", "src.dialog.thanks" and "src.dialog.iapError".
+void registerPurchaseDialogs();
+
+}  // namespace morvane::dialog

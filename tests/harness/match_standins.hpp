@@ -1,0 +1,56 @@
+// Stand-in match screens for tests: real scenes with real command threads, registered under the real
+// names ("src.dialog.match", "src.room", "src.fin", "src.lobby", "src.box" and the overlays of
+// match::kMatchOverlays), implementing the plug-in contract of src/ext/match/match_screens.hpp with
+// plain shapes and texts. They decide nothing a plug-in decides: each member does what the contract
+// says of it (holds, locks, the record's fields it names) and notes the call.
+//
+// Ids for the driver: "room.buttons.btn1".."btn4" (labelled with the option text), "room.clock",
+// "dialog.match.btnCancel", "fin.buttons.btnRematch", "lobby.btnStart", "box.btnStart",
+// "dialog.giveup.btnYes"/"btnNo", "dialog.hint.btnNext"/"btnEnd", "dialog.waitReconnect.btnWait"/
+// "btnEnd", "dialog.chestList.<code>" (codes from the overlay's data `codes`).
+//
+// Every call is noted in the current engine's StandInLog as {at, who, op, args}: `at` the frame
+// clock in ms, `who` the member ("room.buttons", "room.p1", "dialog.match.bg", "sound" ...), `op`
+// its operation. Overlay buttons whose behaviour belongs to screens not built yet (hint, wait for
+// reconnect, prize chooser) note the tap and run the action named by the button in the overlay's
+// SceneParams::options (a StandInActions), when given.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "lib/base.hpp"
+#include "lib/storyboardEx.hpp"
+#include "src/ext/match/match_screens.hpp"
+
+namespace morvane::testing {
+
+struct StandInLog {
+  explicit StandInLog(eng::Engine&) {}
+  std::vector<Json> calls;
+  // The calls of a member (and of one operation when given), in order.
+  std::vector<Json> of(const std::string& who, const std::string& op = {}) const;
+  // The ops a member was asked, in order.
+  std::vector<std::string> ops(const std::string& who) const;
+};
+StandInLog& standInLog();
+void noteCall(const std::string& who, const std::string& op, Json args = Json::array());
+
+// Overlay button actions by button id.
+using StandInActions = std::map<std::string, std::function<void()>>;
+
+// Registers the stand-ins under the real scene names (once per process; harmless again).
+void registerStandInScreens();
+
+// The shown stand-ins of the current engine, as contract interfaces; null when not loaded.
+std::shared_ptr<match::RoomScreen> standInRoom();
+std::shared_ptr<match::MatchDialogScreen> standInMatchDialog();
+std::shared_ptr<match::FinScreen> standInFin();
+std::shared_ptr<match::WaitingRoomScreen> standInLobby();
+std::shared_ptr<match::WaitingRoomScreen> standInBox();
+
+}  // namespace morvane::testing
