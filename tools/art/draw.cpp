@@ -833,8 +833,11 @@ void texture(Pen& p, const Resource& r, std::uint32_t h) {
   }
   if (has("shadow") || has("reflect")) {
     const bool reflect = has("reflect");
+    // The tiles' shadows fall from their top edge: the drop shadow under a tile, the shade over its picture.
+    const bool fromTop = has("shadow/tile");
     cairo_rectangle(p.cr, 0, 0, w, ht);
-    p.vgradient(0, ht, reflect ? C{1, 1, 1, 0.55} : C{0, 0, 0, 0}, reflect ? C{1, 1, 1, 0} : C{0, 0, 0, 0.55});
+    if (fromTop) p.vgradient(0, ht, C{0, 0, 0, 0.55}, C{0, 0, 0, 0});
+    else p.vgradient(0, ht, reflect ? C{1, 1, 1, 0.55} : C{0, 0, 0, 0}, reflect ? C{1, 1, 1, 0} : C{0, 0, 0, 0.55});
     cairo_fill(p.cr);
     return;
   }
