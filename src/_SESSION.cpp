@@ -3,6 +3,7 @@
 #include "engine/core/device.hpp"
 #include "lib/_APP.hpp"
 #include "lib/audioEx.hpp"
+#include "src/_GS.hpp"
 #include "lib/dialogs.hpp"
 #include "lib/fileSystem.hpp"
 #include "lib/i18n.hpp"
@@ -132,6 +133,10 @@ Session& loadSession(DS& ds) {
   registerSessionModules();
   auto session = std::make_shared<Session>(ds);
   session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };
+  // Achievements of a finished match go to the game service when it is loaded.
+  session->unlockAchievement = [](const std::string& name) {
+    if (GameService* gs = findGS()) gs->_unlockAchievement(name);
+  };
   // The saved switches reach the audio service when it is loaded (start-up loads it first).
   session->setAudioEnabled = [](const std::string& channel, bool on) {
     if (globals().peek("_AUDIO")) AUDIO().setEnabled(channel, on);

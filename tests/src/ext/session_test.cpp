@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/device.hpp"
+#include "engine/services/game_services.hpp"
 #include "lib/audioEx.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/_GS.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "tests/src/ext/session_fixture.hpp"
 
@@ -89,6 +92,19 @@ TEST_F(SessionTest, TheSavedSoundSwitchesReachTheAudioService) {
   session.load();
   EXPECT_TRUE(audio.enabled.sound);
   EXPECT_FALSE(audio.enabled.music);
+}
+
+TEST_F(SessionTest, AchievementsOfTheSessionReachTheGameService) {
+  session.unlockAchievement("ans_5");  // no game service loaded: nothing to reach, nothing raised
+  morvane::GameService& gs = morvane::loadGS();
+  eng::device().setSimulator(false);
+  eng::device().setSimulatedOs("ios");
+  gs.init();
+  for (int i = 0; i < 10; ++i) eng::engine().step();
+  session.unlockAchievement("ans_5");
+  for (int i = 0; i < 10; ++i) eng::engine().step();
+  ASSERT_EQ(eng::gameServices().count("unlock"), 1);
+  EXPECT_EQ(eng::gameServices().calls().back().args.front(), "ans_5");
 }
 
 // The session's match engine: `initGame` with options replaces the published record, and scoring
