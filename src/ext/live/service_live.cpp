@@ -5,7 +5,9 @@
 #include "lib/vantleEx.hpp"
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
+#include "src/ext/_FRIENDLIST.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/live/match_live.hpp"
 #include "src/ext/match/match_screens.hpp"
 
 namespace morvane::live {
@@ -17,6 +19,21 @@ void LiveService::onHostVanished(bool& step) {
   const GameRecord& g = game();
   if (g.state == "lobby" || g.state == "fin") return RoomService::onHostVanished(step);
   step = true;
+}
+
+void LiveService::onSeated(const std::string&, const Json& entry) {
+  const GameRecord& g = game();
+  if (!g.isHost || !g.host || !validSocialId(Json(g.host->fbid)) || g.rule.privacy.value_or("public") == "public")
+    return;
+  const Json fbid = entry.value("fbid", Json());
+  const std::string uid = entry.value("uid", Json("")).get<std::string>();
+  if (uid == ownUid()) return;
+  bool known = false;
+  if (validSocialId(fbid) && hooks().friendList)
+    if (const std::optional<Json> list = hooks().friendList(); list && list->is_array())
+      for (const Json& f : *list)
+        if (f.is_object() && f.value("fbid", Json()) == fbid) known = true;
+  if (!known) NET().kick(uid, entry.value("name", Json("")).get<std::string>());
 }
 
 bool LiveService::onModeStep(const std::string& action, const Json&) {
@@ -71,6 +88,7 @@ match::ServiceHooks sessionServiceHooks() {
     Session* s = findSession();
     return s ? std::dynamic_pointer_cast<data::StageRecord>(s->ds().find("stage", code)) : nullptr;
   };
+  h.friendList = [] { return FRIENDLIST().getFriendList(true); };
   h.wallClock = [] { return eng::engine().wall().now(); };
   h.lobbySuspend = [] { return APP().expire.lobbySuspend; };
   h.roomSuspend = [] { return APP().expire.roomSuspend; };

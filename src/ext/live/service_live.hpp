@@ -16,6 +16,9 @@ class LiveService : public match::RoomService {
   // The host key vanishing in the lobby or the results frees the host seat; in any other state the
   // seat is kept and the step is evaluated (a host dropping out mid-match ends nothing by itself).
   void onHostVanished(bool& step) override;
+  // The host's device checks each newly seated player of a friends-only room against its own
+  // friend list and kicks a stranger: the joiner's own check runs only on the joiner's device.
+  void onSeated(const std::string& key, const Json& entry) override;
   // "reveal" is queued with the local round, not the room's.
   bool onModeStep(const std::string& action, const Json& table) override;
 };

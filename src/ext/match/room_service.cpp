@@ -378,6 +378,8 @@ void RoomService::onHostVanished(bool&) {
 
 bool RoomService::onModeStep(const std::string&, const Json&) { return false; }
 
+void RoomService::onSeated(const std::string&, const Json&) {}
+
 void RoomService::mergeAnswers(const Json& T, const std::string& seatKey, const std::string& list) {
   GameRecord& g = game();
   AnswerList& mine = list == "aa" ? g.aa : g.ab;
@@ -422,9 +424,11 @@ void RoomService::on_room_info_changed(const Json& event) {
     if (!held) {
       seat(key, T[key]);
       queue(Json{{"action", "user_enter_game"}, {"role", key}}, true);
+      onSeated(key, T[key]);
     } else if (held->uid != seatUid(T, key)) {
       seat(key, T[key]);
       queue(Json{{"action", "user_enter_game"}, {"role", key}});
+      onSeated(key, T[key]);
     }
   }
   // 6-8: seats freed.

@@ -61,6 +61,8 @@ struct ServiceHooks {
   // Whether a code of a kind ("music", "room", "stage", "qdb", "avatar") is known; absent: every
   // bare code ([A-Za-z0-9_-]) is.
   std::function<bool(const std::string& kind, const std::string& code)> knownCode;
+  // The user's friend list from the cache only, or none.
+  std::function<std::optional<Json>()> friendList;
   std::function<double()> wallClock;                    // seconds
   std::function<double()> lobbySuspend, roomSuspend;    // seconds; absent: 300, 20
 };
@@ -115,6 +117,8 @@ class RoomService : public std::enable_shared_from_this<RoomService> {
 
   // The host key vanished from T (check 6): default removes the seat outside nothing.
   virtual void onHostVanished(bool& step);
+  // A playing seat was filled or changed from T (checks 2 to 5).
+  virtual void onSeated(const std::string& key, const Json& entry);
   // A step action of the mode's own (step 4 of the step evaluation); true when it handled it.
   virtual bool onModeStep(const std::string& action, const Json& table);
 
