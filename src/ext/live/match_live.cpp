@@ -55,7 +55,16 @@ struct Run {
   GameRecord& g() const { return record.engine()->game(); }
   SessionGame& engine() const { return *record.engine(); }
 
-  void error(const std::string& message) { dialog.showError(message); }
+  // Every failure after the binding releases the code first: joiners must not wait for a host
+  // that is gone (the dialog's error state stops this thread).
+  void error(const std::string& message) {
+    if (bound && hooks.setInvite) {
+      bound = false;
+      const GameRecord& game = g();
+      if (game.iid) hooks.setInvite(Json{{"iid", *game.iid}, {"rid", 0}});
+    }
+    dialog.showError(message);
+  }
 
   // Creates or joins; false when it failed (the error is shown).
   bool join(const std::string& uid, const std::optional<std::string>& rid) {

@@ -136,19 +136,19 @@ void RoomService::seat(const std::string& key, const Json& entry) {
   engine().setPlayer(o);
   GameRecord& g = game();
   const std::string me = ownUid();
-  if (me.empty() || *o.uid != me) {
-    if (!g.isPlayer) g.p1 = g.pa, g.p2 = g.pb;
-    return;
+  if (!me.empty() && *o.uid == me) {
+    if (key == "host") {
+      g.role = "host";
+      g.isHost = true;
+    } else {
+      g.isPlayer = true;
+      g.isAudience = false;
+    }
   }
-  if (key == "host") {
-    g.role = "host";
-    g.isHost = true;
-    return;
-  }
-  g.isPlayer = true;
-  g.isAudience = false;
-  if (g.pa && g.pa->uid == me) g.p1 = g.pa, g.p2 = g.pb, g.role = "pa";
-  else if (g.pb && g.pb->uid == me) g.p1 = g.pb, g.p2 = g.pa, g.role = "pb";
+  // The local view: a player sees its own seat as p1; the host and the audience see pa as p1.
+  if (g.isPlayer && g.pa && g.pa->uid == me) g.p1 = g.pa, g.p2 = g.pb, g.role = "pa";
+  else if (g.isPlayer && g.pb && g.pb->uid == me) g.p1 = g.pb, g.p2 = g.pa, g.role = "pb";
+  else if (!g.isPlayer) g.p1 = g.pa, g.p2 = g.pb;
 }
 
 // ---------------------------------------------------------------- the writer filter

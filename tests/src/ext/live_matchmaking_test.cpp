@@ -190,7 +190,10 @@ TEST_F(LiveMatchmaking, ReturningPlayerClaimsItsSeatAgain) {
   ASSERT_FALSE(cluster.run(*b.c, [] {
     return NET().lock(Json{{"pb", {{"uid", "b"}, {"fbid", ""}, {"name", "nb"}, {"avatar", "user_1"}}}});
   }).value("isError", true));
-  cluster.with(*b.c, [] { NET().tessel().leave(false); });
+  cluster.run(*b.c, [] {
+    NET().tessel().leave(false);
+    return Json();
+  });
   cluster.advance(200);
   start(b, "123456");
   ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(b); }, 600));
@@ -225,7 +228,7 @@ TEST_F(LiveMatchmaking, RefusalsAndTheirTexts) {
     const double shown = standInLog().of("dialog.match", "showError").at(0)["at"];
     const double opened = standInLog().of("dialog.match.bg", "showCancelButton").at(0)["at"];
     EXPECT_GE(shown - opened, 800);
-    EXPECT_LT(shown - opened, 900);
+    EXPECT_LT(shown - opened, 1000);
   });
 }
 

@@ -97,6 +97,7 @@ struct LiveService : ::testing::Test {
     return cluster.with(me, [&] {
       std::vector<std::string> out;
       for (const CommandRef& c : CMD().pending()) {
+        if (c->status == Command::Done) continue;
         std::string s = c->action();
         if (c->data.contains("role")) s += ":" + c->data["role"].get<std::string>();
         if (c->data.contains("round")) s += ":" + c->data["round"].dump();
@@ -133,6 +134,9 @@ struct LiveService : ::testing::Test {
 };
 
 using Cmds = std::vector<std::string>;
+
+// Tables are equal whatever the order of their keys.
+bool same(const Json& x, const Json& y) { return nlohmann::json::parse(x.dump()) == nlohmann::json::parse(y.dump()); }
 
 TEST_F(LiveService, FirstSeatsQueueTheirEntriesAndGoToTheBots) {
   change(Json{{"prize", ""}});
@@ -362,7 +366,9 @@ TEST_F(LiveService, MessagesPassTheWriterTable) {
   EXPECT_TRUE(banned.empty());  // another user's kick marks nothing
   msg("h", Json{{"action", "kick"}, {"who", "a"}, {"name", "me"}});
   cluster.with(me, [&] {
-    const auto& q = CMD().pending();
+    std::vector<CommandRef> q;
+    for (const CommandRef& c : CMD().pending())
+      if (c->status != Command::Done) q.push_back(c);
     ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[0]->data["uid"], "z");  // the sender the service names, not the notice's "0"
     EXPECT_EQ(q[0]->data["bubble"], 2);
@@ -435,9 +441,9 @@ TEST_F(LiveService, WriterTableRowsByRole) {
         return svc->filter(Json{{"rid", "r1"}, {"owner", w}, {"data", t}, {"lock", locks}});
       });
       const bool allowed = std::find(row.allowed.begin(), row.allowed.end(), w) != row.allowed.end();
-      EXPECT_EQ(accepted == t, allowed);
+      EXPECT_EQ(same(accepted, t), allowed);
       if (!allowed) {
-        EXPECT_EQ(accepted, from);
+        EXPECT_TRUE(same(accepted, from)) << accepted.dump();
       }
     }
   // The end marks go only with the host's game-start write.
@@ -484,7 +490,7 @@ TEST_F(LiveService, PeerValuesAreCheckedAtTheEdge) {
     Json t = lobby();
     t[row.key] = row.value;
     const Json accepted = cluster.with(me, [&] { return svc->filter(Json{{"rid", "r1"}, {"data", t}}); });
-    EXPECT_EQ(accepted[row.key], lobby()[row.key]);
+    EXPECT_EQ(accepted.value(row.key, Json()), lobby().value(row.key, Json()));
     change(lobby());
   }
   // A seat entry is cleaned: name cut and without controls, an unknown avatar "user_1".
@@ -708,10 +714,10 @@ TEST_F(LiveServiceRoom, AudienceWritesAndSendsChangeNothingElsewhere) {
     return Json();
   });
   cluster.advance(300);
-  EXPECT_EQ(services[0]->accepted(), before);
+  EXPECT_TRUE(same(services[0]->accepted(), before));
   for (ClusterClient* c : {&host, &pa})
     cluster.with(*c, [&] {
-      EXPECT_TRUE(CMD().pending().empty()) << c->uid << " " << CMD().pending().front()->data.dump();
+      for (const CommandRef& cmd : CMD().pending()) EXPECT_EQ(cmd->status, Command::Done) << c->uid << " " << cmd->data.dump();
       EXPECT_FALSE(GAME().giveup.has_value());
       EXPECT_EQ(GAME().stepNo, 0);
     });
