@@ -318,21 +318,25 @@ bool RoomService::mayWrite(const std::string& w, const std::string& key, const J
   return false;
 }
 
-Json RoomService::filter(const Json& event) {
+const Json& RoomService::filter(const Json& event) {
   const std::string rid = text(event.value("rid", Json()));
   if (!seeded_ || (!rid.empty() && rid != acceptedRid_)) {
     accepted_ = Json::object();
     seeded_ = false;
     if (!rid.empty()) acceptedRid_ = rid;
   }
-  const Json table = event.value("data", Json());
-  if (!table.is_object()) return accepted_;
-  const Json owner = event.value("owner", Json());
+  static const Json none = Json::object();
+  const auto data = event.find("data");
+  if (data == event.end() || !data->is_object()) return accepted_;
+  const Json& table = *data;
+  const auto owner = event.find("owner");
   // The first table of a room and a fetched one are the service's own.
   const std::optional<std::string> writer =
-      seeded_ && owner.is_string() ? std::optional<std::string>(owner.get<std::string>()) : std::nullopt;
-  const Json locks = event.value("lock", Json::object());
-  const Json prev = accepted_;
+      seeded_ && owner != event.end() && owner->is_string() ? std::optional<std::string>(owner->get<std::string>())
+                                                             : std::nullopt;
+  const auto lock = event.find("lock");
+  const Json& locks = lock != event.end() ? *lock : none;
+  const Json& prev = accepted_;  // replaced only at the end
   Json next = prev;
   std::vector<std::string> keys;
   if (table.contains("rule")) keys.push_back("rule");  // first: the answers' ticks depend on it
@@ -354,7 +358,7 @@ Json RoomService::filter(const Json& event) {
       next.erase(key);
     }
   }
-  accepted_ = std::move(next);
+  accepted_.swap(next);
   seeded_ = true;
   return accepted_;
 }
@@ -410,7 +414,8 @@ void RoomService::writeBack(const std::string& seatKey, const std::string& list)
 }
 
 void RoomService::on_room_info_changed(const Json& event) {
-  const Json T = filter(event);
+  // The accepted table; nothing below waits, so it stays as it is while the checks run.
+  const Json& T = filter(event);
   GameRecord& g = game();
   bool step = false;
   // 1-5: seats filled or changed.

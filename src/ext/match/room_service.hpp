@@ -97,7 +97,7 @@ class RoomService : public std::enable_shared_from_this<RoomService> {
   bool pledgePrize(const std::string& prize);
 
   // The writer filter alone: the table accepted after this change (see the header).
-  Json filter(const Json& event);
+  const Json& filter(const Json& event);
   const Json& accepted() const { return accepted_; }
   // The room's owner from the room information (the matchmaking sets it): only the owner claims `host`.
   void setOwner(std::string uid) { owner_ = std::move(uid); }
