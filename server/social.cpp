@@ -76,6 +76,11 @@ Reply GameServer::setInvite(const Call& c) {
               return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_';
             }))
           refuseField("rid");
+        // A code leads to one room: only an unbound code is bound (two guests of a new code race to
+        // create it); "0" releases it.
+        const auto bound = db_->one("SELECT rid FROM invites WHERE iid = ?", {iid});
+        const std::string current = bound ? bound->at(0).value_or("0") : "0";
+        if (rid != "0" && current != "0" && current != rid) throw refusal("invite_is_bound");
         db_->exec("UPDATE invites SET rid = ? WHERE iid = ?", {rid, iid});
       }
       if (f.has("status"))

@@ -349,6 +349,10 @@ TEST_F(Services, InviteCodesLeadOnlyToTheSamePassword) {
   EXPECT_EQ(set({{"iid", iid}, {"rid", "room_7"}, {"pwd", "wrong"}}).error(), "invite_not_found");
   EXPECT_EQ(set({{"iid", iid}, {"rid", "room_7"}, {"pwd", "abc"}}).code(), 1);
   EXPECT_EQ(get({{"iid", iid}, {"pwd", "abc"}}).data()["rid"], "room_7");
+  // A bound code keeps its room: a second binding is refused, the same one holds.
+  EXPECT_EQ(set({{"iid", iid}, {"rid", "room_8"}, {"pwd", "abc"}}).error(), "invite_is_bound");
+  EXPECT_EQ(set({{"iid", iid}, {"rid", "room_7"}, {"pwd", "abc"}}).code(), 1);
+  EXPECT_EQ(get({{"iid", iid}, {"pwd", "abc"}}).data()["rid"], "room_7");
   EXPECT_EQ(set({{"iid", iid}, {"rid", 0}, {"pwd", "abc"}}).code(), 1);  // released when the room closes
   EXPECT_EQ(get({{"iid", iid}, {"pwd", "abc"}}).data()["rid"], "0");
   EXPECT_EQ(set({{"iid", iid}, {"rid", "a b'; --"}, {"pwd", "abc"}}).error(), "invalid_field");

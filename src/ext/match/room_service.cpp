@@ -1,0 +1,686 @@
+#include "src/ext/match/room_service.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/rooms/core.hpp"
+#include "engine/text/utf8.hpp"
+#include "lib/_BOT.hpp"
+#include "lib/_CMD.hpp"
+#include "lib/cowork.hpp"
+#include "lib/vantleEx.hpp"
+#include "src/ext/_SESSION/session_game_engine.hpp"
+
+namespace morvane::match {
+
+namespace {
+
+constexpr std::size_t kUidBytes = 32;
+constexpr long long kNameChars = 32;
+const std::set<std::string> kStepActions{"lobby", "game_start", "round_start", "reveal", "fin"};
+
+std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : ""; }
+
+std::string seatUid(const Json& table, const std::string& key) {
+  const auto it = table.find(key);
+  return it != table.end() && it->is_object() ? text(it->value("uid", Json())) : "";
+}
+
+std::optional<long long> whole(const Json& v) {
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 1e15) return std::nullopt;
+  return static_cast<long long>(d);
+}
+
+bool bareCode(const std::string& s) {
+  return !s.empty() && s.size() <= 64 && std::all_of(s.begin(), s.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '-';
+  });
+}
+
+bool bareFileName(const std::string& s) {
+  return !s.empty() && s.size() <= 128 && s != "." && s.find("..") == std::string::npos &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
+}
+
+bool digits(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string withoutControls(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s)
+    if (c >= 0x20 && c != 0x7f) out.push_back(static_cast<char>(c));
+  return out;
+}
+
+// The seat a uid holds in a table ("pa", "pb"), or "".
+std::string seatOfUid(const Json& table, const std::string& uid) {
+  if (uid.empty()) return "";
+  for (const char* s : {"pa", "pb"})
+    if (seatUid(table, s) == uid) return s;
+  return "";
+}
+
+// A whole number above 0 at `key`, or none.
+std::optional<int> roundOf(const Json& table, const char* key) {
+  const auto it = table.find(key);
+  if (it == table.end()) return std::nullopt;
+  const auto n = whole(*it);
+  return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
+// Rule fields that check 16 compares and copies.
+const char* const kRuleFields[] = {"time", "round", "privacy", "room", "music"};
+
+}  // namespace
+
+double awayTime(const GameRecord& g, double now) {
+  if (g.timeSuspend <= 0) return 0;
+  if (g.timeSuspend > g.timeResume) return now - g.timeSuspend;
+  return g.timeResume - g.timeSuspend;
+}
+
+RoomService::RoomService(ModeConfig config, ServiceHooks hooks) : config_(std::move(config)), hooks_(std::move(hooks)) {}
+
+NetService RoomService::netService() {
+  NetService s;
+  const std::weak_ptr<RoomService> weak = weak_from_this();
+  auto bind = [weak](void (RoomService::*fn)(const Json&)) {
+    return [weak, fn](NetService&, const Json& e) {
+      if (const auto self = weak.lock()) ((*self).*fn)(e);
+    };
+  };
+  auto bind0 = [weak](void (RoomService::*fn)()) {
+    return [weak, fn](NetService&, const Json&) {
+      if (const auto self = weak.lock()) ((*self).*fn)();
+    };
+  };
+  s.handlers["on_room_info_changed"] = bind(&RoomService::on_room_info_changed);
+  s.handlers["on_cmd_received"] = bind(&RoomService::on_cmd_received);
+  s.handlers["on_user_join_room"] = bind0(&RoomService::on_user_join_room);
+  s.handlers["on_user_leave_room"] = bind0(&RoomService::on_user_leave_room);
+  s.handlers["on_self_exit_game"] = bind0(&RoomService::on_self_exit_game);
+  s.handlers["on_self_recovery"] = bind0(&RoomService::on_self_recovery);
+  s.handlers["on_resume_timeout"] = bind0(&RoomService::on_resume_timeout);
+  return s;
+}
+
+GameRecord& RoomService::game() const { return engine().game(); }
+
+SessionGame& RoomService::engine() const {
+  SessionGame* e = hooks_.engine ? hooks_.engine() : nullptr;
+  if (!e) throw ProgrammingError("[service]", "match engine missing");
+  return *e;
+}
+
+std::string RoomService::ownUid() const { return hooks_.ownUid ? hooks_.ownUid() : ""; }
+
+void RoomService::queue(Json command, bool toBots) {
+  const CommandRef c = Command::make(std::move(command));
+  CMD().add(c);
+  if (toBots) BOT().exec(*c);
+}
+
+void RoomService::seat(const std::string& key, const Json& entry) {
+  SeatOptions o;
+  o.uid = text(entry.value("uid", Json()));
+  o.fbid = text(entry.value("fbid", Json()));
+  o.name = text(entry.value("name", Json()));
+  o.avatar = text(entry.value("avatar", Json()));
+  if (key == "host") o.isHost = true;
+  else o.isPlayer = true, o.pa = key == "pa", o.pb = key == "pb";
+  engine().setPlayer(o);
+  GameRecord& g = game();
+  const std::string me = ownUid();
+  if (!me.empty() && *o.uid == me) {
+    if (key == "host") {
+      g.role = "host";
+      g.isHost = true;
+    } else {
+      g.isPlayer = true;
+      g.isAudience = false;
+    }
+  }
+  // The local view: a player sees its own seat as p1; the host and the audience see pa as p1.
+  if (g.isPlayer && g.pa && g.pa->uid == me) g.p1 = g.pa, g.p2 = g.pb, g.role = "pa";
+  else if (g.isPlayer && g.pb && g.pb->uid == me) g.p1 = g.pb, g.p2 = g.pa, g.role = "pb";
+  else if (!g.isPlayer) g.p1 = g.pa, g.p2 = g.pb;
+}
+
+// ---------------------------------------------------------------- the writer filter
+
+bool RoomService::isHostUid(const std::string& uid, const Json& table) const {
+  return !uid.empty() && seatUid(table, config_.hostSeat) == uid;
+}
+
+std::optional<Json> RoomService::checkValue(const std::string& key, const Json& v, const Json& next) const {
+  const auto known = [&](const std::string& kind, const Json& code) {
+    if (!code.is_string() || !bareCode(code.get<std::string>())) return false;
+    return !hooks_.knownCode || hooks_.knownCode(kind, code.get<std::string>());
+  };
+  if (key == "host" || key == "pa" || key == "pb") {
+    if (!v.is_object()) return std::nullopt;
+    const Json uid = v.value("uid", Json());
+    if (!uid.is_string() || uid.get_ref<const std::string&>().empty() || uid.get_ref<const std::string&>().size() > kUidBytes)
+      return std::nullopt;
+    Json fbid = v.value("fbid", Json(""));
+    if (const auto n = whole(fbid); n && *n >= 0) fbid = std::to_string(*n);
+    if (!fbid.is_string() || !digits(fbid.get<std::string>())) return std::nullopt;
+    const std::string name = eng::utf8::sub(withoutControls(text(v.value("name", Json("")))), 1, kNameChars);
+    const Json avatar = v.value("avatar", Json());
+    return Json{{"uid", uid}, {"fbid", fbid}, {"name", name}, {"avatar", known("avatar", avatar) ? avatar : Json("user_1")}};
+  }
+  if (key == "rule") {
+    if (!v.is_object()) return std::nullopt;
+    for (const auto& [field, value] : v.items()) {
+      if (field == "time") {
+        const auto n = whole(value);
+        if (!n || *n < 1 || *n > 60) return std::nullopt;
+      } else if (field == "round") {
+        const auto n = whole(value);
+        if (!n || *n < 1 || *n > 30) return std::nullopt;
+      } else if (field == "music" || field == "room" || field == "stage" || field == "qdb") {
+        if (!known(field, value)) return std::nullopt;
+      } else if (field == "privacy") {
+        if (!value.is_string()) return std::nullopt;
+      }
+    }
+    return v;
+  }
+  if (key == "q") {
+    if (!v.is_object()) return std::nullopt;
+    const Json o = v.value("o", Json());
+    if (!o.is_array() || o.size() != 4 || !std::all_of(o.begin(), o.end(), [](const Json& x) { return x.is_string(); }))
+      return std::nullopt;
+    if (v.contains("seq")) {
+      const Json seq = v["seq"];
+      if (!seq.is_array() || seq.size() != 4) return std::nullopt;
+      std::set<long long> seen;
+      for (const Json& x : seq) {
+        const auto n = whole(x);
+        if (!n || *n < 1 || *n > 4) return std::nullopt;
+        seen.insert(*n);
+      }
+      if (seen.size() != 4) return std::nullopt;
+    }
+    if (v.contains("p") && !v["p"].is_null()) {
+      const Json p = v["p"];
+      if (!p.is_string() || (!p.get_ref<const std::string&>().empty() && !bareFileName(p.get<std::string>())))
+        return std::nullopt;
+    }
+    return v;
+  }
+  if (key == "aa" || key == "ab") {
+    if (!v.is_array() || v.size() > 64) return std::nullopt;
+    int time = game().rule.time;
+    const auto rule = next.find("rule");
+    if (rule != next.end() && rule->is_object())
+      if (const auto t = whole(rule->value("time", Json()))) time = static_cast<int>(*t);
+    for (const Json& e : v) {
+      if (e.is_null()) continue;
+      if (!e.is_array() || e.size() != 2) return std::nullopt;
+      const auto code = whole(e[0]), tick = whole(e[1]);
+      if (!code || *code < 0 || *code > 4 || !tick || *tick < 0 || *tick > time + 1) return std::nullopt;
+    }
+    return v;
+  }
+  if (key == "stepNo") {
+    if (!v.is_number() || !std::isfinite(v.get<double>())) return std::nullopt;
+    return v;
+  }
+  if (key == "stepAction") {
+    if (!v.is_string() || !kStepActions.count(v.get<std::string>())) return std::nullopt;
+    return v;
+  }
+  if (key == "roundNow") {
+    const auto n = whole(v);
+    if (!n || *n < 0 || *n > 31) return std::nullopt;
+    return v;
+  }
+  if (key == "prize" || key == "giveup" || key == "noresponse") {
+    if (!v.is_string() || v.get_ref<const std::string&>().size() > 256) return std::nullopt;
+    return v;
+  }
+  if (key == "host_rematch" || key == "pa_rematch" || key == "pb_rematch") {
+    if (!whole(v)) return std::nullopt;
+    return v;
+  }
+  return std::nullopt;  // no other key is part of a room
+}
+
+bool RoomService::mayWrite(const std::string& w, const std::string& key, const Json* v, const Json& prev,
+                           const Json& table, const Json& locks) const {
+  const bool host = isHostUid(w, prev);
+  const std::string seatHeld = seatOfUid(prev, w);
+  const auto lockedByWriter = [&](const char* k) {
+    return locks.is_object() && locks.contains(k) && text(locks[k]) == w;
+  };
+  // The host's game-start write: the step raised to "game_start".
+  const auto gameStart = [&] {
+    const auto before = prev.find("stepNo");
+    const auto after = table.find("stepNo");
+    return host && text(table.value("stepAction", Json())) == "game_start" && after != table.end() &&
+           after->is_number() &&
+           (before == prev.end() || !before->is_number() || after->get<double>() > before->get<double>());
+  };
+  // A seat is claimed by lock, free or held by the writer before (the service refuses a lock that
+  // another user holds).
+  const auto claim = [&](const std::string& k) {
+    const std::string held = seatUid(prev, k);
+    return text(v->value("uid", Json())) == w && lockedByWriter(k.c_str()) && (held.empty() || held == w);
+  };
+  if (key == "host") {
+    if (!config_.hostKey) return false;
+    if (!v) return seatUid(prev, "host") == w;
+    return claim("host") && (owner_.empty() || owner_ == w);
+  }
+  if (key == "pa" || key == "pb") {
+    if (!v) return seatUid(prev, key) == w || host;
+    return claim(key);
+  }
+  if (key == "rule" || key == "stepNo" || key == "stepAction" || key == "roundNow" || key == "q" ||
+      key == "host_rematch")
+    return host;
+  if (key == "aa" || key == "ab") {
+    if (!v) return false;
+    if (seatUid(prev, key == "aa" ? "pa" : "pb") == w) return true;
+    return host && v->is_array() && v->empty();
+  }
+  if (key == "giveup") {
+    if (!v) return gameStart();
+    return text(*v) == w && (host || !seatHeld.empty()) && lockedByWriter("giveup");
+  }
+  if (key == "noresponse") {
+    if (!v) return gameStart();
+    const std::string side = text(*v);
+    const bool sideOk = side == "both" || (!side.empty() && (side == seatUid(prev, "pa") || side == seatUid(prev, "pb") ||
+                                                             side == seatUid(prev, config_.hostSeat)));
+    return sideOk && (host || !seatHeld.empty()) && text(table.value("giveup", Json())) == w && lockedByWriter("noresponse");
+  }
+  if (key == "pa_rematch" || key == "pb_rematch") {
+    if (!v) return host;
+    return seatUid(prev, key.substr(0, 2)) == w;
+  }
+  if (key == "prize") {
+    const bool member = host || !seatHeld.empty();
+    const std::string old = text(prev.value("prize", Json()));
+    const auto colon = old.find(':');
+    const bool sponsor = colon != std::string::npos && old.substr(0, colon) == w;
+    if (!v || text(*v).empty()) return v && !v->is_string() ? false : member || sponsor;
+    const std::string prize = text(*v);
+    return member && prize.size() > w.size() + 1 && prize.compare(0, w.size(), w) == 0 && prize[w.size()] == ':' &&
+           eng::rooms::isChestClaim(std::string_view(prize).substr(w.size() + 1)) && lockedByWriter("prize");
+  }
+  return false;
+}
+
+const Json& RoomService::filter(const Json& event) {
+  const std::string rid = text(event.value("rid", Json()));
+  if (!seeded_ || (!rid.empty() && rid != acceptedRid_)) {
+    accepted_ = Json::object();
+    seeded_ = false;
+    if (!rid.empty()) acceptedRid_ = rid;
+  }
+  static const Json none = Json::object();
+  const auto data = event.find("data");
+  if (data == event.end() || !data->is_object()) return accepted_;
+  const Json& table = *data;
+  const auto owner = event.find("owner");
+  // The first table of a room and a fetched one are the service's own.
+  const std::optional<std::string> writer =
+      seeded_ && owner != event.end() && owner->is_string() ? std::optional<std::string>(owner->get<std::string>())
+                                                             : std::nullopt;
+  const auto lock = event.find("lock");
+  const Json& locks = lock != event.end() ? *lock : none;
+  const Json& prev = accepted_;  // replaced only at the end
+  Json next = prev;
+  std::vector<std::string> keys;
+  if (table.contains("rule")) keys.push_back("rule");  // first: the answers' ticks depend on it
+  for (const auto& [k, v] : table.items())
+    if (k != "rule") keys.push_back(k);
+  for (const auto& [k, v] : prev.items())
+    if (!table.contains(k)) keys.push_back(k);
+  for (const std::string& key : keys) {
+    const auto in = table.find(key);
+    const auto was = prev.find(key);
+    if (in != table.end() && was != prev.end() && *in == *was) continue;
+    if (in != table.end()) {
+      const std::optional<Json> value = checkValue(key, *in, next);
+      if (!value) continue;
+      if (writer && !mayWrite(*writer, key, &*value, prev, table, locks)) continue;
+      next[key] = *value;
+    } else {
+      if (writer && !mayWrite(*writer, key, nullptr, prev, table, locks)) continue;
+      next.erase(key);
+    }
+  }
+  accepted_.swap(next);
+  seeded_ = true;
+  return accepted_;
+}
+
+bool RoomService::mayReceive(const std::string& action, const std::string& sender) const {
+  if (sender.empty()) return false;
+  if (action == "kick") return isHostUid(sender, accepted_);
+  if (action == "chat") return !seatOfUid(accepted_, sender).empty();
+  return action == "barr";
+}
+
+// ---------------------------------------------------------------- property changes
+
+void RoomService::onHostVanished(bool&) {
+  const GameRecord& g = game();
+  if (g.state == "lobby" || g.state == "fin") {
+    engine().removePlayer({.host = true});
+    queue(Json{{"action", "user_exit_game"}, {"role", "host"}});
+  }
+}
+
+bool RoomService::onModeStep(const std::string&, const Json&) { return false; }
+
+void RoomService::onSeated(const std::string&, const Json&) {}
+
+void RoomService::mergeAnswers(const Json& T, const std::string& seatKey, const std::string& list) {
+  GameRecord& g = game();
+  AnswerList& mine = list == "aa" ? g.aa : g.ab;
+  const AnswerList theirs = answerListFromJson(T.value(list, Json::array()));
+  if (theirs.size() > mine.size()) {
+    // Append-only: what the record holds stays; new entries only up to the room's current round.
+    const int roomRound = roundOf(T, "roundNow").value_or(0);
+    const bool hadNow = answerAt(mine, roomRound).has_value();
+    for (int r = 1; r <= static_cast<int>(theirs.size()) && r <= roomRound; ++r)
+      if (!answerAt(mine, r) && answerAt(theirs, r)) setAnswerAt(mine, r, *answerAt(theirs, r));
+    const auto now = answerAt(mine, roomRound);
+    const std::shared_ptr<PlayerRecord> p = seatKey == "pa" ? g.pa : g.pb;
+    if (g.state != "fin" && p && now && !hadNow && roomRound == g.roundNow)
+      queue(Json{{"action", "answer"}, {"uid", p->uid}, {"answer", now->code}, {"time", now->tick}, {"round", roomRound}});
+  } else if (theirs.size() < mine.size()) {
+    if (g.state && g.state != "fin" && g.state != "game_start") writeBack(seatKey, list);
+  }
+}
+
+void RoomService::writeBack(const std::string& seatKey, const std::string& list) {
+  GameRecord& g = game();
+  // Only the own seat's list goes back to the room: nobody else may write it.
+  if (g.role != seatKey) return;
+  AnswerList merged = list == "aa" ? g.aa : g.ab;
+  for (int r = 1; r <= static_cast<int>(g.au.size()); ++r)
+    if (!answerAt(merged, r) && answerAt(g.au, r)) setAnswerAt(merged, r, *answerAt(g.au, r));
+  NET().setRoomInfo(Json{{list, answerListToJson(merged)}});
+}
+
+void RoomService::on_room_info_changed(const Json& event) {
+  // The accepted table; nothing below waits, so it stays as it is while the checks run.
+  const Json& T = filter(event);
+  GameRecord& g = game();
+  bool step = false;
+  // 1-5: seats filled or changed.
+  if (config_.hostKey && !g.host && T.contains("host")) {
+    seat("host", T["host"]);
+    queue(Json{{"action", "user_enter_game"}, {"role", "host"}}, true);
+  }
+  for (const char* key : {"pa", "pb"}) {
+    const std::shared_ptr<PlayerRecord> held = std::string(key) == "pa" ? g.pa : g.pb;
+    if (!T.contains(key)) continue;
+    if (!held) {
+      seat(key, T[key]);
+      queue(Json{{"action", "user_enter_game"}, {"role", key}}, true);
+      onSeated(key, T[key]);
+    } else if (held->uid != seatUid(T, key)) {
+      seat(key, T[key]);
+      queue(Json{{"action", "user_enter_game"}, {"role", key}});
+      onSeated(key, T[key]);
+    }
+  }
+  // 6-8: seats freed.
+  if (config_.hostKey && g.host && !T.contains("host")) onHostVanished(step);
+  for (const char* key : {"pa", "pb"}) {
+    const bool held = std::string(key) == "pa" ? g.pa != nullptr : g.pb != nullptr;
+    if (held && !T.contains(key)) {
+      engine().removePlayer({.pa = std::string(key) == "pa", .pb = std::string(key) == "pb"});
+      queue(Json{{"action", "user_exit_game"}, {"role", key}});
+    }
+  }
+  // 9-12: answer lists.
+  mergeAnswers(T, "pa", "aa");
+  mergeAnswers(T, "pb", "ab");
+  // 13-15: rematch flags.
+  for (const char* role : {"host", "pa", "pb"}) {
+    const std::string key = std::string(role) + "_rematch";
+    std::optional<int>& flag = key == "host_rematch" ? g.host_rematch : key == "pa_rematch" ? g.pa_rematch : g.pb_rematch;
+    if (T.contains(key) && !flag) {
+      flag = static_cast<int>(*whole(T[key]));
+      queue(Json{{"action", "rematch"}, {"role", role}});
+    }
+  }
+  // 16: the rule, for everybody but the host.
+  if (!g.isHost && T.contains("rule") && T["rule"].is_object()) {
+    const Json& rule = T["rule"];
+    Json local = g.rule.toJson();
+    bool differs = false;
+    for (const char* f : kRuleFields)
+      if (rule.contains(f) && rule[f] != local.value(f, Json())) differs = true;
+    if (differs) {
+      Json patch = Json::object();
+      for (const char* f : {"privacy", "music", "time", "round", "room"})
+        if (rule.contains(f)) patch[f] = rule[f];
+      g.rule.merge(patch);
+      if (rule.contains("room")) {
+        Json row = hooks_.roomRow ? hooks_.roomRow(text(rule["room"])) : Json();
+        if (row.is_null() && hooks_.roomRow) row = hooks_.roomRow("tutor");
+        g.room = row;
+      }
+      queue(Json{{"action", "rule_changed"}, {"old", local}, {"new", rule}});
+    }
+  }
+  // 17: the prize; an absent one differs from "".
+  if (!T.contains("prize") || text(T["prize"]) != g.prize) {
+    const std::string old = g.prize;
+    const Json now = T.value("prize", Json());
+    g.prize = text(now);
+    queue(Json{{"action", "prize_changed"}, {"old", old}, {"new", now}});
+  }
+  // 18-20: the step.
+  if (T.contains("giveup") && !g.giveup) step = true;
+  if (T.contains("stepNo") && T["stepNo"].get<double>() > g.stepNo) step = true;  // the step only grows
+  if (step) on_game_step_changed(T);
+}
+
+void RoomService::on_game_step_changed(const Json& T) {
+  GameRecord& g = game();
+  const std::optional<std::string> before = g.stepAction;
+  // 1.
+  if (T.contains("stepNo")) g.stepNo = static_cast<int>(T["stepNo"].get<double>());
+  const std::string action = text(T.value("stepAction", Json()));
+  if (T.contains("stepAction")) g.stepAction = action;
+  const std::optional<int> roomRound = roundOf(T, "roundNow");
+  // 2. The question of the room's round, when the record lacks it.
+  if (T.contains("q") && roomRound && *roomRound >= 1 && *roomRound <= g.rule.round && g.quiz.is_array()) {
+    const std::size_t i = static_cast<std::size_t>(*roomRound - 1);
+    if (g.quiz.size() <= i || g.quiz[i].is_null()) {
+      while (g.quiz.size() <= i) g.quiz.push_back(nullptr);
+      g.quiz[i] = T["q"];
+    }
+  }
+  // 3. Give-up.
+  if (T.contains("giveup") && !g.giveup) {
+    g.giveup = text(T["giveup"]);
+    if (T.contains("noresponse")) g.noresponse = text(T["noresponse"]);
+    else g.noresponse.reset();
+    queue(Json{{"action", "fin"}});
+    return;
+  }
+  // 4. The mode's own steps.
+  if (onModeStep(action, T)) return;
+  // 5. A round or the end.
+  if (action == "round_start" || action == "fin") {
+    const int running = g.roundNow;
+    g.roundNow = roomRound.value_or(g.roundNow);
+    if (g.roundNow <= g.rule.round) {
+      // A later round than the running one is always queued; the same round only once.
+      if (g.state != "round_start" || g.roundNow > running)
+        queue(Json{{"action", "round_start"}, {"round", g.roundNow}}, true);
+    } else if (g.state != "fin") {
+      queue(Json{{"action", "fin"}});
+    }
+    return;
+  }
+  // 6. A game start, taken only once the match before it has ended.
+  if (action == "game_start" && g.state != "game_start") {
+    const bool ended = !before || *before == "lobby" || *before == "fin" || g.giveup.has_value();
+    if (!ended) return;
+    if (!g.isHost && g.pa_rematch && g.pb_rematch) engine().initRematch();
+    GameRecord& r = game();  // after a rematch, the new record
+    r.stepNo = g.stepNo;
+    r.stepAction = action;
+    if (T.contains("q") && r.quiz.is_array()) {
+      if (r.quiz.empty()) r.quiz.push_back(nullptr);
+      r.quiz[0] = T["q"];
+    }
+    r.roundNow = 1;
+    r.giveup.reset();
+    r.noresponse.reset();
+    r.host_rematch.reset();
+    r.pa_rematch.reset();
+    r.pb_rematch.reset();
+    r.aa.clear();
+    r.ab.clear();
+    r.au.clear();
+    queue(Json{{"action", "game_start"}}, true);
+  }
+}
+
+// ---------------------------------------------------------------- messages, counters
+
+void RoomService::on_cmd_received(const Json& event) {
+  Json m = event.value("data", Json());
+  if (!m.is_object() || !m.value("action", Json()).is_string()) return;
+  const std::string action = m["action"];
+  const std::string sender = text(m.value("_from", Json()));
+  if (!mayReceive(action, sender)) return;
+  m.erase("_from");
+  m["uid"] = sender;  // the sender the service names
+  if (action == "barr") {
+    queue(std::move(m));
+  } else if (action == "chat") {
+    if (sender == ownUid()) return;  // the sender shows its own line
+    queue(std::move(m));
+  } else if (action == "kick") {
+    const GameRecord& g = game();
+    if (text(m.value("who", Json())) == ownUid() && hooks_.banInvite && g.iid) hooks_.banInvite(*g.iid);
+    m["action"] = "kick_by_host";
+    queue(std::move(m), true);
+  }
+}
+
+void RoomService::on_user_join_room() {
+  ++game().onlineUser;
+  queue(Json{{"action", "update_online_user"}});
+}
+
+void RoomService::on_user_leave_room() {
+  --game().onlineUser;
+  queue(Json{{"action", "update_online_user"}});
+}
+
+// ---------------------------------------------------------------- leaving and recovery
+
+void RoomService::on_self_exit_game() {
+  GameRecord& g = game();
+  if (g.role != "host" && g.role != "pa" && g.role != "pb") return;
+  const std::string key = *g.role;
+  bool sponsor = false;
+  if (hooks_.user && !g.prize.empty() && g.prize == g.prizeMortgage) {
+    const Json info = hooks_.user("getOnlinePrizeInfo", Json::array({g.prize}));
+    sponsor = info.is_object() && text(info.value("uid", Json())) == ownUid();
+  }
+  // The pledge comes back only when the clearing write can be made: a write made offline is dropped,
+  // and the winner would still draw the chest.
+  if (sponsor && (g.state == "lobby" || g.state == "fin") && NET().isConnected()) {
+    hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
+    if (hooks_.saveUser) hooks_.saveUser();
+    NET().setRoomInfo(Json{{"prize", ""}}, {key});
+    return;
+  }
+  NET().removeRoomInfo({key});
+}
+
+void RoomService::on_resume_timeout() {
+  GameRecord& g = game();
+  NET().noresponse(ownUid());
+  if (g.state == "lobby" || g.state == "fin") {
+    if (hooks_.alertTimeout) hooks_.alertTimeout();
+    if (hooks_.leaveGame) hooks_.leaveGame();
+  } else {
+    queue(Json{{"action", "fin"}});
+  }
+}
+
+void RoomService::fail() {
+  GameRecord& g = game();
+  g.giveup = ownUid();
+  g.noresponse = ownUid();
+  on_resume_timeout();
+}
+
+void RoomService::on_self_recovery() {
+  --game().onlineUser;
+  const Json joined = NET().rejoin();
+  if (joined.value("isError", false)) return fail();
+  const std::optional<Json> info = NET().getRoomInfo(true);
+  const Json data = info ? info->value("data", Json()) : Json();
+  if (!info || info->value("isError", false) || !data.is_object() || !data.value("propertyTable", Json()).is_object())
+    return fail();
+  GameRecord& g = game();
+  if (data.value("joinedUsersTable", Json()).is_array()) {
+    g.onlineUser = static_cast<int>(data["joinedUsersTable"].size());
+    queue(Json{{"action", "update_online_user"}});
+  }
+  // Away limit; the pair is cleared once judged, so an earlier absence is not counted again.
+  const double now = hooks_.wallClock ? hooks_.wallClock() : 0;
+  const double away = awayTime(g, now);
+  g.timeSuspend = g.timeResume = 0;
+  const bool waiting = g.state == "lobby" || g.state == "fin";
+  const double limit = waiting ? (hooks_.lobbySuspend ? hooks_.lobbySuspend() : 300)
+                               : (hooks_.roomSuspend ? hooks_.roomSuspend() : 20);
+  if (away > limit) return on_resume_timeout();
+  // Everything missed while away, as one change from the service.
+  on_room_info_changed(Json{{"rid", NET().rid}, {"data", data["propertyTable"]}});
+  GameRecord& r = game();
+  // The own answer, when the room lost it.
+  if (r.answerNow && (r.role == "pa" || r.role == "pb")) {
+    const AnswerList& room = r.role == "pa" ? r.aa : r.ab;
+    if (r.au.size() != room.size())
+      NET().answer(ownUid(), *r.answerNow, r.roundNow, r.answerTime ? Json(*r.answerTime) : Json(0));
+  }
+  // The own rematch flag, when the room lost it.
+  if (r.state == "fin" && r.role) {
+    const std::string key = *r.role + "_rematch";
+    const std::optional<int>& flag = key == "host_rematch" ? r.host_rematch : key == "pa_rematch" ? r.pa_rematch : r.pb_rematch;
+    if (flag && !data["propertyTable"].contains(key)) NET().rematch();
+  }
+}
+
+// ---------------------------------------------------------------- the pledge
+
+bool RoomService::pledgePrize(const std::string& prize) {
+  if (!hooks_.user) return false;
+  hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
+  hooks_.user("removeOnlinePrize", Json::array({prize}));
+  if (hooks_.saveUser) hooks_.saveUser();
+  const Json claimed = NET().lock(Json{{"prize", prize}});
+  if (claimed.value("isError", true)) {
+    // Another pledge won the room's lock: the chest comes back.
+    hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
+    if (hooks_.saveUser) hooks_.saveUser();
+    return false;
+  }
+  NET().unlock({"prize"});
+  return true;
+}
+
+}  // namespace morvane::match

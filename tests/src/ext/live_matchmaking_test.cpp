@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/_CMD.hpp"
+#include "lib/_NET.hpp"
+#include "lib/storyboardEx.hpp"
+#include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/live/match_live.hpp"
+#include "src/ext/live/service_live.hpp"
+#include "tests/harness/match_cluster.hpp"
+#include "tests/harness/match_standins.hpp"
+
+namespace morvane::testing {
+namespace {
+
+HttpEvent reply(Json data) {
+  HttpEvent e;
+  e.status = 200;
+  e.json = Json{{"code", 1}, {"data", std::move(data)}};
+  return e;
+}
+
+HttpEvent refused(const std::string& error, const std::string& msg = "伺服器處理錯誤", const std::string& title = "請稍候再試") {
+  HttpEvent e;
+  e.status = 200;
+  e.isFailed = true;
+  e.error = error;
+  e.errorMsg = msg;
+  e.errorTitle = title;
+  return e;
+}
+
+// The invite codes as the local server keeps them: a code is bound only while unbound; "0" frees it.
+struct Invites {
+  std::map<std::string, std::string> rid;
+  std::vector<Json> sets;
+  bool failNew = false;
+  HttpEvent set(const Json& f) {
+    sets.push_back(f);
+    if (!f.contains("iid")) {
+      if (failNew) return refused("server_error", "連線伺服器錯誤", "請稍候再試");
+      rid["123456"] = "0";
+      return reply(Json{{"iid", "123456"}});
+    }
+    const std::string iid = f["iid"], room = f["rid"].is_string() ? f["rid"].get<std::string>() : f["rid"].dump();
+    if (room != "0" && rid[iid] != "0" && rid[iid] != room) return refused("invite_is_bound");
+    rid[iid] = room;
+    return reply(Json{{"iid", iid}});
+  }
+  HttpEvent get(const std::string& iid) {
+    const auto it = rid.find(iid);
+    return it == rid.end() ? reply(Json::object()) : reply(Json{{"iid", iid}, {"rid", it->second}, {"mode", 3}});
+  }
+};
+
+struct Player {
+  ClusterClient* c = nullptr;
+  std::shared_ptr<live::LiveService> svc;
+  std::string fbid;
+  std::optional<Json> friends;
+  bool quizsetFails = false;
+  std::vector<std::string> scenes;
+};
+
+struct LiveMatchmaking : ::testing::Test {
+  MatchCluster cluster;
+  std::shared_ptr<Invites> invites = std::make_shared<Invites>();
+  std::vector<std::unique_ptr<Player>> players;
+
+  Player& add(const std::string& uid, const std::string& fbid = "") {
+    auto p = std::make_unique<Player>();
+    p->c = &cluster.add(uid);
+    p->fbid = fbid;
+    p->c->installMatchEngine();
+    match::ServiceHooks h;
+    ClusterClient* c = p->c;
+    h.engine = [c] { return c->matchEngine.get(); };
+    h.ownUid = [uid] { return uid; };
+    h.roomRow = [](const std::string& code) -> Json { return code == "tutor" ? Json{{"code", "tutor"}} : Json(); };
+    Player* raw = p.get();
+    h.friendList = [raw] { return raw->friends; };
+    p->svc = live::makeLiveService(h);
+    cluster.with(*c, [&] { NET().setService(p->svc->netService()); });
+    players.push_back(std::move(p));
+    return *raw;
+  }
+
+  live::MatchLiveHooks hooksOf(Player& p) {
+    live::MatchLiveHooks h;
+    h.setInvite = [inv = invites](const Json& f) { return inv->set(f); };
+    h.getInvite = [inv = invites](const std::string& iid) { return inv->get(iid); };
+    h.getQuizsetList = [&p] { return p.quizsetFails ? refused("server_error", "連線伺服器錯誤", "請稍候再試") : reply(Json::array()); };
+    h.isBanned = [](const std::string& iid) { return iid == "666666"; };
+    h.userSeat = [&p] { return Json{{"uid", p.c->uid}, {"fbid", p.fbid}, {"name", "n" + p.c->uid}, {"avatar", "user_1"}}; };
+    h.friendList = [&p] { return p.friends; };
+    h.liveConfig = [] { return std::pair<int, int>{3, 8}; };
+    h.service = [&p] { return std::static_pointer_cast<match::RoomService>(p.svc); };
+    h.gotoScene = [&p](const std::string& s) { p.scenes.push_back(s); };
+    return h;
+  }
+
+  // Opens the matchmaking dialog: the host without a code, a guest with one.
+  void start(Player& p, const std::optional<std::string>& iid) {
+    cluster.with(*p.c, [&] {
+      GameRecord& g = GAME();
+      g.mode = "live";
+      if (iid) g.iid = *iid;
+      g.isHost = !iid;
+      storyboard().showOverlay("dialog.match");
+      live::installMatchLive(*standInMatchDialog(), hooksOf(p), p.svc->hooks());
+    });
+  }
+  bool inLobby(Player& p) { return !p.scenes.empty(); }
+  std::vector<std::string> errors(Player& p) {
+    return cluster.with(*p.c, [] {
+      std::vector<std::string> out;
+      for (const Json& c : standInLog().of("dialog.match", "showError")) out.push_back(c["args"][0]);
+      return out;
+    });
+  }
+  GameRecord& g(Player& p) { return *p.c->game; }
+  Json table(Player& p) {
+    return cluster.run(*p.c, [] { return NET().getRoomInfo(true).value_or(Json())["data"]["propertyTable"]; });
+  }
+  // A host with an open lobby.
+  Player& hostRoom(const std::string& fbid = "", const std::string& privacy = "public") {
+    Player& host = add("h", fbid);
+    cluster.with(*host.c, [&] { GAME().rule.privacy = privacy; });
+    start(host, std::nullopt);
+    EXPECT_TRUE(cluster.stepUntil([&] { return inLobby(host); }, 600));
+    return host;
+  }
+};
+
+TEST_F(LiveMatchmaking, HostOpensTheRoomAndItsLobby) {
+  Player& host = hostRoom();
+  EXPECT_EQ(g(host).iid, "123456");
+  EXPECT_TRUE(g(host).isHost);
+  EXPECT_EQ(g(host).state, "lobby");
+  EXPECT_EQ(invites->rid["123456"], g(host).rid);
+  cluster.advance(100);
+  const Json t = table(host);
+  EXPECT_EQ(t["stepNo"], 0);
+  EXPECT_EQ(t["stepAction"], "lobby");
+  EXPECT_EQ(t["prize"], "");
+  EXPECT_EQ(t["rule"]["round"], 3);
+  EXPECT_EQ(t["rule"]["time"], 8);
+  EXPECT_EQ(t["aa"], Json::array());
+  EXPECT_EQ(t["host"]["uid"], "h");
+  // The host's own claim came back through the service.
+  EXPECT_EQ(g(host).role, "host");
+}
+
+TEST_F(LiveMatchmaking, GuestsTakeFreeSeatsOrWatch) {
+  hostRoom();
+  Player& a = add("a");
+  start(a, "123456");
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(a); }, 600));
+  Player& b = add("b");
+  start(b, "123456");
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(b); }, 600));
+  Player& z = add("z");
+  start(z, "123456");
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(z); }, 600));
+  cluster.advance(200);
+  EXPECT_EQ(g(a).role, "pa");
+  EXPECT_EQ(g(b).role, "pb");
+  EXPECT_TRUE(g(z).isAudience);
+  EXPECT_FALSE(g(z).role.has_value());
+  EXPECT_TRUE(errors(z).empty());  // no seat: no message
+  // The guest copied the room's rule and sees the people seated before it.
+  EXPECT_EQ(g(b).rule.time, 8);
+  ASSERT_TRUE(g(b).host && g(b).pa);
+  EXPECT_EQ(g(b).pa->uid, "a");
+}
+
+TEST_F(LiveMatchmaking, ReturningPlayerClaimsItsSeatAgain) {
+  Player& host = hostRoom();
+  Player& a = add("a");
+  start(a, "123456");
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(a); }, 600));
+  // "b" holds pb and drops out without leaving: the seat stays its own.
+  Player& b = add("b");
+  const std::string rid = g(host).rid.value_or("");
+  ASSERT_FALSE(cluster.run(*b.c, [&] { return NET().joinGame("b", rid, std::nullopt); }).value("isError", true));
+  ASSERT_FALSE(cluster.run(*b.c, [] {
+    return NET().lock(Json{{"pb", {{"uid", "b"}, {"fbid", ""}, {"name", "nb"}, {"avatar", "user_1"}}}});
+  }).value("isError", true));
+  cluster.run(*b.c, [] {
+    NET().tessel().leave(false);
+    return Json();
+  });
+  cluster.advance(200);
+  start(b, "123456");
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(b); }, 600));
+  cluster.advance(100);
+  EXPECT_FALSE(g(b).isAudience);
+  EXPECT_EQ(g(b).role, "pb");
+  EXPECT_EQ(table(host)["pb"]["uid"], "b");
+}
+
+TEST_F(LiveMatchmaking, RefusalsAndTheirTexts) {
+  hostRoom();
+  // A running match: nobody enters, not even as audience.
+  cluster.with(*players[0]->c, [] { NET().setRoomInfo(Json{{"stepNo", 3}, {"stepAction", "round_start"}}); });
+  cluster.advance(100);
+  Player& late = add("l");
+  start(late, "123456");
+  cluster.advance(1500);
+  EXPECT_EQ(errors(late), (std::vector<std::string>{"比賽正在進行中，無法加入"}));
+  // A kicked user's code; an unknown room, shown only after 800 ms.
+  Player& kicked = add("k");
+  invites->rid["666666"] = "0";
+  start(kicked, "666666");
+  cluster.advance(300);
+  EXPECT_EQ(errors(kicked), (std::vector<std::string>{"被列入黑名單，無法加入比賽"}));
+  Player& lost = add("n");
+  invites->rid["222222"] = "nosuchroom";
+  start(lost, "222222");
+  cluster.advance(1500);
+  EXPECT_EQ(errors(lost), (std::vector<std::string>{"找不到比賽"}));
+  cluster.with(*lost.c, [] {
+    // The join failed within a few frames of the cancel button; the message waited 800 ms more.
+    const double shown = standInLog().of("dialog.match", "showError").at(0)["at"];
+    const double opened = standInLog().of("dialog.match.bg", "showCancelButton").at(0)["at"];
+    EXPECT_GE(shown - opened, 800);
+    EXPECT_LT(shown - opened, 1000);
+  });
+}
+
+TEST_F(LiveMatchmaking, HostInviteFailureShowsMessageAndTitle) {
+  invites->failNew = true;
+  Player& host = add("h");
+  start(host, std::nullopt);
+  cluster.advance(500);
+  EXPECT_EQ(errors(host), (std::vector<std::string>{"連線伺服器錯誤, 請稍候再試"}));
+  EXPECT_EQ(cluster.hub().core().roomCount(), 0u);
+}
+
+TEST_F(LiveMatchmaking, FriendsOnlyRooms) {
+  hostRoom("5001", "friends");
+  Player& stranger = add("s", "6001");
+  start(stranger, "123456");
+  cluster.advance(1500);
+  EXPECT_EQ(errors(stranger), (std::vector<std::string>{"比賽限定好友才能參加"}));
+  Player& nolist = add("t", "6002");  // no cached list
+  start(nolist, "123456");
+  cluster.advance(1500);
+  EXPECT_EQ(errors(nolist), (std::vector<std::string>{"比賽限定好友才能參加"}));
+  Player& fr = add("f", "6003");
+  fr.friends = Json::array({Json{{"fbid", "5001"}}});
+  start(fr, "123456");
+  EXPECT_TRUE(cluster.stepUntil([&] { return inLobby(fr); }, 600));
+}
+
+TEST_F(LiveMatchmaking, FriendsOnlyRoomOfAHostWithoutSocialIdAdmitsEverybody) {
+  hostRoom("", "friends");
+  Player& a = add("a", "6001");
+  start(a, "123456");
+  EXPECT_TRUE(cluster.stepUntil([&] { return inLobby(a); }, 600));
+}
+
+TEST_F(LiveMatchmaking, HostKicksAStrangerSeatedInAFriendsOnlyRoom) {
+  Player& host = hostRoom("5001", "friends");
+  host.friends = Json::array({Json{{"fbid", "7001"}}});
+  Player& x = add("x", "9999");
+  // The stranger skips its own check and locks pa directly.
+  const std::string rid = g(host).rid.value_or("");
+  ASSERT_FALSE(cluster.run(*x.c, [&] { return NET().joinGame("x", rid, std::nullopt); }).value("isError", true));
+  ASSERT_FALSE(cluster.run(*x.c, [] {
+    return NET().lock(Json{{"pa", {{"uid", "x"}, {"fbid", "9999"}, {"name", "x"}, {"avatar", "user_1"}}}});
+  }).value("isError", true));
+  cluster.advance(300);
+  EXPECT_FALSE(table(host).contains("pa"));
+  Player& f = add("f", "7001");
+  f.friends = Json::array({Json{{"fbid", "5001"}}});
+  start(f, "123456");
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(f); }, 600));
+  cluster.advance(300);
+  EXPECT_EQ(table(host)["pa"]["uid"], "f");
+}
+
+TEST_F(LiveMatchmaking, FailedOpeningReleasesTheCode) {
+  Player& host = add("h");
+  host.quizsetFails = true;
+  start(host, std::nullopt);
+  cluster.advance(1500);
+  EXPECT_EQ(errors(host), (std::vector<std::string>{"連線伺服器錯誤, 請稍候再試"}));
+  EXPECT_EQ(invites->rid["123456"], "0");
+  EXPECT_EQ(invites->sets.back()["rid"], 0);
+}
+
+TEST_F(LiveMatchmaking, TwoGuestsOfAnUnboundCodeMeetInOneRoom) {
+  invites->rid["333333"] = "0";
+  Player& a = add("a");
+  Player& b = add("b");
+  start(a, "333333");
+  start(b, "333333");
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(a) && inLobby(b); }, 900));
+  cluster.advance(200);
+  EXPECT_EQ(g(a).rid, g(b).rid);
+  EXPECT_EQ(invites->rid["333333"], g(a).rid);
+  // One of them owns the room and hosts; the other plays.
+  EXPECT_NE(g(a).isHost, g(b).isHost);
+  EXPECT_TRUE(errors(a).empty() && errors(b).empty());
+}
+
+TEST_F(LiveMatchmaking, AuthErrorGoesToSignInAtOnce) {
+  Player& p = add("q");
+  cluster.with(*p.c, [] { NET().tessel().hooks.credential = [] { return std::string("wrong"); }; });
+  start(p, std::nullopt);
+  cluster.advance(300);
+  cluster.with(*p.c, [] { EXPECT_EQ(standInLog().of("dialog.match", "gotoLoginScene").size(), 1u); });
+  EXPECT_TRUE(errors(p).empty());
+}
+
+}  // namespace
+}  // namespace morvane::testing
