@@ -104,6 +104,16 @@ class Emitter {
   int particleCount() const { return static_cast<int>(layer_->particles().size()); }
   const std::vector<Particle>& particles() const { return layer_->particles(); }
   const std::shared_ptr<Group>& group() const { return group_; }
+  // The attached types with their rates (particles a second), durations and delays (ms).
+  struct AttachedType {
+    std::string type;
+    double rate = 0, duration = 0, delay = 0;
+  };
+  std::vector<AttachedType> attachedTypes() const {
+    std::vector<AttachedType> out;
+    for (const auto& a : attached_) out.push_back({a.type, a.rate, a.duration, a.delay});
+    return out;
+  }
 
  private:
   friend struct FxImpl;

@@ -1,0 +1,51 @@
+// Shared effects. BM_FlyCoinsFrame: one frame step with 50 coins in flight along their Bézier
+// paths, each a playing sprite followed by its looping sparkle trail (the particle library's
+// update, the motions, the sprites). The trails run for 3 s before measuring, so their particles
+// have reached a steady count (counter particles).
+#include <benchmark/benchmark.h>
+
+#include "engine/audio/audio.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/particles/particles.hpp"
+#include "lib/_APP.hpp"
+#include "lib/_R.hpp"
+#include "lib/audioEx.hpp"
+#include "lib/storyboardEx.hpp"
+#include "lib/ui/kit.hpp"
+#include "lib/vantleEx.hpp"
+#include "src/_R.hpp"
+#include "src/ext/_UTIL.hpp"
+
+namespace {
+
+void BM_FlyCoinsFrame(benchmark::State& state) {
+  eng::Engine engine;
+  const morvane::Json dev = morvane::readSettings();
+  morvane::loadApp(morvane::Json{{"test", false}, {"cipherPassword", dev["cipherPassword"]}, {"sslIv", dev["sslIv"]}});
+  morvane::setLogOutput([](const std::string&) {});
+  morvane::loadHelperLayer();
+  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+  morvane::loadAudioEx();
+  morvane::ResourceCache& cache = morvane::loadR();
+  const morvane::Json full = morvane::makeResourceManifest();
+  morvane::Json manifest = {{"sheet", full["sheet"]},
+                            {"particle", {{"fly_coin_gold_flare", full["particle"]["fly_coin_gold_flare"]}}}};
+  cache.preloadAll(manifest);
+  morvane::loadStoryboard();
+  morvane::loadUiKit();
+  eng::Fx::startUpdates();
+  morvane::Util& util = morvane::loadUtil();
+  for (int i = 0; i < 50; ++i)
+    util.fly("coin", {.x1 = -150 + 6.0 * i, .y1 = 200, .x2 = 120, .y2 = -220, .time = 1e7});  // in flight throughout
+  engine.advance(3000);
+  for (auto _ : state) engine.step();
+  int particles = 0;
+  for (int i = 1; i <= 50; ++i)
+    if (const eng::Emitter* e = eng::Fx::find("emtGoldFlare" + std::to_string(i))) particles += e->particleCount();
+  state.counters["particles"] = particles;
+}
+BENCHMARK(BM_FlyCoinsFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
