@@ -52,6 +52,7 @@ void Bank::setPosition(std::optional<double> nx, std::optional<double> ny) {
 }
 
 void Bank::wakeup() {
+  sleep();  // awake already: the objects are made anew, so the emitters' names are free for them
   eng::Group* hud = storyboard().getLayer("hud");
   imgBankLight = IMG(ImgOptions{.image = {.path = "img/ui/light/light_bank.png"},
                                 .set = {.width = 400,

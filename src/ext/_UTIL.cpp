@@ -17,6 +17,7 @@
 #include "lib/ui_core.hpp"
 #include "lib/ui/_IMG.hpp"
 #include "lib/ui/_LABEL.hpp"
+#include "lib/ui/_SCROLLVIEW.hpp"
 #include "lib/ui/primitives.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/_USER.hpp"
@@ -266,24 +267,55 @@ void setSwipingBack(Scene& scene, bool on) { objectData(scene).attr["isSwipingBa
 
 // What swipeBack calls on its target, each only when the target has it.
 struct SwipeTargetOps {
-  bool isScrollView = false;  // takes the touch focus itself
+  bool isScrollView = false;  // binds the touch to itself
   std::function<void()> onSwipeBack, sleep, wakeup;
-  std::function<void()> cancelPressedRow;  // onTouchCancel of the pressed row, which is then forgotten
-  std::function<void()> stopView;          // the view at rest again after a snap-back
+  std::function<eng::DisplayPtr()> pressedRow;                 // the row the touch began on
+  std::function<void(const eng::DisplayPtr& row)> cancelRow;  // onTouchCancel, then the row is forgotten
+  std::function<void()> stopView;                             // the view at rest again after a snap-back
 };
 
 SwipeTargetOps swipeTargetOps(const eng::DisplayPtr& target) {
   SwipeTargetOps ops;
   if (!target) return ops;
   if (auto* s = dynamic_cast<HasSwipeBack*>(target.get())) ops.onSwipeBack = [s] { s->onSwipeBack(); };
+  auto view = std::dynamic_pointer_cast<ScrollView>(target);
+  if (!view) return ops;
+  std::weak_ptr<ScrollView> weak = view;
+  ops.isScrollView = true;
+  ops.sleep = [weak] {
+    if (auto v = weak.lock()) v->sleep();
+  };
+  ops.wakeup = [weak] {
+    if (auto v = weak.lock()) v->wakeup();
+  };
+  ops.pressedRow = [weak]() -> eng::DisplayPtr {
+    auto v = weak.lock();
+    return v && v->onTouchCancel ? v->activeTarget.lock() : nullptr;
+  };
+  ops.cancelRow = [weak](const eng::DisplayPtr& row) {
+    auto v = weak.lock();
+    if (!v || !v->onTouchCancel) return;
+    v->activeTarget.reset();
+    v->onTouchCancel({row});
+  };
+  ops.stopView = [weak] {
+    if (auto v = weak.lock()) v->isScrollStop = true;
+  };
   return ops;
+}
+
+// Where the touches of the target arrive: a scroll view's reach its background.
+eng::DisplayPtr listenedObject(Scene& scene, const eng::DisplayPtr& target) {
+  if (!target) return scene.shared_from_this();
+  if (auto* view = dynamic_cast<ScrollView*>(target.get())) return view->_background;
+  return target;
 }
 
 // One gesture of swipeBack.
 struct Swipe {
   std::weak_ptr<Scene> scene;
   eng::DisplayWeak listened;
-  eng::DisplayWeak target;  // the scroll view, or nothing
+  eng::DisplayWeak target;  // as given: a scroll view, another object, or nothing
   std::string backId;
   std::optional<double> startMs;
   std::optional<bool> horizontal;  // decided on the first move
@@ -298,7 +330,7 @@ void Util::swipeBack(Scene& scene, const eng::DisplayPtr& target, const std::str
   ps("_UTIL:swipeBack:" + scene.id());
   auto swipe = std::make_shared<Swipe>();
   swipe->scene = scene.self();
-  const eng::DisplayPtr listened = target ? target : scene.shared_from_this();
+  const eng::DisplayPtr listened = listenedObject(scene, target);
   swipe->listened = listened;
   swipe->target = target;
   swipe->backId = backSceneId;
@@ -320,7 +352,9 @@ void Util::swipeBack(Scene& scene, const eng::DisplayPtr& target, const std::str
         swipe->startMs = e.timeMs;
         setSwipingBack(*scene, false);
         takeFocus();
-        return true;
+        // A scroll view's own listener on the same object may come after this one: it must see
+        // the touch begin and end, so those pass on there.
+        return !ops.isScrollView;
       case eng::TouchPhase::Moved: {
         if (!swipe->startMs) return false;
         takeFocus();
@@ -332,13 +366,16 @@ void Util::swipeBack(Scene& scene, const eng::DisplayPtr& target, const std::str
           setSwipingBack(*scene, false);
           return false;
         }
+        const eng::DisplayPtr pressed = ops.pressedRow ? ops.pressedRow() : nullptr;  // before sleep forgets it
         if (!swipe->announced) {
           swipe->announced = true;
           if (ops.onSwipeBack) ops.onSwipeBack();
           if (ops.sleep) ops.sleep();
           setSwipingBack(*scene, true);
+          // an asleep view lets the touch go: the rest of the gesture stays here
+          if (ops.isScrollView && !eng::stage().touchFocus()) eng::stage().setTouchFocus(listened, e.id);
         }
-        if (ops.cancelPressedRow) ops.cancelPressedRow();
+        if (pressed && ops.cancelRow) ops.cancelRow(pressed);
         scene->setX(std::clamp(dx, 0.0, W()));
         if (ScenePtr back = scene->board().getScene(swipe->backId)) {
           back->setVisible(true);
@@ -357,7 +394,7 @@ void Util::swipeBack(Scene& scene, const eng::DisplayPtr& target, const std::str
         }
         const double dt = e.timeMs - *swipe->startMs;
         swipe->startMs.reset();
-        if (dx == 0) return true;  // no horizontal travel: nowhere to go
+        if (dx == 0) return !ops.isScrollView;  // no horizontal travel: nowhere to go
         const double speed = dt > 0 ? dx / dt : dx > 0 ? INFINITY : -INFINITY;
         if (speed > 0.2) {
           scene->board().gotoScene(swipe->backId, GotoOptions{.effect = "slideRight", .time = 500, .keepDesPosition = true});

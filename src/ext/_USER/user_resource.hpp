@@ -21,7 +21,7 @@ struct GameRecord;
 GameRecord* currentGame();
 
 // `_UTIL:updateAllResourceInfo`, the refresh of the coin and gem displays, run after every coin and
-// gem change. The module that provides `_UTIL` sets it; while none has, nothing is refreshed.
+// gem change. Loading `_UTIL` (loadUtil, src/ext/_UTIL) sets it; before that nothing is refreshed.
 struct ResourceInfoRefresh {
   explicit ResourceInfoRefresh(eng::Engine&) {}
   std::function<void()> updateAllResourceInfo;

@@ -51,7 +51,10 @@ TEST(BankBurst, BurstPlaysLightLabelAndEmitters) {
   bank.setPosition(40, std::nullopt);
   bank.setPosition(std::nullopt, 100);
   bank.wakeup();
+  bank.wakeup();  // twice: one set of objects, with working emitters
   eng::Group* hud = storyboard().getLayer("hud");
+  EXPECT_EQ(hud->childCount(), 4u);
+  EXPECT_TRUE(bank.emtBankCoin->ownsEmitter());
   for (const char* id : {"imgBankLight", "spriteBank", "emtBankCoin", "emtBankFlare"})
     EXPECT_TRUE(field(*hud, id)) << id;
   EXPECT_EQ(bank.imgBankLight->x(), 40);

@@ -10,6 +10,7 @@
 #include "engine/render/renderer.hpp"
 #include "lib/_APP.hpp"
 #include "lib/storyboardEx.hpp"
+#include "lib/ui/_SCROLLVIEW.hpp"
 #include "lib/ui_core.hpp"
 #include "src/data/avatar.hpp"
 #include "src/ext/_UTIL.hpp"
@@ -394,6 +395,17 @@ TEST(SharedEffects, SwipeBackSlowDragSnapsBackLocked) {
   EXPECT_EQ(w.scene.x(), 0);
   EXPECT_EQ(w.back()->x(), -W());
   EXPECT_EQ(w.mainScene(), "src.t.ui");
+
+  // A scene removed while it snaps back gives the lock back all the same.
+  w.touch(eng::TouchPhase::Began, -100, 0);
+  w.advance(500);
+  w.touch(eng::TouchPhase::Moved, -50, 0);
+  w.touch(eng::TouchPhase::Ended, -50, 0);
+  ASSERT_TRUE(isScreenLocked());
+  w.advance(50);
+  w.scene.removeSelf();
+  w.advance(300);
+  EXPECT_FALSE(isScreenLocked());
 }
 
 TEST(SharedEffects, SwipeBackWithoutHorizontalTravelGoesNowhere) {
@@ -423,6 +435,69 @@ TEST(SharedEffects, SwipeBackFastGoesBack) {
   w.touch(eng::TouchPhase::Ended, 20, 0);  // 120 points in 100 ms
   w.ui.sb.settle();
   EXPECT_EQ(w.mainScene(), "src.t.home");
+  EXPECT_FALSE(isScreenLocked());
+}
+
+TEST(SharedEffects, SwipeBackOnAScrollView) {
+  EffectsWorld w;
+  Util& util = loadUtil();
+  w.ui.sb.scene("home");
+  Scene& scene = *w.ui.scene;
+  auto view = SCROLLVIEW({.parent = &scene, .scene = w.ui.scene, .width = 300, .height = 256});
+  view->wakeup();
+  std::vector<std::string> heard;
+  view->onTouchCancel = [&](const RowEvent& e) { heard.push_back("cancel:" + e.target->id()); };
+  for (int i = 0; i < 8; ++i) {
+    auto row = std::make_shared<eng::Group>();
+    auto cell = std::make_shared<eng::Rect>(300, 60);
+    cell->setX(150);
+    row->insert(cell);
+    set(row, {.y = i * 60.0 + 30, .id = "row" + std::to_string(i), .parent = view.get()});
+    row->addListener("touch", view->rowListener());
+  }
+  util.swipeBack(scene, view, "t.home");
+  auto touch = [&](eng::TouchPhase phase, double x, double y) { return w.ui.sb.driver.touch(phase, x, y); };
+
+  // A horizontal drag that began on row 0 (its centre at stage y -98) cancels the row's press.
+  touch(eng::TouchPhase::Began, 0, -98);
+  w.advance(50);
+  EXPECT_TRUE(touch(eng::TouchPhase::Moved, 30, -97));
+  EXPECT_EQ(heard, std::vector<std::string>{"cancel:row0"});
+  EXPECT_TRUE(view->isSleeping) << "the list stops scrolling while the scene moves";
+  EXPECT_EQ(scene.x(), 30);
+  w.advance(450);
+  touch(eng::TouchPhase::Moved, 40, -97);
+  EXPECT_EQ(scene.x(), 40);
+  touch(eng::TouchPhase::Ended, 40, -97);  // 0.08 a millisecond: back into place
+  EXPECT_TRUE(isScreenLocked());
+  w.advance(220);
+  EXPECT_FALSE(isScreenLocked());
+  EXPECT_EQ(scene.x(), 0);
+  EXPECT_FALSE(view->isSleeping);
+  EXPECT_TRUE(view->isScrollStop);
+  EXPECT_EQ(heard.size(), 1u);
+
+  // A vertical drag scrolls the list and leaves the scene where it is.
+  touch(eng::TouchPhase::Began, 0, 20);
+  for (int i = 1; i <= 4; ++i) {
+    w.ui.sb.driver.step();
+    touch(eng::TouchPhase::Moved, 1, 20 - 20.0 * i);
+  }
+  touch(eng::TouchPhase::Ended, 1, -60);
+  EXPECT_EQ(scene.x(), 0);
+  EXPECT_LT(view->_view->y(), -40);
+  EXPECT_EQ(w.ui.sb.board.displayOrder.front(), "src.t.ui");
+
+  // A tap on a row still reaches the list: its press ends there.
+  w.advance(3000);  // the list comes to rest
+  view->onTouchEnd = [&](const RowEvent& e) { heard.push_back("end:" + e.target->id()); };
+  const int row = int((128 - view->_view->y()) / 60);  // the row at the window's middle
+  const double y = view->y() - 128 + row * 60 + 30 + view->_view->y();
+  touch(eng::TouchPhase::Began, 0, y);
+  w.advance(50);
+  touch(eng::TouchPhase::Ended, 0, y);
+  w.advance(200);
+  EXPECT_EQ(heard.back(), "end:row" + std::to_string(row));
   EXPECT_FALSE(isScreenLocked());
 }
 
