@@ -19,15 +19,13 @@
 #include "src/_IAP.hpp"
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
+#include "src/ext/ads/_ADS.hpp"
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
 
 namespace morvane {
 
 namespace {
-
-// The ad service, reached through the module table so that a build without it starts all the same.
-constexpr const char* kAdsModule = "src.ext.ads._ADS";
 
 // Where the status bar sits above this height (a tall iOS screen with a home indicator).
 constexpr double kTallContentHeight = 690;
@@ -76,15 +74,6 @@ void loadPlatformServices() {
   libraries.load("analytics");
 }
 
-void initAds() {
-  if (!hasModule(kAdsModule)) {
-    ps("[main] no ad service in this build:", kAdsModule);
-    return;
-  }
-  std::any module = loadModule(kAdsModule);
-  if (auto* init = std::any_cast<std::function<void()>>(&module); init && *init) (*init)();
-}
-
 }  // namespace
 
 bool acceptDeepLink(std::string_view url) {
@@ -124,6 +113,7 @@ bool acceptDeepLink(std::string_view url) {
 void registerStartUpModules() {
   registerLoadingScene();
   registerStatusBarModule();
+  registerAdsModules();
 }
 
 void runMain(const MainOptions& options) {
@@ -144,7 +134,7 @@ void runMain(const MainOptions& options) {
   APP().vars = AppVars{.snapshot = "default", .testDid = std::nullopt};  // 10
   if (!IS_SIMULATOR()) loadPlatformServices();            // 11
   loadGS().init();                                        // 12
-  initAds();
+  loadADS().init();
   if (APP().startup == "loading")                         // 13
     eng::after(kInitDelayMs, [](const eng::TimerEvent&) { runInitScript(); });
   else

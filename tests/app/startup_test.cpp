@@ -15,6 +15,7 @@
 #include "src/_IAP.hpp"
 #include "src/_INIT.hpp"
 #include "src/_SESSION.hpp"
+#include "src/ext/ads/_ADS.hpp"
 #include "src/_USER.hpp"
 #include "src/data/rule.hpp"
 #include "src/ui/_STATUSBAR.hpp"
@@ -29,8 +30,8 @@ using StartUp = StartUpWorld;
 
 // Whether a text object under `group` shows `text`.
 bool showsText(const eng::Group& group, const std::string& text) {
-  for (std::size_t i = 1; i <= group.childCount(); ++i) {
-    const eng::DisplayPtr child = group.child(static_cast<int>(i));
+  for (int i = 1; i <= static_cast<int>(group.childCount()); ++i) {
+    const eng::DisplayPtr child = group.child(i);
     if (auto* t = dynamic_cast<const eng::Text*>(child.get()); t && t->text() == text) return true;
     if (auto* g = dynamic_cast<const eng::Group*>(child.get()); g && showsText(*g, text)) return true;
   }
@@ -122,8 +123,8 @@ TEST_F(StartUp, TheSimulatorLoadsNoPlatformServiceButGameServicesAndAds) {
   EXPECT_EQ(eng::store().count("init"), 0);
   ASSERT_TRUE(findGS());
   EXPECT_TRUE(GS().isInit);
-  EXPECT_TRUE(logged("[main] no ad service in this build:\tsrc.ext.ads._ADS") ||
-              hasModule("src.ext.ads._ADS"));
+  ASSERT_TRUE(findADS());
+  EXPECT_FALSE(ADS().list.empty()) << "initialised: the networks of this OS are loaded";
 }
 
 TEST_F(StartUp, DevicesLoadTheirStoreGameNetworkSocialAndAnalyticsAndInitialisePurchases) {
