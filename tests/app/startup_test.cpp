@@ -189,6 +189,25 @@ TEST_F(StartUp, DeveloperKeysAsATable) {
   EXPECT_EQ(SESSION().uid, APP().uid_4);
 }
 
+TEST_F(StartUp, DesktopHostsTakeTheFallbackFontOnlyWhereTheSystemsFontsLackIt) {
+  struct Case {
+    const char* platform;
+    const char* os;
+    bool fallback;
+  };
+  for (const Case& c : {Case{"Win", "android", true}, Case{"Win", "ios", true}, Case{"Mac OS X", "android", true},
+                        Case{"Mac OS X", "ios", false}, Case{"Linux", "android", false}}) {
+    SCOPED_TRACE(std::string(c.platform) + " " + c.os);
+    StartUpRun w;
+    eng::device().setPlatformName(c.platform);
+    eng::device().setSimulatedOs(c.os);
+    w.start();
+    ASSERT_TRUE(w.stepUntil([&] { return w.initRan(); }));
+    EXPECT_EQ(getFont() == "Droid Sans Fallback", c.fallback);
+    EXPECT_EQ(getFont("bold") == "Droid Sans Fallback", c.fallback);
+  }
+}
+
 TEST_F(StartUp, SceneIdsRedirectTheHomeSceneWhileTheSecondHomeIsOn) {
   registerProbeScene();
   start([](AppConfig& app) { app.startup = "startUpProbe"; });
