@@ -19,7 +19,7 @@
 #include "server/game_server.hpp"
 #include "server/local_server.hpp"
 #include "server/rooms/room_server.hpp"
-#include "src/demo/demo_scenes.hpp"
+#include "src/main.hpp"
 
 namespace {
 
@@ -40,8 +40,7 @@ void printHelp() {
       "  --url URL      start as if opened by this link\n"
       "  --screenshot F write the last frame to the PNG file F at exit\n"
       "  --help         show this text\n"
-      "the demo: a welcome scene slides to a question scene after 1.2 s (the slide runs\n"
-      "  from about frame 103 to 138) and a result dialog opens a second later; tap an answer to open it again\n"
+      "the game starts with its first scene (the configuration's startup, normally the loading scene)\n"
       "in the window: the mouse is the touch, Escape is back, F9 suspends and resumes");
 }
 
@@ -145,7 +144,7 @@ int main(int argc, char** argv) {
   morvane::setTextureMemoryReader(
       [&renderer] { return static_cast<double>(eng::textureMemoryBytes() + renderer.images().bytes()); });
   const std::shared_ptr<void> readerGoesFirst(nullptr, [](void*) { morvane::setTextureMemoryReader({}); });
-  morvane::demo::start(MORVANE_RES_DIR);
+  morvane::runMain();
   const auto localServer = startLocalServer();
   const auto roomServer = startRoomServer(localServer.get());
 

@@ -27,7 +27,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "engine/render/renderer.hpp"
-#include "src/demo/demo_scenes.hpp"
+#include "bench/fixtures/demo_scenes.hpp"
 
 namespace {
 

@@ -168,6 +168,14 @@ AppConfig fromRecord(const Json& r) {
   take(r, "uid_2", a.uid_2);
   take(r, "uid_3", a.uid_3);
   take(r, "uid_4", a.uid_4);
+  take(r, "fbid_1", a.fbid_1);
+  take(r, "fbid_2", a.fbid_2);
+  take(r, "fbid_3", a.fbid_3);
+  take(r, "fbid_4", a.fbid_4);
+  take(r, "name_1", a.name_1);
+  take(r, "name_2", a.name_2);
+  take(r, "name_3", a.name_3);
+  take(r, "name_4", a.name_4);
   a.record = r;
   return a;
 }
@@ -267,6 +275,14 @@ Json appTestTable(const Json& settings) {
       {"uid_2", setting(settings, "uid_2", "2")},
       {"uid_3", setting(settings, "uid_3", "3")},
       {"uid_4", setting(settings, "uid_4", "4")},
+      {"fbid_1", setting(settings, "fbid_1", "100001")},
+      {"fbid_2", setting(settings, "fbid_2", "100002")},
+      {"fbid_3", setting(settings, "fbid_3", "100003")},
+      {"fbid_4", setting(settings, "fbid_4", "100004")},
+      {"name_1", setting(settings, "name_1", "測試一")},
+      {"name_2", setting(settings, "name_2", "測試二")},
+      {"name_3", setting(settings, "name_3", "測試三")},
+      {"name_4", setting(settings, "name_4", "測試四")},
       {"lv", {{"ads", 1}, {"skill", 3}, {"ans", 4}, {"score", 5}, {"time", 6}, {"safe", 7}, {"ticket", 8}, {"combo_ads", 1}}},
       {"expire",
        {{"http", 10000}, {"download", 30000}, {"room", 300}, {"ancoin", 43200}, {"facebookPic", 864000},

@@ -87,9 +87,12 @@ struct AppConfig {
   std::optional<bool> isShowScreenLocker;
   AppVars vars;
   std::optional<bool> simulating;
-  // Test table only: the invite id and the four test accounts of the mode self-tests.
+  // Test table only: the invite id and the four test accounts of the mode self-tests and of the
+  // developer keys "1" to "4" (user id, social-network id, name).
   std::string iid;
   std::string uid_1, uid_2, uid_3, uid_4;
+  std::string fbid_1, fbid_2, fbid_3, fbid_4;
+  std::string name_1, name_2, name_3, name_4;
 
   Json record;  // the merged record as built, for tools that print or check it whole
 

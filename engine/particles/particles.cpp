@@ -444,6 +444,12 @@ const Emitter* Fx::createEmitter(const std::string& name, double x, double y, do
   return s.emitters.emplace(name, std::move(e)).first->second.get();
 }
 
+std::vector<std::string> Fx::emitterNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, e] : FxImpl::get().emitters) names.push_back(name);
+  return names;
+}
+
 const Emitter* Fx::find(const std::string& name) {
   auto& s = FxImpl::get();
   auto it = s.emitters.find(name);

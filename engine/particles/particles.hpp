@@ -160,6 +160,7 @@ class Fx {
                                       bool showMarker, bool loop, bool autoDestroy,
                                       std::shared_ptr<Group> group = nullptr);
   static const Emitter* find(const std::string& name);
+  static std::vector<std::string> emitterNames();  // sorted
   static std::shared_ptr<Group> emitterGroup(const std::string& name);
   // False when the emitter is unknown, the type unknown, or the type already attached.
   static bool attach(const std::string& name, const std::string& type, double rate, double durationMs,

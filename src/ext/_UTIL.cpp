@@ -105,12 +105,16 @@ void Util::updateAllResourceInfo() {
       if (auto* own = dynamic_cast<HasResourceUpdate*>(scene.get())) own->update();
     }
   }
+  updateStatusBar(true);
+}
+
+void updateStatusBar(bool now) {
   Globals& g = globals();
   if (!g.isDeclared("_STATUSBAR")) return;
   const std::any* bar = g.peek("_STATUSBAR");
   const auto* object = bar ? std::any_cast<eng::DisplayPtr>(bar) : nullptr;
   if (object && *object)
-    if (auto* status = dynamic_cast<HasStatusBarUpdate*>(object->get())) status->update(true);
+    if (auto* status = dynamic_cast<HasStatusBarUpdate*>(object->get())) status->update(now);
 }
 
 // ---------------------------------------------------------------- fly

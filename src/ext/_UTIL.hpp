@@ -45,6 +45,8 @@ struct HasStatusBarUpdate {
   virtual void update(bool now) = 0;
 };
 
+// `update` of what the global "_STATUSBAR" holds, when it holds a status bar.
+void updateStatusBar(bool now);
 // The scene ids refreshed, in order.
 const std::vector<std::string>& resourceInfoSceneIds();
 

@@ -24,6 +24,7 @@
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/_USER/user_resource.hpp"
 #include "src/ext/_USER/user_server.hpp"
+#include "src/ext/_UTIL.hpp"
 
 namespace morvane {
 
@@ -366,11 +367,6 @@ void roomWin(User& u, GameRecord& g) {
   Json drops = call(u, "getLottery", Json::array({rs}));
   addDrops(u, drops, false);
   g.reward["prize"] = drops;
-}
-
-void updateStatusBar(bool now) {
-  if (const std::any* bar = globals().peek("_STATUSBAR"))
-    if (const auto* p = std::any_cast<std::shared_ptr<StatusBar>>(bar); p && *p) (*p)->update(now);
 }
 
 // Save, unlock through the record channel, status bar. A refused unlock leaves the save marked as

@@ -38,16 +38,6 @@ void setBossLogLoseCounter(User& user, double n);
 
 // ---------------------------------------------------------------- what the screens provide
 
-// `_STATUSBAR`: the status bar of the main screens; the global of that name holds a
-// std::shared_ptr<StatusBar>. While there is none, nothing is refreshed.
-class StatusBar {
- public:
-  virtual ~StatusBar() = default;
-  // Refreshes level, experience, coins and gems from the player record; with `now` the shown
-  // numbers are set at once, otherwise they roll toward the new values.
-  virtual void update(bool now = false) = 0;
-};
-
 // A results scene that flies the room prize's picture to a seat ("p1" or "p2"), slowly with "slow".
 class PrizeFlyer {
  public:

@@ -15,6 +15,7 @@
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/ext/_USER/user_game.hpp"
+#include "src/ext/_UTIL.hpp"
 
 namespace morvane::testing {
 
@@ -84,12 +85,12 @@ struct FinStandins {
       s->owner = this;
       return s;
     });
-    struct Bar : StatusBar {
+    struct Bar : eng::Group, HasStatusBarUpdate {
       FinStandins* owner;
       explicit Bar(FinStandins* o) : owner(o) {}
       void update(bool now) override { owner->note("statusBar", now); }
     };
-    globals().global("_STATUSBAR", std::shared_ptr<StatusBar>(std::make_shared<Bar>(this)));
+    globals().global("_STATUSBAR", eng::DisplayPtr(std::make_shared<Bar>(this)));
   }
 
   // The results scene stand-in: records `flyPrizeToUser`.

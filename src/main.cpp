@@ -1,0 +1,144 @@
+#include "src/main.hpp"
+
+#include "engine/core/device.hpp"
+#include "engine/core/timer.hpp"
+#include "engine/display/group.hpp"
+#include "engine/input/input.hpp"
+#include "engine/services/libraries.hpp"
+#include "lib/_APP.hpp"
+#include "lib/_DS.hpp"
+#include "lib/_R.hpp"
+#include "lib/audioEx.hpp"
+#include "lib/fileSystem.hpp"
+#include "lib/launchImage.hpp"
+#include "lib/storyboardEx.hpp"
+#include "lib/ui/kit.hpp"
+#include "lib/ui_core.hpp"
+#include "lib/vantleEx.hpp"
+#include "src/_GS.hpp"
+#include "src/_IAP.hpp"
+#include "src/_INIT.hpp"
+#include "src/data/data_sets.hpp"
+#include "src/ext/ads/_ADS.hpp"
+#include "src/loading.hpp"
+#include "src/ui/_STATUSBAR.hpp"
+
+namespace morvane {
+
+namespace {
+
+// Where the status bar sits above this height (a tall iOS screen with a home indicator).
+constexpr double kTallContentHeight = 690;
+
+void setStatusBar() {
+  eng::Device& device = eng::device();
+  if (device.isIos() && device.actualContentHeight() > kTallContentHeight) {
+    device.setStatusBarHidden(false);
+    device.setHomeIndicatorAutoHide(true);
+  } else {
+    device.setStatusBarHidden(true);
+  }
+}
+
+void keepDeepLink(const std::string& url) {
+  if (acceptDeepLink(url)) APP().deeplinkUrl = url;
+}
+
+// Step 9: the helper layer and what it loads, in its order.
+void loadRuntimeCore() {
+  loadHelperLayer();  // strict globals, `_TMP`, the screen globals and banner, the seed, the texts
+  loadStoryboard();
+  loadAudioEx();
+  createScreenBlocker();
+  auto files = std::make_shared<FILE>();
+  declareGlobal("_FILE", files);
+  loadR();
+  loadUiKit();
+  auto ds = std::make_shared<DS>();
+  data::addGameDataSets(*ds);
+  declareGlobal("_DS", std::move(ds));
+  files->setSnapshotDir("default");
+}
+
+void loadPlatformServices() {
+  eng::PlatformLibraries& libraries = eng::platformLibraries();
+  if (OS() == "ios") {
+    libraries.load("ios.store");
+    libraries.load("ios.gameNetwork");
+  } else {
+    libraries.load("android.store");
+    libraries.load("android.gameServices");
+  }
+  loadIAP().init();
+  libraries.load("social");
+  libraries.load("analytics");
+}
+
+}  // namespace
+
+bool acceptDeepLink(std::string_view url) {
+  if (url.empty() || url.size() > kMaxDeepLinkBytes) return false;
+  std::size_t i = 0;
+  while (i < url.size()) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= url.size()) return false;  // cut short
+    for (int k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(url[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond the last code point.
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+void registerStartUpModules() {
+  registerLoadingScene();
+  registerStatusBarModule();
+  registerAdsModules();
+}
+
+void runMain(const MainOptions& options) {
+  registerStartUpModules();
+  setStatusBar();                                         // 1
+  eng::device().setAudioSessionAmbient();                 // 2
+  const eng::Device& device = eng::device();              // 3
+  eng::stage().setPosition(device.contentWidth() / 2, device.contentHeight() / 2);
+  AppConfig& app = options.settings ? loadApp(*options.settings) : loadApp();  // 4
+  if (options.configure) options.configure(app);
+  keepDeepLink(eng::input().launchArgs().url);            // 5
+  eng::input().onSystem([](const eng::SystemEvent& e) {   // 6
+    if ((e.type == "openUrl" || e.type == "applicationOpen") && !e.url.empty()) keepDeepLink(e.url);
+  });
+  if (app.startup == "loading") launchImage::create();    // 7
+  eng::device().setBackgroundColor(0.145, 0.145, 0.192);  // 8
+  loadRuntimeCore();                                      // 9
+  APP().vars = AppVars{.snapshot = "default", .testDid = std::nullopt};  // 10
+  if (!IS_SIMULATOR()) loadPlatformServices();            // 11
+  loadGS().init();                                        // 12
+  loadADS().init();
+  if (APP().startup == "loading")                         // 13
+    eng::after(kInitDelayMs, [](const eng::TimerEvent&) { runInitScript(); });
+  else
+    runInitScript();
+}
+
+}  // namespace morvane
