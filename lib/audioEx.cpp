@@ -140,4 +140,10 @@ AudioService& loadAudioEx() {
 
 AudioService& AUDIO() { return singleton<AudioService>("_AUDIO"); }
 
+AudioService* findAUDIO() {
+  const std::any* v = globals().peek("_AUDIO");
+  const auto* p = v ? std::any_cast<std::shared_ptr<AudioService>>(v) : nullptr;
+  return p ? p->get() : nullptr;
+}
+
 }  // namespace morvane

@@ -67,5 +67,7 @@ class AudioService {
 // Loads the module: declares `_AUDIO` and reserves the music channels.
 AudioService& loadAudioEx();
 AudioService& AUDIO();
+// `_AUDIO` when it is loaded, else null.
+AudioService* findAUDIO();
 
 }  // namespace morvane

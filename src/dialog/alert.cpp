@@ -114,12 +114,7 @@ ScenePtr makeAlert() {
   });
 
   scene->on("onAndroidBack", [parts](Scene& s) {
-    if (s.opt.data.value("isBackExit", false)) {
-      eng::engine().requestExit();
-      return true;
-    }
-    press(s, *parts);
-    return true;
+    return backKey(s.opt.data.value("isBackExit", false), [&] { press(s, *parts); });
   });
   return scene;
 }

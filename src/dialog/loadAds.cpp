@@ -19,7 +19,6 @@ struct SearchParts {
   GiftLayout layout;
   LoadAdsOptions opt;
   eng::TimerHandle timer;
-  bool pressed = false;
 };
 
 void stopWaiting(SearchParts& parts) {
@@ -27,8 +26,7 @@ void stopWaiting(SearchParts& parts) {
 }
 
 void press(Scene& scene, SearchParts& parts) {
-  if (parts.pressed || scene.lifecycle != storyboard().def.shown) return;
-  parts.pressed = true;
+  if (!takePress(scene, parts.layout)) return;
   stopWaiting(parts);
   if (parts.timer) timer::cancel(parts.timer);
   scene.hide();
@@ -64,7 +62,6 @@ ScenePtr makeLoadAds() {
     if (const auto* o = std::any_cast<LoadAdsOptions>(&p.options)) parts->opt = *o;
     if (p.data.is_object() && p.data.contains("isBackExit") && p.data["isBackExit"].is_boolean())
       parts->opt.isBackExit = p.data["isBackExit"].get<bool>();
-    parts->pressed = false;
     parts->layout = buildGift(s, {.bandHeight = 200,
                                   .gradient = "skies",
                                   .icon = "img/head/smile.png",
@@ -83,14 +80,7 @@ ScenePtr makeLoadAds() {
     });
   });
   scene->on("onExit", [parts](Scene& s) { exitGift(s, parts->layout); });
-  scene->on("onAndroidBack", [parts](Scene& s) {
-    if (parts->opt.isBackExit) {
-      eng::engine().requestExit();
-      return true;
-    }
-    press(s, *parts);
-    return true;
-  });
+  scene->on("onAndroidBack", [parts](Scene& s) { return backKey(parts->opt.isBackExit, [&] { press(s, *parts); }); });
   return scene;
 }
 

@@ -1,6 +1,7 @@
 #include "src/dialog/panel.hpp"
 
 #include "engine/core/device.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/io/files.hpp"
 #include "lib/audioEx.hpp"
 #include "lib/display.hpp"
@@ -73,6 +74,15 @@ void fitWidth(eng::DisplayObject& object, double maxWidth) {
 void playSound(const std::string& name) {
   if (!globals().peek("_AUDIO")) return;
   AUDIO().play("sound", name);
+}
+
+bool backKey(bool isBackExit, const std::function<void()>& press) {
+  if (isBackExit) {
+    eng::engine().requestExit();
+    return true;
+  }
+  if (press) press();
+  return true;
 }
 
 }  // namespace morvane::dialog

@@ -26,6 +26,8 @@ std::shared_ptr<eng::DisplayObject> picture(const std::string& texture, double w
 std::shared_ptr<eng::Group> button(const std::string& id, const std::string& text, std::function<void()> onTap);
 // Scales a line down evenly to `maxWidth` when it is wider.
 void fitWidth(eng::DisplayObject& object, double maxWidth);
+// The back key of a notice: ends the app when `isBackExit`, else presses the notice's button. Consumed.
+bool backKey(bool isBackExit, const std::function<void()>& press);
 // Plays a sound of the manifest when the audio service is loaded.
 void playSound(const std::string& name);
 

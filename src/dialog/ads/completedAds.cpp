@@ -24,42 +24,14 @@ namespace {
 struct RewardParts {
   GiftLayout layout;
   double amount = 0;
-  bool pressed = false;
 };
 
-AudioService* findAudio() {
-  const std::any* v = globals().peek("_AUDIO");
-  const auto* p = v ? std::any_cast<std::shared_ptr<AudioService>>(v) : nullptr;
-  return p ? p->get() : nullptr;
-}
-
-Util* findUtil() {
-  const std::any* v = globals().peek("_UTIL");
-  const auto* p = v ? std::any_cast<std::shared_ptr<Util>>(v) : nullptr;
-  return p ? p->get() : nullptr;
-}
-
-bool take(Scene& scene, RewardParts& parts) {
-  if (parts.pressed || scene.lifecycle != storyboard().def.shown) return false;
-  parts.pressed = true;
-  return true;
-}
-
 void close(Scene& scene, RewardParts& parts) {
-  if (!take(scene, parts)) return;
-  if (Ads* ads = findADS()) ads->closeGift();
-  scene.hide();
+  if (takePress(scene, parts.layout)) closeGiftDialog(scene);
 }
 
 void again(Scene& scene, RewardParts& parts) {
-  if (!take(scene, parts)) return;
-  SYNC([scene = scene.self()] {
-    lockScreen();
-    scene->hide();
-    WAIT(400);
-    if (Ads* ads = findADS()) ads->show();
-    unlockScreen();
-  });
+  if (takePress(scene, parts.layout)) watchNextVideo(scene);
 }
 
 // The reward plays on the dialog while it is there; the coins are added whatever happens to it.
@@ -98,7 +70,7 @@ ScenePtr makeCompletedAds() {
   Scene* self = scene.get();
   std::weak_ptr<Scene> weak = scene;
 
-  if (AudioService* audio = findAudio()) {
+  if (AudioService* audio = findAUDIO()) {
     audio->load("sound", "collect", std::string("audio/collect.mp3"));
     audio->load("sound", "gift", std::string("audio/gift.mp3"));
   }
@@ -106,7 +78,6 @@ ScenePtr makeCompletedAds() {
   scene->on("beforeEnter", [parts, self](Scene& s) {
     Ads* ads = findADS();
     parts->amount = rewardAmount(bankLimit(), ads ? ads->combo : 0);
-    parts->pressed = false;
     const bool second = ads && ads->isReadyPlaySecond();
     const std::string title = _F("獲得金幣: %d", static_cast<long long>(parts->amount));
     GiftLayoutOptions o{.bandHeight = 200, .gradient = "red_1", .icon = "img/icon/coin.png", .iconSize = 48, .title = title};

@@ -5,10 +5,13 @@
 #include "lib/vantleEx.hpp"
 #include "src/dialog/panel.hpp"
 #include "src/ext/_UTIL.hpp"
+#include "src/ext/ads/_ADS.hpp"
 
 namespace morvane::dialog {
 
 namespace {
+
+}  // namespace
 
 Util* findUtil() {
   const std::any* v = globals().peek("_UTIL");
@@ -16,7 +19,26 @@ Util* findUtil() {
   return p ? p->get() : nullptr;
 }
 
-}  // namespace
+bool takePress(Scene& scene, GiftLayout& parts) {
+  if (parts.pressed || scene.lifecycle != storyboard().def.shown) return false;
+  parts.pressed = true;
+  return true;
+}
+
+void closeGiftDialog(Scene& scene) {
+  if (Ads* ads = findADS()) ads->closeGift();
+  scene.hide();
+}
+
+void watchNextVideo(Scene& scene) {
+  SYNC([scene = scene.self()] {
+    lockScreen();
+    scene->hide();
+    WAIT(400);
+    if (Ads* ads = findADS()) ads->show();
+    unlockScreen();
+  });
+}
 
 GiftLayout buildGift(Scene& scene, const GiftLayoutOptions& o) {
   GiftLayout parts;

@@ -10,6 +10,10 @@
 #include "engine/display/shapes.hpp"
 #include "lib/storyboardEx.hpp"
 
+namespace morvane {
+class Util;
+}
+
 namespace morvane::dialog {
 
 struct GiftLayout {
@@ -17,6 +21,7 @@ struct GiftLayout {
   std::shared_ptr<eng::Group> dialog;
   std::shared_ptr<eng::DisplayObject> icon, title, msg;
   std::shared_ptr<eng::Group> btnNo, btnYes;
+  bool pressed = false;  // a button was pressed: the others do nothing any more
 };
 
 struct GiftLayoutOptions {
@@ -39,6 +44,16 @@ GiftLayout buildGift(Scene& scene, const GiftLayoutOptions& options);
 void enterGift(Scene& scene, GiftLayout& parts, double dim);
 // The band slides up and out and the backdrop fades out in 300 ms; waits until done.
 void exitGift(Scene& scene, GiftLayout& parts);
+
+// True for the first press while the dialog is shown.
+bool takePress(Scene& scene, GiftLayout& parts);
+// Closes the gift and hides the dialog.
+void closeGiftDialog(Scene& scene);
+// Hides the dialog under the screen lock and plays the next video of the gift 400 ms later.
+void watchNextVideo(Scene& scene);
+
+// The effects module when it is loaded, else null.
+Util* findUtil();
 
 // Bounces a picture in, with the shared effect when the effects module is loaded.
 void bounceIn(const std::shared_ptr<eng::DisplayObject>& picture);

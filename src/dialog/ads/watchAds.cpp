@@ -16,31 +16,16 @@ namespace {
 
 struct WatchParts {
   GiftLayout layout;
-  bool pressed = false;
 };
 
-bool take(Scene& scene, WatchParts& parts) {
-  if (parts.pressed || scene.lifecycle != storyboard().def.shown) return false;
-  parts.pressed = true;
-  return true;
-}
-
 void decline(Scene& scene, WatchParts& parts) {
-  if (!take(scene, parts)) return;
+  if (!takePress(scene, parts.layout)) return;
   playSound("click_2");
-  if (Ads* ads = findADS()) ads->closeGift();
-  scene.hide();
+  closeGiftDialog(scene);
 }
 
 void watch(Scene& scene, WatchParts& parts) {
-  if (!take(scene, parts)) return;
-  SYNC([scene = scene.self()] {
-    lockScreen();
-    scene->hide();
-    WAIT(400);
-    if (Ads* ads = findADS()) ads->show();
-    unlockScreen();
-  });
+  if (takePress(scene, parts.layout)) watchNextVideo(scene);
 }
 
 }  // namespace
@@ -60,7 +45,6 @@ ScenePtr makeWatchAds() {
     const double amount = p.data.is_object() && p.data.contains("amount") && p.data["amount"].is_number()
                               ? p.data["amount"].get<double>()
                               : bankLimit();
-    parts->pressed = false;
     parts->layout = buildGift(s, {.bandHeight = 200,
                                   .gradient = "skies",
                                   .icon = "img/icon/coin.png",

@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* kLogFile = "_ADS.es";
 
-AudioService* findAudio() {
-  const std::any* v = globals().peek("_AUDIO");
-  const auto* p = v ? std::any_cast<std::shared_ptr<AudioService>>(v) : nullptr;
-  return p ? p->get() : nullptr;
-}
-
 User* findUser() {
   const std::any* v = globals().peek("_USER");
   const auto* p = v ? std::any_cast<std::shared_ptr<User>>(v) : nullptr;
@@ -32,7 +26,7 @@ User* findUser() {
 }
 
 void setMusic(bool on) {
-  if (AudioService* audio = findAudio()) audio->setEnabled("music", on);
+  if (AudioService* audio = findAUDIO()) audio->setEnabled("music", on);
 }
 
 // The music comes back after a video only when the player has it switched on.
@@ -82,8 +76,8 @@ void AdAdapter::showFake() {
 
 void AdAdapter::logEvent(const eng::AdEvent& e) const {
   if (!logEnabled()) return;
-  logText("[" + name + "] " + e.name + (e.kind.empty() ? "" : " " + e.kind) +
-          (e.isError ? " error: " + e.message : std::string()));
+  // Without the placement: a network's ad unit is an account setting and stays out of the log.
+  logText("[" + name + "] " + e.name + (e.isError ? " error: " + e.message : std::string()));
 }
 
 // ------------------------------------------------------------------ _ADS

@@ -126,6 +126,8 @@ TEST_F(AdsGift, InitLoadsTheEnabledNetworksWithTheirSettingsAndSkipsUnknownOnes)
   // The account settings never reach the log, whatever the SDK reports.
   sdks.relayNet.raise({.name = "init"});
   sdks.rewardNet.raise({.name = "error", .isError = true, .message = "bad unit"});
+  sdks.rewardNet.raise({.name = "loaded", .kind = "unit-7"});
+  EXPECT_NE(logText().find("[rewardNet] loaded"), std::string::npos);
   const std::string log = logText();
   EXPECT_EQ(log.find("0123abcd"), std::string::npos);
   EXPECT_EQ(log.find("app-9"), std::string::npos);
