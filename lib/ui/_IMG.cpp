@@ -34,8 +34,8 @@ bool safeName(const std::string& name, const std::string& dir) {
   return ok;
 }
 
-eng::DisplayPtr fromTexture(const ImgTexture& t, const std::optional<std::string>& specDir) {
-  TextureRef ref{t.path, t.dir ? *t.dir : specDir.value_or("res")};
+eng::DisplayPtr fromTexture(const ImgTexture& t, const std::optional<std::string>& sourceDir) {
+  TextureRef ref{t.path, t.dir ? *t.dir : sourceDir.value_or("res")};
   if (!safeName(ref.path, ref.dir)) return nullptr;
   ResourceCache* r = findR();
   if (!r) return nullptr;
@@ -45,17 +45,17 @@ eng::DisplayPtr fromTexture(const ImgTexture& t, const std::optional<std::string
   return std::make_shared<TextureImage>(texture, std::move(ref));
 }
 
-eng::DisplayPtr fromSheet(const ImgSpec& spec) {
-  std::shared_ptr<const eng::ImageSheet> sheet = spec.sheet;
-  if (!sheet && spec.sheetName) {
+eng::DisplayPtr fromSheet(const ImgSource& source) {
+  std::shared_ptr<const eng::ImageSheet> sheet = source.sheet;
+  if (!sheet && source.sheetName) {
     ResourceCache* r = findR();
     if (!r) return nullptr;
-    auto it = r->sheetImg.find(*spec.sheetName);
+    auto it = r->sheetImg.find(*source.sheetName);
     if (it == r->sheetImg.end()) return nullptr;  // never built here
     sheet = it->second;
   }
   if (!sheet) return nullptr;
-  const int frame = spec.sheetIdx ? *spec.sheetIdx : spec.idx.value_or(1);
+  const int frame = source.sheetIdx ? *source.sheetIdx : source.idx.value_or(1);
   if (frame < 1 || frame > sheet->frameCount()) return nullptr;
   return std::make_shared<eng::Image>(sheet, frame);
 }
@@ -93,11 +93,11 @@ void TextureImage::finalize() {
   if (ResourceCache* r = findR()) r->releaseTexture(ref_.path, ref_.dir);
 }
 
-eng::DisplayPtr makeImage(const ImgSpec& spec) {
-  if (spec.texture) return fromTexture(*spec.texture, spec.dir);
-  if (spec.sheet || spec.sheetName) return fromSheet(spec);
-  if (spec.path) return fromFile(*spec.path, spec.dir);
-  if (spec.file) return fromFile(*spec.file, spec.dir);
+eng::DisplayPtr makeImage(const ImgSource& source) {
+  if (source.texture) return fromTexture(*source.texture, source.dir);
+  if (source.sheet || source.sheetName) return fromSheet(source);
+  if (source.path) return fromFile(*source.path, source.dir);
+  if (source.file) return fromFile(*source.file, source.dir);
   return nullptr;
 }
 
@@ -107,11 +107,11 @@ eng::DisplayPtr ImgHolder::setImg() {
   return nullptr;
 }
 
-eng::DisplayPtr ImgHolder::setImg(const std::string& path) { return setImg(ImgSpec{.path = path}); }
+eng::DisplayPtr ImgHolder::setImg(const std::string& path) { return setImg(ImgSource{.path = path}); }
 
-eng::DisplayPtr ImgHolder::setImg(const ImgSpec& spec, SetOptions look) {
+eng::DisplayPtr ImgHolder::setImg(const ImgSource& source, SetOptions look) {
   setImg();
-  eng::DisplayPtr image = makeImage(spec);
+  eng::DisplayPtr image = makeImage(source);
   if (!image) return nullptr;
   look.parent = this;
   look.id.reset();
@@ -135,20 +135,20 @@ eng::DisplayPtr IMG(ImgOptions options) {
 
 eng::DisplayPtr IMG(const std::string& path) { return IMG(ImgOptions{.image = {.path = path}}); }
 
-ImgSpec imgSpecFromJson(const Json& o) {
-  ImgSpec spec;
-  if (!o.is_object()) return spec;
+ImgSource imgSourceFromJson(const Json& o) {
+  ImgSource source;
+  if (!o.is_object()) return source;
   if (auto it = o.find("texture"); it != o.end()) {
-    if (it->is_string()) spec.texture = ImgTexture(it->get<std::string>());
-    else if (auto p = textOption(*it, "path")) spec.texture = ImgTexture(*p, textOption(*it, "dir"));
+    if (it->is_string()) source.texture = ImgTexture(it->get<std::string>());
+    else if (auto p = textOption(*it, "path")) source.texture = ImgTexture(*p, textOption(*it, "dir"));
   }
-  spec.dir = textOption(o, "dir");
-  spec.sheetName = textOption(o, "sheet");
-  if (auto v = numberOption(o, "sheetIdx")) spec.sheetIdx = int(*v);
-  if (auto v = numberOption(o, "idx")) spec.idx = int(*v);
-  spec.path = textOption(o, "path");
-  spec.file = textOption(o, "file");
-  return spec;
+  source.dir = textOption(o, "dir");
+  source.sheetName = textOption(o, "sheet");
+  if (auto v = numberOption(o, "sheetIdx")) source.sheetIdx = int(*v);
+  if (auto v = numberOption(o, "idx")) source.idx = int(*v);
+  source.path = textOption(o, "path");
+  source.file = textOption(o, "file");
+  return source;
 }
 
 eng::DisplayPtr IMG(const Json& options, eng::Group* parent) {
@@ -158,7 +158,7 @@ eng::DisplayPtr IMG(const Json& options, eng::Group* parent) {
     return IMG(std::move(o));
   }
   return IMG(ImgOptions{
-      .image = imgSpecFromJson(options),
+      .image = imgSourceFromJson(options),
       .dynamic = flagOption(options, "dynamic").value_or(false),
       .set = restOptions(options, {"texture", "dir", "sheet", "sheetIdx", "idx", "path", "file", "dynamic", "cache"},
                          parent)});

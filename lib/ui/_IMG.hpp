@@ -13,7 +13,7 @@
 
 namespace morvane {
 
-// A texture by path; without its own `dir` the spec's `dir` (default "res") applies.
+// A texture by path; without its own `dir` the source's `dir` (default "res") applies.
 struct ImgTexture {
   std::string path;
   std::optional<std::string> dir = {};
@@ -24,7 +24,7 @@ struct ImgTexture {
 // Where an image comes from, tried in this order: `texture`, then `sheet` (an image sheet, or the
 // name of a sheet the resource cache has built), then `path` (else `file`) loaded directly from
 // `dir` (default the resource directory). With none of them no image is made.
-struct ImgSpec {
+struct ImgSource {
   std::optional<ImgTexture> texture = {};
   std::optional<std::string> dir = {};  // "res", "doc", "tmp", "url"
   std::shared_ptr<const eng::ImageSheet> sheet = {};
@@ -34,7 +34,7 @@ struct ImgSpec {
 };
 
 struct ImgOptions {
-  ImgSpec image = {};
+  ImgSource image = {};
   bool dynamic = false;  // return a holder whose image setImg replaces
   // The rest. In a holder the look keys (tint, fill, fillColor, effect, border) go to the image,
   // everything else to the holder.
@@ -59,11 +59,11 @@ class TextureImage : public eng::Image, public HasFinalize {
 class ImgHolder : public eng::Group {
  public:
   eng::DisplayPtr img() const { return img_.lock(); }
-  // Removes the current image; without a spec the holder stays empty and null is returned;
-  // otherwise the image made from the spec (null when none could be made) with the look options.
+  // Removes the current image; without a source the holder stays empty and null is returned;
+  // otherwise the image made from the source (null when none could be made) with the look options.
   eng::DisplayPtr setImg();
   eng::DisplayPtr setImg(const std::string& path);
-  eng::DisplayPtr setImg(const ImgSpec& spec, SetOptions look = {});
+  eng::DisplayPtr setImg(const ImgSource& source, SetOptions look = {});
 
  private:
   eng::DisplayWeak img_;
@@ -74,11 +74,11 @@ eng::DisplayPtr IMG(ImgOptions options);
 eng::DisplayPtr IMG(const std::string& path);  // {path = text}
 // Only the image: null when none can be made. A name in "doc", "tmp" or "url" that is absolute or
 // has a ".." segment is refused.
-eng::DisplayPtr makeImage(const ImgSpec& spec);
+eng::DisplayPtr makeImage(const ImgSource& source);
 
 // Data form: texture (a path or {path, dir}), dir, sheet (a name), sheetIdx, idx, path, file,
 // dynamic; the rest through `set`.
 eng::DisplayPtr IMG(const Json& options, eng::Group* parent);
-ImgSpec imgSpecFromJson(const Json& options);
+ImgSource imgSourceFromJson(const Json& options);
 
 }  // namespace morvane

@@ -22,20 +22,20 @@ class UntouchableText : public eng::Text {
   bool containsLocal(eng::Point) const override { return false; }
 };
 
-ImgSpec imageSpec(const ButtonOptions& o) {
-  ImgSpec spec;
-  if (o.texture) spec.texture = ImgTexture(*o.texture);
-  spec.dir = o.dir;
-  spec.sheetName = o.sheet;
-  spec.sheetIdx = o.frame;
-  spec.path = o.path;
-  return spec;
+ImgSource imageSource(const ButtonOptions& o) {
+  ImgSource source;
+  if (o.texture) source.texture = ImgTexture(*o.texture);
+  source.dir = o.dir;
+  source.sheetName = o.sheet;
+  source.sheetIdx = o.frame;
+  source.path = o.path;
+  return source;
 }
 
 }  // namespace
 
 void ImgButton::build() {
-  image = IMG(ImgOptions{.image = imageSpec(opt),
+  image = IMG(ImgOptions{.image = imageSource(opt),
                          .set = {.width = opt.width,
                                  .height = opt.height,
                                  .wh = opt.wh,
