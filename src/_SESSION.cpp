@@ -16,6 +16,7 @@
 #include "src/ext/_SESSION/session_helper.hpp"
 #include "src/ext/_SESSION/session_invite.hpp"
 #include "src/ext/_SESSION/session_login.hpp"
+#include "src/ext/pve/pve.hpp"
 #include "src/ext/_SESSION/session_quiz.hpp"
 
 namespace morvane {
@@ -130,6 +131,7 @@ void registerSessionModules() {
 Session& loadSession(DS& ds) {
   ModuleLoad loading;
   registerSessionModules();
+  pve::registerPveModules();
   auto session = std::make_shared<Session>(ds);
   session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };
   // The saved switches reach the audio service when it is loaded (start-up loads it first).
