@@ -18,15 +18,22 @@ void registerPveModules() {
   installFinPve();
 }
 
+namespace {
+// `_AUDIO` when it was loaded (runs without sound have none).
+std::shared_ptr<AudioService> findAudio() {
+  return globals().isDeclared("_AUDIO") ? findGlobal<AudioService>("_AUDIO") : nullptr;
+}
+}  // namespace
+
 void playSound(const std::string& name) {
   logText("[pve] sound " + name);
-  if (auto audio = findGlobal<AudioService>("_AUDIO")) audio->play("sound", name);
+  if (auto audio = findAudio()) audio->play("sound", name);
 }
 
 void playMusic(const std::string& name) {
   logText("[pve] music " + name);
   if (name.empty()) return;
-  if (auto audio = findGlobal<AudioService>("_AUDIO")) audio->play("music", name);
+  if (auto audio = findAudio()) audio->play("music", name);
 }
 
 }  // namespace morvane::pve

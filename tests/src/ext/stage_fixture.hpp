@@ -10,7 +10,9 @@
 
 #include "engine/display/text.hpp"
 #include "engine/driver/driver.hpp"
+#include "lib/_BOT.hpp"
 #include "lib/_CMD.hpp"
+#include "lib/_NET.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui_core.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
@@ -29,6 +31,8 @@ struct StageWorld : SessionWorld {
     loadCmd().observer = [this](const std::string&, const Command& c) {
       commands.push_back(Json{{"at", now()}, {"action", c.action()}, {"data", c.data}});
     };
+    loadBot();
+    loadNet();
     registerStandInScreens();
     pve::registerPveModules();
     registerSceneModule("src.home", [] { return storyboard().newScene<Scene>(); });
@@ -55,7 +59,8 @@ struct StageWorld : SessionWorld {
   }
   std::string current() {
     const auto main = board.getScene("#main");
-    return main ? main->id() : "";
+    const std::string id = main ? main->id() : "";
+    return id.rfind("src.", 0) == 0 ? id.substr(4) : id;
   }
 
   // A stage match of `stage` (a boss quest by index from 1, when given) as `initGame` makes it.

@@ -55,7 +55,7 @@ TEST_F(StageRounds, RoundTimingAtOneMillisecondFrames) {
   const double locked = at("room.buttons", "lock", 1), stopped = at("room.clock", "stop", 1);
   const double solution = at("room.buttons", "showCorrectAnswer", 1);
   const std::vector<Phase> phases{
-      {"hide the previous question", start2, banner2, 501},
+      {"hide the previous question (its task starts the frame after)", start2, banner2, 1 + 501},
       {"round banner", banner2, question2, 1601},
       {"question alone", question2, buttons2, 1501},
       {"buttons unlocked with the buttons", buttons2, unlock2, 0},
