@@ -77,7 +77,7 @@ TEST_F(StageMatchmaking, StatusLinesSearchWaitsAndTitle) {
       ASSERT_EQ(title.size(), 1u);
       EXPECT_EQ(title[0]["args"], Json::array({"NEW YORK", ""}));
     }
-    user().call("unlock");
+    run([&] { return user().call("unlock"); });
     settle();
     board.gotoScene("home");
     advance(3000);
@@ -85,7 +85,7 @@ TEST_F(StageMatchmaking, StatusLinesSearchWaitsAndTitle) {
 }
 
 TEST_F(StageMatchmaking, ARefusedReservationTakesNothingAndConfirmReturnsToTheStart) {
-  rig.server.switches().setFault("session/#lock_user", {.kind = server::Fault::Kind::Code2, .error = "user_is_locked", .delayMs = 0, .body = {}});
+  rig.server.switches().setFault("session/lock_user.php", {.kind = server::Fault::Kind::Code2, .error = "user_is_locked", .delayMs = 0, .body = {}});
   rec().setCoin(500);
   stageMatch("taipei");
   open();
@@ -135,6 +135,7 @@ TEST_F(StageMatchmaking, FeeBoostersAndTicketAreTakenAndThePreBookedLossIsSaved)
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    standInLog().calls.clear();
     rec().setCoin(k.coins);
     for (const char* code : {"booster_ans", "booster_score", "booster_time", "ticket"})
       give(code, static_cast<int>((code == std::string("ticket") ? 1 : 2) - items(code)));
@@ -144,7 +145,7 @@ TEST_F(StageMatchmaking, FeeBoostersAndTicketAreTakenAndThePreBookedLossIsSaved)
     g().booster = k.booster;
     g().ticket = k.ticket;
     open();
-    ASSERT_TRUE(stepUntil([&] { return !calls("dialog.match", "showVs").empty() || current() == "room"; }, 900));
+    ASSERT_TRUE(stepUntil([&] { return !calls("dialog.match", "showVs").empty() || current() == "room"; }, 900)) << status() << " " << calls("dialog.match").size();
     EXPECT_EQ(rec().coin(), k.coinsAfter);
     const std::vector<double> after{items("booster_ans"), items("booster_score"), items("booster_time"), items("ticket")};
     EXPECT_EQ(after, k.itemsAfter);
@@ -164,8 +165,8 @@ TEST_F(StageMatchmaking, FeeBoostersAndTicketAreTakenAndThePreBookedLossIsSaved)
     ASSERT_FALSE(g().ab.empty());  // the opponent's recording, ready for the rounds
     ASSERT_TRUE(reachedRoom());
     board.gotoScene("home");
-    advance(500);
-    user().call("unlock");
+    advance(1500);  // the dialog closes after the splash
+    run([&] { return user().call("unlock"); });
     settle();
   }
 }

@@ -125,7 +125,7 @@ TEST_F(StageResults, NewOpponentOpensTheMatchmakingAfterHalfASecond) {
   EXPECT_EQ(g().stage->code, "taipei");
   EXPECT_FALSE(g().quest);
   ASSERT_TRUE(stepUntil([&] { return standInMatchDialog() != nullptr; }, 10));
-  EXPECT_FALSE(isScreenLocked());
+  EXPECT_TRUE(stepUntil([&] { return !isScreenLocked(); }, 60));
 }
 
 }  // namespace

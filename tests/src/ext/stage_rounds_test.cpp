@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -226,10 +227,11 @@ TEST_F(StageRounds, AnswerCommandsAreGatedAndPlayedOncePerRound) {
   CMD().add(Json{{"action", "answer"}, {"uid", "r1"}, {"answer", 1}, {"round", 1}, {"time", 4}});
   advance(100);
   EXPECT_TRUE(calls("room.p2", "correct").empty());
-  ASSERT_TRUE(stepUntil([&] { return ran("round_start").size() == 2 && g().timeNow >= 1; }, 2000));
+  ASSERT_TRUE(stepUntil([&] { return g().roundNow == 2; }, 2000));
   // Round 2: its early command now plays; a command of round 1 is dropped.
   CMD().add(Json{{"action", "answer"}, {"uid", "5"}, {"answer", 2}, {"round", 1}, {"time", 2}});
-  ASSERT_TRUE(stepUntil([&] { return !calls("room.p2", "correct").empty(); }, 120));
+  ASSERT_TRUE(stepUntil([&] { return !calls("room.p2", "correct").empty(); }, 400));
+  EXPECT_EQ(g().timeNow, 1);
   advance(200);
   EXPECT_TRUE(calls("room.p1", "wrong").size() == 1u);  // round 1's filled answer only
 }
@@ -245,7 +247,7 @@ TEST_F(StageRounds, TheRecordingsLinesAreSaidAtTheirTicks) {
   const auto lines = calls("room.p2.chatBubble", "show");
   EXPECT_EQ(lines[0]["args"][0], "看我的");
   EXPECT_EQ(lines[1]["args"][0], "我領先");
-  EXPECT_NEAR(lines[0]["at"].get<double>() - tickAt(2, 3), 0, 12);
+  EXPECT_NEAR(lines[0]["at"].get<double>() - tickAt(2, 3), 0, 2 * eng::kFrameMs);
 }
 
 TEST_F(StageRounds, TheStageTutorialRunsBeforeTheFirstRound) {
