@@ -17,6 +17,7 @@
 #include "src/ext/_SESSION/session_helper.hpp"
 #include "src/ext/_SESSION/session_invite.hpp"
 #include "src/ext/_SESSION/session_login.hpp"
+#include "src/ext/pve/pve.hpp"
 #include "src/ext/_SESSION/session_quiz.hpp"
 
 namespace morvane {
@@ -131,6 +132,7 @@ void registerSessionModules() {
 Session& loadSession(DS& ds) {
   ModuleLoad loading;
   registerSessionModules();
+  pve::registerPveModules();
   auto session = std::make_shared<Session>(ds);
   session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };
   // Achievements of a finished match go to the game service when it is loaded.

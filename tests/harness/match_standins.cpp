@@ -518,9 +518,13 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
       dialog->cancel_->setVisible(true);
       noteCall("dialog.match.bg", "showCancelButton", Json::array({t}));
     }
+    // Fades out in 300 ms: the button takes taps until it is gone.
     void hideCancelButton() override {
-      dialog->cancel_->setVisible(false);
       noteCall("dialog.match.bg", "hideCancelButton");
+      std::weak_ptr<eng::DisplayObject> button = dialog->cancel_;
+      dialog->delay(300, [button](const eng::TimerEvent&) {
+        if (auto b = button.lock()) b->setVisible(false);
+      });
     }
     Toggle& radar() override { return radarToggle; }
   };
@@ -570,6 +574,7 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
  private:
   void cancelMatch() {
     GameRecord& g = GAME();
+    if (isCancelRefused()) return noteCall("dialog.match", "cancel_refused");
     if (g.phase == "match_cancelling") return;
     g.phase = "match_cancelling";
     noteCall("dialog.match", "cancel");
@@ -659,7 +664,8 @@ class StandInFin : public StandIn<match::FinScreen> {
   Bg& bg() override { return bg_; }
   void cleanup() override {
     stopThread();
-    timer::cancel(handleReplay);
+    for (const auto& t : handleReplay) timer::cancel(t);
+    handleReplay.clear();
     timer::cancel(handleTimeoutGameStart);
     for (const char* d : {"dialog.chat", "dialog.barr", "dialog.confirm"}) storyboard().hideOverlay(d);
     noteCall("fin", "cleanup");

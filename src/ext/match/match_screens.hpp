@@ -136,8 +136,14 @@ class MatchDialogScreen : public MatchScreen {
   bool failOnce();
   bool isError() const { return failed_; }
 
+  // Once the match is paid for, the cancel button is disabled and `exec_cancel` refused: the match
+  // can then only end through the rounds and the results.
+  void refuseCancel() { cancelRefused_ = true; }
+  bool isCancelRefused() const { return cancelRefused_; }
+
  private:
   bool failed_ = false;
+  bool cancelRefused_ = false;
 };
 
 // ---------------------------------------------------------------- room
@@ -329,7 +335,8 @@ class FinScreen : public MatchScreen, public PrizeFlyer {
   virtual Bg& bg() = 0;
   virtual void cleanup() = 0;
   bool isHideNoAnimation = false;
-  eng::TimerHandle handleReplay, handleTimeoutGameStart;
+  std::vector<eng::TimerHandle> handleReplay;  // the scheduled end-of-match lines; cleanup cancels them
+  eng::TimerHandle handleTimeoutGameStart;
 
   Services services;
   // Before entering: `state` "fin", the plug-in of the mode (when registered), refereeGame, fin, "fin" to the bots (in
