@@ -10,10 +10,10 @@
 namespace morvane::testing {
 namespace {
 
-struct StageMatchmaking : StageWorld {
+struct StageModeMatchmaking : StageWorld {
   std::vector<std::pair<double, std::string>> requests;  // frame time, url path
 
-  StageMatchmaking() {
+  StageModeMatchmaking() {
     signInAsTester();
     settle();
     eng::net::http().observer = [this](const std::string&, const std::string& url) {
@@ -36,7 +36,7 @@ struct StageMatchmaking : StageWorld {
   }
 };
 
-TEST_F(StageMatchmaking, StatusLinesSearchWaitsAndTitle) {
+TEST_F(StageModeMatchmaking, StatusLinesSearchWaitsAndTitle) {
   struct Case {
     const char* name;
     std::string stage;
@@ -84,7 +84,7 @@ TEST_F(StageMatchmaking, StatusLinesSearchWaitsAndTitle) {
   }
 }
 
-TEST_F(StageMatchmaking, ARefusedReservationTakesNothingAndConfirmReturnsToTheStart) {
+TEST_F(StageModeMatchmaking, ARefusedReservationTakesNothingAndConfirmReturnsToTheStart) {
   rig.server.switches().setFault("session/lock_user.php", {.kind = server::Fault::Kind::Code2, .error = "user_is_locked", .delayMs = 0, .body = {}});
   rec().setCoin(500);
   stageMatch("taipei");
@@ -101,7 +101,7 @@ TEST_F(StageMatchmaking, ARefusedReservationTakesNothingAndConfirmReturnsToTheSt
   EXPECT_EQ(rec().coin(), 500);
 }
 
-TEST_F(StageMatchmaking, AFetchFailureAfterTheReservationChangesNoBelongings) {
+TEST_F(StageModeMatchmaking, AFetchFailureAfterTheReservationChangesNoBelongings) {
   rig.server.switches().setFault("quiz/", {.kind = server::Fault::Kind::Status500, .error = {}, .delayMs = 0, .body = {}});
   rec().setCoin(500);
   give("booster_ans", 2);
@@ -119,7 +119,7 @@ TEST_F(StageMatchmaking, AFetchFailureAfterTheReservationChangesNoBelongings) {
   EXPECT_EQ(rec().attrs.get("game"), Json::object());
 }
 
-TEST_F(StageMatchmaking, FeeBoostersAndTicketAreTakenAndThePreBookedLossIsSaved) {
+TEST_F(StageModeMatchmaking, FeeBoostersAndTicketAreTakenAndThePreBookedLossIsSaved) {
   struct Case {
     const char* name;
     double coins, bet;
@@ -171,7 +171,7 @@ TEST_F(StageMatchmaking, FeeBoostersAndTicketAreTakenAndThePreBookedLossIsSaved)
   }
 }
 
-TEST_F(StageMatchmaking, ACancelTapAfterTheStartIsAnnouncedIsRefused) {
+TEST_F(StageModeMatchmaking, ACancelTapAfterTheStartIsAnnouncedIsRefused) {
   rec().setCoin(500);
   stageMatch("taipei");
   open();
@@ -184,7 +184,7 @@ TEST_F(StageMatchmaking, ACancelTapAfterTheStartIsAnnouncedIsRefused) {
   EXPECT_EQ(rec().coin(), 500 - g().rule.bet);
 }
 
-TEST_F(StageMatchmaking, ACancelBeforeTheFeeTakesNothing) {
+TEST_F(StageModeMatchmaking, ACancelBeforeTheFeeTakesNothing) {
   rec().setCoin(500);
   stageMatch("taipei");
   open();

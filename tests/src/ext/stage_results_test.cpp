@@ -10,10 +10,10 @@
 namespace morvane::testing {
 namespace {
 
-struct StageResults : StageWorld {
+struct StageModeResults : StageWorld {
   std::vector<Json> said;  // {at, msg} of each chat command the results ran
 
-  StageResults() {
+  StageModeResults() {
     session.load();
     rec().attrs.set("uid", "5");
   }
@@ -43,7 +43,7 @@ struct StageResults : StageWorld {
   }
 };
 
-TEST_F(StageResults, ClosingLinesByOutcomeAndChatSwitch) {
+TEST_F(StageModeResults, ClosingLinesByOutcomeAndChatSwitch) {
   const Json script = Json::array({Json::array({0, {"你輸了", "平手", "算你厲害"}}), Json::array({1, "下次再來"})});
   struct Case {
     const char* name;
@@ -71,7 +71,7 @@ TEST_F(StageResults, ClosingLinesByOutcomeAndChatSwitch) {
   }
 }
 
-TEST_F(StageResults, LeavingBeforeALineIsDueCancelsIt) {
+TEST_F(StageModeResults, LeavingBeforeALineIsDueCancelsIt) {
   finished(true, "5", Json::array({Json::array({3, "等一下"})}));
   enterFin();
   advance(1000);
@@ -80,7 +80,7 @@ TEST_F(StageResults, LeavingBeforeALineIsDueCancelsIt) {
   EXPECT_TRUE(said.empty());
 }
 
-TEST_F(StageResults, RematchWithTooFewCoinsOpensTheShortageDialog) {
+TEST_F(StageModeResults, RematchWithTooFewCoinsOpensTheShortageDialog) {
   finished(true, "r1", Json::array());
   g().rule.merge(Json{{"bet", 50}});
   rec().setCoin(40);
@@ -108,7 +108,7 @@ TEST_F(StageResults, RematchWithTooFewCoinsOpensTheShortageDialog) {
   EXPECT_FALSE(isScreenLocked());
 }
 
-TEST_F(StageResults, NewOpponentOpensTheMatchmakingAfterHalfASecond) {
+TEST_F(StageModeResults, NewOpponentOpensTheMatchmakingAfterHalfASecond) {
   finished(false, "5", Json::array());
   g().rule.merge(Json{{"bet", 50}});
   rec().setCoin(100);

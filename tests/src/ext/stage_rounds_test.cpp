@@ -11,8 +11,8 @@
 namespace morvane::testing {
 namespace {
 
-struct StageRounds : StageWorld {
-  StageRounds() { session.load(); }
+struct StageModeRounds : StageWorld {
+  StageModeRounds() { session.load(); }
   std::shared_ptr<match::RoomScreen> room() { return standInRoom(); }
   // The frame time at which tick `t` of round `r` began (the user's gauge moved to it).
   double tickAt(int r, int t) {
@@ -37,7 +37,7 @@ struct StageRounds : StageWorld {
 
 ReplayEntry said(int code, int tick, Json chat = nullptr) { return ReplayEntry{code, tick, std::move(chat)}; }
 
-TEST_F(StageRounds, RoundTimingAtOneMillisecondFrames) {
+TEST_F(StageModeRounds, RoundTimingAtOneMillisecondFrames) {
   recordedMatch(2, 3, {said(0, 4), said(0, 4)});
   board.gotoScene("room");
   ASSERT_TRUE(stepUntil([&] { return ran("round_start").size() == 2 && !calls("room.labelRound", "show").empty() &&
@@ -73,7 +73,7 @@ TEST_F(StageRounds, RoundTimingAtOneMillisecondFrames) {
   EXPECT_NEAR(ran("fin_start")[0]["at"].get<double>() - solution, 1001, 12);
 }
 
-TEST_F(StageRounds, UserAtTickThreeRecordingAtTickFive) {
+TEST_F(StageModeRounds, UserAtTickThreeRecordingAtTickFive) {
   recordedMatch(1, 10, {said(1, 5)});
   enterRoom();
   ASSERT_TRUE(untilTick(3));
@@ -95,7 +95,7 @@ TEST_F(StageRounds, UserAtTickThreeRecordingAtTickFive) {
   EXPECT_EQ(tints("p2"), std::vector<std::string>{"[\"p2\",1]"});
 }
 
-TEST_F(StageRounds, ARecordedAnswerStaysHiddenUntilTheUserAnswers) {
+TEST_F(StageModeRounds, ARecordedAnswerStaysHiddenUntilTheUserAnswers) {
   recordedMatch(1, 10, {said(2, 2)});
   enterRoom();
   ASSERT_TRUE(stepUntil([&] { return !calls("room.p2", "wrong").empty(); }, 600));
@@ -115,7 +115,7 @@ TEST_F(StageRounds, ARecordedAnswerStaysHiddenUntilTheUserAnswers) {
   EXPECT_EQ(g().timeNow, 5);
 }
 
-TEST_F(StageRounds, NobodyAnswersAndARecordingWithCodeZero) {
+TEST_F(StageModeRounds, NobodyAnswersAndARecordingWithCodeZero) {
   recordedMatch(1, 10, {said(0, 3)});
   rec().stat["quizTimeAvg"] = "3.00";
   rec().stat["quizWrongTotal"] = 4;
@@ -138,7 +138,7 @@ TEST_F(StageRounds, NobodyAnswersAndARecordingWithCodeZero) {
   EXPECT_TRUE(calls("room.clock", "stop").size() >= 1);
 }
 
-TEST_F(StageRounds, StatisticsSkipRowsThatDoNotExist) {
+TEST_F(StageModeRounds, StatisticsSkipRowsThatDoNotExist) {
   recordedMatch(1, 3, {said(1, 1)});
   g().quiz[0]["c1id"] = 0;
   g().quiz[0]["c2id"] = 0;
@@ -155,7 +155,7 @@ TEST_F(StageRounds, StatisticsSkipRowsThatDoNotExist) {
   EXPECT_EQ(rec().stat["quizTimeAvg"], "0.50");
 }
 
-TEST_F(StageRounds, TwelveTicksWithTheTimeBoosterAndSpeedLinesAtTheEnd) {
+TEST_F(StageModeRounds, TwelveTicksWithTheTimeBoosterAndSpeedLinesAtTheEnd) {
   recordedMatch(1, 10, {said(0, 13)});
   Booster time;
   time.time = 1;
@@ -173,7 +173,7 @@ TEST_F(StageRounds, TwelveTicksWithTheTimeBoosterAndSpeedLinesAtTheEnd) {
   EXPECT_EQ(speed, (std::vector<int>{10, 11, 12}));
 }
 
-TEST_F(StageRounds, AwayNineteenSecondsGoesOnTwentyLosesByDisconnection) {
+TEST_F(StageModeRounds, AwayNineteenSecondsGoesOnTwentyLosesByDisconnection) {
   struct Case {
     double away;
     bool lost;
@@ -200,7 +200,7 @@ TEST_F(StageRounds, AwayNineteenSecondsGoesOnTwentyLosesByDisconnection) {
   }
 }
 
-TEST_F(StageRounds, AFiveRoundMatchEndsWithFinStart) {
+TEST_F(StageModeRounds, AFiveRoundMatchEndsWithFinStart) {
   recordedMatch(5, 10, {said(1, 2), said(2, 3), said(1, 1), said(0, 11), said(1, 9)});
   enterRoom();
   ASSERT_TRUE(stepUntil([&] { return current() == "fin"; }, 8000));
@@ -213,7 +213,7 @@ TEST_F(StageRounds, AFiveRoundMatchEndsWithFinStart) {
   EXPECT_EQ(calls("room", "cleanup").size() >= 1, true);
 }
 
-TEST_F(StageRounds, AnswerCommandsAreGatedAndPlayedOncePerRound) {
+TEST_F(StageModeRounds, AnswerCommandsAreGatedAndPlayedOncePerRound) {
   recordedMatch(2, 10, {said(0, 11), said(0, 11)});
   enterRoom();
   ASSERT_TRUE(untilTick(2));
@@ -236,7 +236,7 @@ TEST_F(StageRounds, AnswerCommandsAreGatedAndPlayedOncePerRound) {
   EXPECT_TRUE(calls("room.p1", "wrong").size() == 1u);  // round 1's filled answer only
 }
 
-TEST_F(StageRounds, TheRecordingsLinesAreSaidAtTheirTicks) {
+TEST_F(StageModeRounds, TheRecordingsLinesAreSaidAtTheirTicks) {
   // A line at the recording's own answer tick, and a line chosen by the recording's standing.
   const Json chat{{"3", {3, "看我的"}}, {"5", {5, {"我領先", "平手", "我落後"}}}};
   recordedMatch(2, 10, {said(1, 2), said(1, 3, chat)});
@@ -250,7 +250,7 @@ TEST_F(StageRounds, TheRecordingsLinesAreSaidAtTheirTicks) {
   EXPECT_NEAR(lines[0]["at"].get<double>() - tickAt(2, 3), 0, 2 * eng::kFrameMs);
 }
 
-TEST_F(StageRounds, TheStageTutorialRunsBeforeTheFirstRound) {
+TEST_F(StageModeRounds, TheStageTutorialRunsBeforeTheFirstRound) {
   auto tapped = std::make_shared<bool>(false);
   registerModule("src.ext.tutor.tutor_pve", [tapped] {
     return std::any(std::function<void()>([tapped] { WAIT(std::function<bool()>([tapped] { return !*tapped; })); }));
