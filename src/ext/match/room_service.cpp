@@ -611,12 +611,14 @@ void RoomService::on_self_exit_game() {
 
 void RoomService::on_resume_timeout() {
   GameRecord& g = game();
-  NET().noresponse(ownUid());
-  if (g.state == "lobby" || g.state == "fin") {
+  const bool waiting = g.state == "lobby" || g.state == "fin";
+  // "fin" referees the marks, so it is queued once the end claim is settled.
+  NET().noresponse(ownUid(), [weak = weak_from_this(), waiting] {
+    if (const auto self = weak.lock(); self && !waiting) self->queue(Json{{"action", "fin"}});
+  });
+  if (waiting) {
     if (hooks_.alertTimeout) hooks_.alertTimeout();
     if (hooks_.leaveGame) hooks_.leaveGame();
-  } else {
-    queue(Json{{"action", "fin"}});
   }
 }
 

@@ -551,9 +551,8 @@ struct LiveServiceRecovery : LiveService {
       svc->on_self_recovery();
       return Json();
     });
-    const bool ended = g().giveup.has_value();
-    cluster.advance(100);
-    return ended;
+    cluster.advance(100);  // the end claim settles
+    return g().giveup.has_value();
   }
 };
 
