@@ -57,13 +57,6 @@ struct QuizWorld : SessionWorld {
   const server::QuestionBank& bank() { return *rig.server.server().game().bank("zh_tw_2"); }
   GameRecord& g() { return *session.game; }
 
-  void stageMatch(const std::string& stage, std::optional<int> quest = std::nullopt) {
-    GameOptions o;
-    o.mode = "pve";
-    o.stage = stage;
-    if (quest) o.quest = *quest;
-    session.match().initGame(o);
-  }
   void liveMatch() {
     GameOptions o;
     o.mode = "live";

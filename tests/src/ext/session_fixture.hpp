@@ -14,6 +14,7 @@
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
 #include "src/data/data_sets.hpp"
+#include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/_USER/user_server.hpp"
 #include "tests/harness/http_rig.hpp"
 
@@ -30,6 +31,15 @@ struct SessionWorld : ::testing::Test {
   }
 
   User& user() { return USER(); }
+
+  // A stage match of `stage` (a boss quest by index from 1, when given) as `initGame` makes it.
+  void stageMatch(const std::string& stage, std::optional<int> quest = std::nullopt) {
+    GameOptions o;
+    o.mode = "pve";
+    o.stage = stage;
+    if (quest) o.quest = *quest;
+    session.match().initGame(o);
+  }
 
   // Runs `f` in a task and steps until it has returned; a programming error becomes its text.
   template <class F>

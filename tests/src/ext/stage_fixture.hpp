@@ -63,14 +63,6 @@ struct StageWorld : SessionWorld {
     return id.rfind("src.", 0) == 0 ? id.substr(4) : id;
   }
 
-  // A stage match of `stage` (a boss quest by index from 1, when given) as `initGame` makes it.
-  void stageMatch(const std::string& stage, std::optional<int> quest = std::nullopt) {
-    GameOptions o;
-    o.mode = "pve";
-    o.stage = stage;
-    if (quest) o.quest = *quest;
-    session.match().initGame(o);
-  }
 
   double items(const std::string& code) { return toNumber(user().call("get", Json::array({"item", code}))).value_or(-1); }
   void give(const std::string& code, int n) { user().call("add", Json::array({"item#" + code + "=" + std::to_string(n)})); }
