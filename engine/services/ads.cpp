@@ -52,10 +52,15 @@ void VideoNetSdk::init(const std::string& gameId, bool testMode, Listener listen
   initWith(gameId, testMode, std::move(listener), {});
 }
 
+void InterstitialNetSdk::init(const std::string& appId, bool testMode, Listener listener) {
+  initWith(appId, testMode, std::move(listener), {});
+}
+
 AdSdk* AdPlugins::find(const std::string& plugin) {
   if (plugin == relayNet.plugin()) return &relayNet;
   if (plugin == rewardNet.plugin()) return &rewardNet;
   if (plugin == videoNet.plugin()) return &videoNet;
+  if (plugin == interstitialNet.plugin()) return &interstitialNet;
   return nullptr;
 }
 
