@@ -44,16 +44,12 @@ void RelayNetSdk::init(const std::string& appKey, bool testMode, std::vector<std
   initWith(appKey, testMode, std::move(listener), std::move(kinds));
 }
 
-void RewardNetSdk::init(const std::string& appId, bool testMode, Listener listener) {
+void AdUnitSdk::init(const std::string& appId, bool testMode, Listener listener) {
   initWith(appId, testMode, std::move(listener), {});
 }
 
 void VideoNetSdk::init(const std::string& gameId, bool testMode, Listener listener) {
   initWith(gameId, testMode, std::move(listener), {});
-}
-
-void InterstitialNetSdk::init(const std::string& appId, bool testMode, Listener listener) {
-  initWith(appId, testMode, std::move(listener), {});
 }
 
 AdSdk* AdPlugins::find(const std::string& plugin) {

@@ -86,14 +86,20 @@ class RelayNetSdk : public AdSdk {
   void show(const std::string& kind) { showPlacement(kind); }
 };
 
-// One rewarded-video network: videos are asked for by ad unit.
-class RewardNetSdk : public AdSdk {
+// A network whose ads are loaded and shown by ad unit, under an app id.
+class AdUnitSdk : public AdSdk {
  public:
-  explicit RewardNetSdk(Engine& engine) : AdSdk(engine, "plugin.rewardNet") {}
+  using AdSdk::AdSdk;
   void init(const std::string& appId, bool testMode, Listener listener);
   void load(const std::string& adUnit) { record("load", {adUnit}); }
   bool isLoaded(const std::string& adUnit) { return loaded(adUnit, "isLoaded"); }
   void show(const std::string& adUnit) { showPlacement(adUnit); }
+};
+
+// One rewarded-video network.
+class RewardNetSdk : public AdUnitSdk {
+ public:
+  explicit RewardNetSdk(Engine& engine) : AdUnitSdk(engine, "plugin.rewardNet") {}
 };
 
 // One video network: videos by placement id.
@@ -105,14 +111,10 @@ class VideoNetSdk : public AdSdk {
   void show(const std::string& placement) { showPlacement(placement); }
 };
 
-// One interstitial network: interstitials are asked for by ad unit.
-class InterstitialNetSdk : public AdSdk {
+// One interstitial network.
+class InterstitialNetSdk : public AdUnitSdk {
  public:
-  explicit InterstitialNetSdk(Engine& engine) : AdSdk(engine, "plugin.interstitialNet") {}
-  void init(const std::string& appId, bool testMode, Listener listener);
-  void load(const std::string& adUnit) { record("load", {adUnit}); }
-  bool isLoaded(const std::string& adUnit) { return loaded(adUnit, "isLoaded"); }
-  void show(const std::string& adUnit) { showPlacement(adUnit); }
+  explicit InterstitialNetSdk(Engine& engine) : AdUnitSdk(engine, "plugin.interstitialNet") {}
 };
 
 // The SDKs of one engine.
