@@ -44,7 +44,7 @@ void RelayNetSdk::init(const std::string& appKey, bool testMode, std::vector<std
   initWith(appKey, testMode, std::move(listener), std::move(kinds));
 }
 
-void RewardNetSdk::init(const std::string& appId, bool testMode, Listener listener) {
+void AdUnitSdk::init(const std::string& appId, bool testMode, Listener listener) {
   initWith(appId, testMode, std::move(listener), {});
 }
 
@@ -56,6 +56,7 @@ AdSdk* AdPlugins::find(const std::string& plugin) {
   if (plugin == relayNet.plugin()) return &relayNet;
   if (plugin == rewardNet.plugin()) return &rewardNet;
   if (plugin == videoNet.plugin()) return &videoNet;
+  if (plugin == interstitialNet.plugin()) return &interstitialNet;
   return nullptr;
 }
 

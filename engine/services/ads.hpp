@@ -1,6 +1,6 @@
 // The rewarded-video ad SDKs as fakes that record every call and that tests script: a mediation
-// service ("plugin.relayNet"), one rewarded-video network ("plugin.rewardNet") and one video network
-// ("plugin.videoNet"). Each SDK keeps the listener given at `init` and raises an event through it only
+// service ("plugin.relayNet"), one rewarded-video network ("plugin.rewardNet"), one video network
+// ("plugin.videoNet") and one interstitial network ("plugin.interstitialNet"). Each SDK keeps the listener given at `init` and raises an event through it only
 // when a test says so (`raise`); which placements hold a loaded video is scripted with `setLoaded`.
 // Showing a loaded placement uses its video up. The account settings given at `init` are kept apart
 // from the call records so that no record or log line carries them.
@@ -19,7 +19,8 @@ namespace eng {
 struct AdEvent {
   // relayNet: "error", "init", "loaded", "shown", "began", "ended", "closed", "failed", "data";
   // rewardNet: "error", "init", "loaded", "shown", "reward", "failed", "closed", "refreshed", "hidden",
-  // "clicked"; videoNet: "init", "loaded", "shown", "skipped", "completed", "failed", "placementStatus".
+  // "clicked"; videoNet: "init", "loaded", "shown", "skipped", "completed", "failed", "placementStatus";
+  // interstitialNet: "error", "init", "loaded", "shown", "reward", "failed", "closed", "clicked".
   std::string name{};
   std::string kind{};  // the placement kind, ad unit or placement id the event is about
   bool isError = false;
@@ -85,14 +86,20 @@ class RelayNetSdk : public AdSdk {
   void show(const std::string& kind) { showPlacement(kind); }
 };
 
-// One rewarded-video network: videos are asked for by ad unit.
-class RewardNetSdk : public AdSdk {
+// A network whose ads are loaded and shown by ad unit, under an app id.
+class AdUnitSdk : public AdSdk {
  public:
-  explicit RewardNetSdk(Engine& engine) : AdSdk(engine, "plugin.rewardNet") {}
+  using AdSdk::AdSdk;
   void init(const std::string& appId, bool testMode, Listener listener);
   void load(const std::string& adUnit) { record("load", {adUnit}); }
   bool isLoaded(const std::string& adUnit) { return loaded(adUnit, "isLoaded"); }
   void show(const std::string& adUnit) { showPlacement(adUnit); }
+};
+
+// One rewarded-video network.
+class RewardNetSdk : public AdUnitSdk {
+ public:
+  explicit RewardNetSdk(Engine& engine) : AdUnitSdk(engine, "plugin.rewardNet") {}
 };
 
 // One video network: videos by placement id.
@@ -104,13 +111,21 @@ class VideoNetSdk : public AdSdk {
   void show(const std::string& placement) { showPlacement(placement); }
 };
 
-// The three SDKs of one engine.
+// One interstitial network.
+class InterstitialNetSdk : public AdUnitSdk {
+ public:
+  explicit InterstitialNetSdk(Engine& engine) : AdUnitSdk(engine, "plugin.interstitialNet") {}
+};
+
+// The SDKs of one engine.
 class AdPlugins {
  public:
-  explicit AdPlugins(Engine& engine) : relayNet(engine), rewardNet(engine), videoNet(engine) {}
+  explicit AdPlugins(Engine& engine)
+      : relayNet(engine), rewardNet(engine), videoNet(engine), interstitialNet(engine) {}
   RelayNetSdk relayNet;
   RewardNetSdk rewardNet;
   VideoNetSdk videoNet;
+  InterstitialNetSdk interstitialNet;
   // The SDK of a plug-in name; null for a name no SDK answers to.
   AdSdk* find(const std::string& plugin);
 };

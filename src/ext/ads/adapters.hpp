@@ -1,5 +1,5 @@
 // The ad network adapters of `_ADS`, one module per network ("src.ext.ads.relayNet",
-// "src.ext.ads.rewardNet", "src.ext.ads.videoNet"), and the registration of the gift dialogs.
+// "src.ext.ads.rewardNet", "src.ext.ads.videoNet", "src.ext.ads.interstitialNet"), and the registration of the gift dialogs.
 #pragma once
 
 #include <string>
@@ -66,6 +66,30 @@ class VideoNet : public AdAdapter {
   bool isReady() override;
   void show(std::function<void()> onSkipped, std::function<void()> onCompleted) override;
   void onEvent(const eng::AdEvent& e);
+};
+
+// One interstitial network, on the older adapter contract: `isAvailable` and `show()` without
+// callbacks, the outcome going to `_ADS` itself. It uses the app id and ad unit of the rewardNet
+// settings, loads an interstitial as soon as its SDK is initialised and again after each close, and
+// counts an interstitial as watched when the reward came before the close. No build table enables it.
+class InterstitialNet : public AdAdapter {
+ public:
+  InterstitialNet() : AdAdapter("interstitialNet") {}
+  std::string adUnitId;
+
+  void init() override;
+  bool isAvailable();
+  // Shows the loaded interstitial; its outcome reaches `onCompleted` or `onskipped` of `_ADS`.
+  void show();
+  void onEvent(const eng::AdEvent& e);
+
+  // The current contract, for `_ADS` should a table ever enable the network.
+  bool isReady() override { return isAvailable(); }
+  void show(std::function<void()> onSkipped, std::function<void()> onCompleted) override;
+
+ private:
+  void load();
+  bool showing_ = false;
 };
 
 void registerAdapters();

@@ -57,6 +57,9 @@ void registerAdapters() {
   registerModule("src.ext.ads.relayNet", [] { return std::any(std::shared_ptr<AdAdapter>(std::make_shared<RelayNet>())); });
   registerModule("src.ext.ads.rewardNet", [] { return std::any(std::shared_ptr<AdAdapter>(std::make_shared<RewardNet>())); });
   registerModule("src.ext.ads.videoNet", [] { return std::any(std::shared_ptr<AdAdapter>(std::make_shared<VideoNet>())); });
+  // Registered like the others; nothing loads it.
+  registerModule("src.ext.ads.interstitialNet",
+                 [] { return std::any(std::shared_ptr<AdAdapter>(std::make_shared<InterstitialNet>())); });
 }
 
 }  // namespace morvane::ads

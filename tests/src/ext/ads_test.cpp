@@ -2,10 +2,15 @@
 // adapter against the engine's SDK fakes (device mode) or in the simulator.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "lib/_APP.hpp"
+#include "lib/vantleEx.hpp"
 #include "tests/src/ext/ads_fixture.hpp"
 
 namespace morvane::testing {
@@ -310,6 +315,105 @@ TEST_F(AdsGift, VideoNetReportsItsOwnOutcomeAndWaitsItsExpiry) {
   ASSERT_TRUE(ads.show(counting()));
   sdks.videoNet.raise({.name = "completed"});
   EXPECT_EQ(completed, 1);
+}
+
+// The interstitial network, on the older contract: nothing loads it, so the cases load its module
+// themselves, as an older caller would.
+struct AdsGiftInterstitial : AdsGift {
+  std::shared_ptr<ads::InterstitialNet> net;
+  void SetUp() override {
+    onDevice("ios");
+    APP().ads["ios"]["rewardNet"]["appId"] = "app-9";
+    APP().ads["ios"]["rewardNet"]["adUnitId"] = "unit-7";
+    ads.setLastPlayTime("interstitialNet", 1234);
+    net = std::dynamic_pointer_cast<ads::InterstitialNet>(
+        std::any_cast<std::shared_ptr<AdAdapter>>(loadModule("src.ext.ads.interstitialNet")));
+    ASSERT_TRUE(net);
+    net->sdk = eng::adPlugins().find("plugin.interstitialNet");
+    net->init();
+  }
+};
+
+TEST_F(AdsGiftInterstitial, NoBuildTableEnablesItAndNothingLoadsIt) {
+  for (const Json& table : {appReleaseTable(Json::object()), appTestTable(Json::object())}) {
+    for (const char* os : {"android", "ios"}) {
+      SCOPED_TRACE(os);
+      EXPECT_FALSE(table["ads"][os].contains("interstitialNet"));
+      EXPECT_EQ(table["ads"][os].size(), 1u);
+    }
+  }
+  sdks.interstitialNet.clearCalls();
+  for (const char* os : {"android", "ios"}) {
+    onDevice(os);
+    ads.init();
+    EXPECT_FALSE(ads.list.contains("interstitialNet"));
+  }
+  EXPECT_EQ(sdks.interstitialNet.count("init"), 0);
+}
+
+TEST_F(AdsGiftInterstitial, UsesTheRewardNetAccountAndLoadsOnInitialisationAndAfterEachClose) {
+  EXPECT_EQ(net->lastPlayTime, 1234);  // read from the log at init
+  EXPECT_EQ(sdks.interstitialNet.account(), "app-9");
+  EXPECT_EQ(sdks.interstitialNet.count("load"), 0);
+  // Before the SDK reports its initialisation nothing is available and nothing is shown.
+  sdks.interstitialNet.setLoaded("unit-7", true);
+  EXPECT_FALSE(net->isAvailable());
+  net->show();
+  EXPECT_TRUE(sdks.interstitialNet.shown().empty());
+  sdks.interstitialNet.setLoaded("unit-7", false);
+
+  sdks.interstitialNet.raise({.name = "init"});
+  ASSERT_EQ(sdks.interstitialNet.count("load"), 1);
+  EXPECT_EQ(sdks.interstitialNet.calls().back().args, (std::vector<std::string>{"unit-7"}));
+  EXPECT_FALSE(net->isAvailable());
+  net->show();  // nothing loaded: nothing plays and the music stays on
+  EXPECT_TRUE(sdks.interstitialNet.shown().empty());
+  EXPECT_TRUE(audio.enabled.music);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> events;
+    bool watched;
+    int loads;  // loads asked for by the events
+  };
+  const Case cases[] = {
+      {"reward, then close", {"reward", "closed"}, true, 1},
+      {"closed without reward", {"closed"}, false, 1},
+      {"reward only after the close", {"closed", "reward"}, false, 1},
+      {"failed to play", {"failed"}, false, 0},
+  };
+  rt.engine.wall().set(5000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sdks.interstitialNet.setLoaded("unit-7", true);
+    EXPECT_TRUE(net->isAvailable());
+    audio.setEnabled("music", true);
+    ads.isGiftOpened = true;
+    const int loads = sdks.interstitialNet.count("load");
+    rt.engine.wall().advance(10);
+    const double startedAt = rt.engine.wall().now();
+    net->show();
+    ASSERT_EQ(sdks.interstitialNet.shown().back(), "unit-7");
+    EXPECT_FALSE(audio.enabled.music);
+    EXPECT_EQ(net->lastPlayTime, startedAt);
+    EXPECT_EQ(ads.getLastPlayTime("interstitialNet"), net->lastPlayTime);
+    for (const std::string& e : c.events) sdks.interstitialNet.raise({.name = e, .kind = "unit-7"});
+    EXPECT_EQ(sdks.interstitialNet.count("load"), loads + c.loads);
+    // The outcome reaches `_ADS`: the music comes back, then the reward or the skip notice.
+    EXPECT_TRUE(audio.enabled.music);
+    EXPECT_EQ(ads.isGiftOpened, c.watched);
+    EXPECT_TRUE(waitShown(c.watched ? "dialog.ads.completedAds" : "dialog.alert"));
+    EXPECT_EQ(scene(c.watched ? "dialog.alert" : "dialog.ads.completedAds"), nullptr);
+    for (int i = 0; i < 5 && !storyboard().displayOrder.empty(); ++i) {
+      storyboard().hideOverlay();
+      driver.advance(1500);
+    }
+  }
+  // The account ids never reach the log.
+  const std::string log = logText();
+  EXPECT_NE(log.find("[interstitialNet] closed"), std::string::npos);
+  EXPECT_EQ(log.find("app-9"), std::string::npos);
+  EXPECT_EQ(log.find("unit-7"), std::string::npos);
 }
 
 }  // namespace
