@@ -234,17 +234,17 @@ Iap::~Iap() {
 }
 
 Json Iap::getSpec() const {
-  Json spec = _T("_IAP", nullptr);
-  if (spec.is_object() && spec.contains("product") && spec["product"].is_object())
-    for (auto it = spec["product"].begin(); it != spec["product"].end(); ++it)
+  Json catalogue = _T("_IAP", nullptr);
+  if (catalogue.is_object() && catalogue.contains("product") && catalogue["product"].is_object())
+    for (auto it = catalogue["product"].begin(); it != catalogue["product"].end(); ++it)
       if (it->is_object()) (*it)["id"] = it.key();
-  return spec;
+  return catalogue;
 }
 
-std::optional<std::pair<std::string, Json>> productOfSku(const Json& spec, const std::string& sku, bool ios) {
-  if (!spec.is_object() || !spec.contains("product") || !spec["product"].is_object()) return std::nullopt;
+std::optional<std::pair<std::string, Json>> productOfSku(const Json& catalogue, const std::string& sku, bool ios) {
+  if (!catalogue.is_object() || !catalogue.contains("product") || !catalogue["product"].is_object()) return std::nullopt;
   const char* os = ios ? "ios" : "android";
-  for (auto it = spec["product"].begin(); it != spec["product"].end(); ++it) {
+  for (auto it = catalogue["product"].begin(); it != catalogue["product"].end(); ++it) {
     const Json& p = *it;
     if (p.is_object() && p.contains(os) && p[os].is_object() && p[os].value("sku", "") == sku)
       return std::pair{it.key(), p};
@@ -331,12 +331,12 @@ void Iap::purchaseRun(const std::string& id, double minMs, int restarts) {
   event = PurchaseEvent{};
   const double start = eng::engine().nowMs();
 
-  const Json spec = getSpec();
-  if (!spec.is_object()) throw ProgrammingError(kTag, "_IAP spec not found");
-  if (!spec.contains("product") || !spec["product"].is_object()) throw ProgrammingError(kTag, "_IAP spec.product not found");
-  if (!spec["product"].contains(id) || !spec["product"][id].is_object())
+  const Json catalogue = getSpec();
+  if (!catalogue.is_object()) throw ProgrammingError(kTag, "_IAP spec not found");
+  if (!catalogue.contains("product") || !catalogue["product"].is_object()) throw ProgrammingError(kTag, "_IAP spec.product not found");
+  if (!catalogue["product"].contains(id) || !catalogue["product"][id].is_object())
     throw ProgrammingError(kTag, "_IAP product item_id not found:" + id);
-  const Json& product = spec["product"][id];
+  const Json& product = catalogue["product"][id];
   const std::string os = osName();
   const std::string sku = product.contains(os) && product[os].is_object() ? product[os].value("sku", "") : "";
   if (sku.empty()) throw ProgrammingError(kTag, "_IAP product id not found:" + id);

@@ -151,7 +151,7 @@ class Iap {
 };
 
 // The catalogue id and product record of a store product id, when the catalogue sells it.
-std::optional<std::pair<std::string, Json>> productOfSku(const Json& spec, const std::string& sku, bool ios);
+std::optional<std::pair<std::string, Json>> productOfSku(const Json& catalogue, const std::string& sku, bool ios);
 
 // Declares the global "_IAP" and gives it.
 Iap& loadIAP();

@@ -25,7 +25,7 @@ double number(const Json& record, const char* key, double fallback) {
   return numberOption(record, key).value_or(fallback);
 }
 
-bool isSpecKey(const std::string& key) {
+bool isTypeRecordKey(const std::string& key) {
   return key == "name" || key == "rate" || key == "duration" || key == "delay" || key == "change";
 }
 
@@ -56,36 +56,36 @@ void EmitterWidget::attach(const Json& particle) {
     if (!list.contains("rate")) return;
     list = Json::array({std::move(list)});
   }
-  for (Json& spec : list) {
-    if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string())
+  for (Json& typeRecord : list) {
+    if (!typeRecord.is_object() || !typeRecord.contains("name") || !typeRecord["name"].is_string())
       throw ProgrammingError(kTag, "attach() missing particle name");
     if (!ownsEmitter()) {
       ps("[_EMITTER] attach(): the emitter \"" + name + "\" is not this widget's");
       return;
     }
-    const std::string type = spec["name"].get<std::string>();
+    const std::string type = typeRecord["name"].get<std::string>();
     const eng::ParticleProps* props = eng::Fx::typeProps(type);
     if (!props) {
       ps("[_EMITTER] attach(): no particle type \"" + type + "\"");
       continue;
     }
-    spec["rate"] = numberJson(number(spec, "rate", 8));
-    spec["duration"] = numberJson(number(spec, "duration", 99999));
-    spec["delay"] = numberJson(number(spec, "delay", 0));
-    if (spec.contains("change")) {
-      Json& c = spec["change"];
+    typeRecord["rate"] = numberJson(number(typeRecord, "rate", 8));
+    typeRecord["duration"] = numberJson(number(typeRecord, "duration", 99999));
+    typeRecord["delay"] = numberJson(number(typeRecord, "delay", 0));
+    if (typeRecord.contains("change")) {
+      Json& c = typeRecord["change"];
       if (!c.is_object()) c = Json::object();
       c["delay"] = numberJson(number(c, "delay", 200));
       c["rate"] = numberJson(number(c, "rate", 8));
     }
-    specs.push_back(spec);
+    typeRecords.push_back(typeRecord);
     // Only paths that gave a texture are remembered: each entry is one reference given back later.
     for (const std::string& path : std::vector<std::string>(props->texture))
       if (R().preloadTexture(path).first) textures.push_back(path);
-    set(type, spec);
+    set(type, typeRecord);
     const double speed = speedFactor();
-    eng::Fx::attach(name, type, spec["rate"].get<double>(), spec["duration"].get<double>() / speed,
-                    spec["delay"].get<double>() / speed);
+    eng::Fx::attach(name, type, typeRecord["rate"].get<double>(), typeRecord["duration"].get<double>() / speed,
+                    typeRecord["delay"].get<double>() / speed);
   }
 }
 
@@ -94,12 +94,12 @@ void EmitterWidget::start(double durationMs) {
     ps("[_EMITTER] start(): the emitter \"" + name + "\" is not this widget's");
     return;
   }
-  for (const Json& spec : specs) {
-    if (!spec.contains("change")) continue;
-    const Json& c = spec["change"];
+  for (const Json& typeRecord : typeRecords) {
+    if (!typeRecord.contains("change")) continue;
+    const Json& c = typeRecord["change"];
     // each start runs the pattern from its beginning: the type's own rate until the change
-    eng::Fx::changeRate(name, spec["name"].get<std::string>(), spec["rate"].get<double>());
-    change(spec["name"].get<std::string>(), c["rate"].get<double>(), c["delay"].get<double>(),
+    eng::Fx::changeRate(name, typeRecord["name"].get<std::string>(), typeRecord["rate"].get<double>());
+    change(typeRecord["name"].get<std::string>(), c["rate"].get<double>(), c["delay"].get<double>(),
            c.contains("prop") ? c["prop"] : Json());
   }
   eng::Fx::start(name, oneShot, leadTime);
@@ -136,7 +136,7 @@ void EmitterWidget::clear() {
 void EmitterWidget::set(const std::string& typeName, const Json& properties) {
   if (!properties.is_object() || !ownsEmitter()) return;
   for (const auto& [key, value] : properties.items())
-    if (!isSpecKey(key)) eng::Fx::setTypeProp(typeName, key, value);
+    if (!isTypeRecordKey(key)) eng::Fx::setTypeProp(typeName, key, value);
 }
 
 void EmitterWidget::change(const std::string& typeName, double rate, double delayMs, const Json& properties) {

@@ -21,7 +21,7 @@ namespace morvane {
 
 struct EmitterOptions {
   std::optional<std::string> name = {};  // "emitter" + a running number of the run
-  Json particle = nullptr;               // one spec, or a list of specs (required)
+  Json particle = nullptr;               // one type record, or a list of them (required)
   std::optional<double> leadTime = {};   // ms of emission simulated at start; 0
   std::optional<bool> oneShot = {};      // false
   std::optional<bool> emtVisible = {};   // false: the library's marker
@@ -40,18 +40,20 @@ class EmitterWidget : public eng::Group, public HasFinalize {
   std::string name;
   bool autoClear = true, oneShot = false;
   double leadTime = 0;
-  Json specs = Json::array();         // the attached particle specs, defaults filled in
+  Json typeRecords = Json::array();  // the attached particle type records, defaults filled in
   std::vector<std::string> textures;  // paths it holds a cache reference on (one per entry)
 
   // True while the library's emitter of `name` is this widget's.
   bool ownsEmitter() const;
 
-  // One spec or a list of them. A lone spec without `rate` and an empty list attach nothing.
+  // One type record or a list of them. A lone type record without `rate` and an empty list attach
+  // nothing.
   // Raises "[_EMITTER] attach() opt must be a table" for a value that is neither, and
-  // "[_EMITTER] attach() missing particle name" for a spec without `name`. A type the library does
+  // "[_EMITTER] attach() missing particle name" for a type record without `name`. A type the library does
   // not know is skipped.
   void attach(const Json& particle);
-  // Applies each spec's `change` (the type's own rate again until it is due), starts the emitter and, with a duration above 0, stops it after
+  // Applies each type record's `change` (the type's own rate again until it is due), starts the emitter and,
+  // with a duration above 0, stops it after
   // that many ms (a stop still pending from an earlier start is cancelled first).
   void start(double durationMs = 0);
   // Cancels the pending stop and rate changes (the latest first), then stops the emission.

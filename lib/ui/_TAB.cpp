@@ -13,7 +13,7 @@ void recolour(const eng::DisplayPtr& label, const ColorValue& color) {
   if (label) label->setFillColor(optionColor(color));
 }
 
-// The part made from a spec's record with a kit constructor, at its place among the tab's children.
+// The part made from an entry's record with a kit constructor, at its place among the tab's children.
 eng::DisplayPtr part(const char* type, const Json& record, TabItem& tab, int index1) {
   if (!record.is_object()) return nullptr;
   Json r = record;
@@ -41,10 +41,10 @@ void Tab::build() {
   const double first = -tabWidth * (n / 2.0 - 0.5) - gap * (n - 1) / 2;
   std::weak_ptr<Tab> weak = std::static_pointer_cast<Tab>(shared_from_this());
   for (int i = 0; i < n; ++i) {
-    const TabSpec& spec = opt.buttons[i];
+    const TabEntry& entry = opt.buttons[i];
     auto tab = std::make_shared<TabItem>();
     tab->tabIndex = i + 1;
-    tab->tabValue = spec.value;
+    tab->tabValue = entry.value;
     tab->setX(first + i * (tabWidth + gap));
     insert(tab);
     tab->activeBg = std::make_shared<eng::RoundedRect>(tabWidth, height, 2);
@@ -63,8 +63,8 @@ void Tab::build() {
         .height = height,
         .set = {.parent = tab.get()},
     });
-    if ((tab->icon = part("_IMG", spec.icon, *tab, 2))) objectData(*tab).fields["icon"] = tab->icon;
-    if ((tab->label = part("_LABEL", spec.label, *tab, 3))) objectData(*tab).fields["label"] = tab->label;
+    if ((tab->icon = part("_IMG", entry.icon, *tab, 2))) objectData(*tab).fields["icon"] = tab->icon;
+    if ((tab->label = part("_LABEL", entry.label, *tab, 3))) objectData(*tab).fields["label"] = tab->label;
     tabs.push_back(tab);
   }
 

@@ -17,14 +17,14 @@
 
 namespace morvane {
 
-struct TabSpec {
+struct TabEntry {
   Json value = nullptr;  // names the tab
   Json icon = nullptr;   // an option record of `_IMG` (data form), optional
   Json label = nullptr;  // an option record of `_LABEL` (data form), optional
 };
 
 struct TabOptions {
-  std::vector<TabSpec> buttons = {};
+  std::vector<TabEntry> buttons = {};
   // Called on a tap with the tab button's touch event, its `data` carrying "activeIndex" and
   // "activeValue" (the tab active before) and "index" and "value" (the tapped one).
   TouchHandler onRelease = {};
@@ -49,7 +49,7 @@ class TabItem : public eng::Group {
   int tabIndex = 0;
   Json tabValue = nullptr;
   std::shared_ptr<eng::RoundedRect> activeBg;
-  eng::DisplayPtr icon, label;  // null when the spec has none
+  eng::DisplayPtr icon, label;  // null when the entry has none
   std::shared_ptr<RoundButton> button;
 };
 

@@ -72,11 +72,11 @@ ScenePtr makeThanks() {
   scene->on("beforeEnter", [parts](Scene& s, const SceneParams& p) {
     loadUiKit();
     parts->closing = false;
-    const Json spec = findIAP() ? findIAP()->getSpec() : Json();
-    const Json styles = spec.is_object() ? spec.value("style", Json::object()) : Json::object();
+    const Json catalogue = findIAP() ? findIAP()->getSpec() : Json();
+    const Json styles = catalogue.is_object() ? catalogue.value("style", Json::object()) : Json::object();
     Json product = p.data.is_object() ? p.data.value("product", Json()) : Json();
-    if (!product.is_object() && spec.is_object() && spec.contains("product"))
-      product = spec["product"].value("pack_chest_1", Json::object());
+    if (!product.is_object() && catalogue.is_object() && catalogue.contains("product"))
+      product = catalogue["product"].value("pack_chest_1", Json::object());
     if (!product.is_object()) product = Json::object();
     const std::string msg = p.data.is_object() && p.data.contains("msg") && p.data["msg"].is_string()
                                 ? p.data["msg"].get<std::string>()

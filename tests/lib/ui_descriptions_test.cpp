@@ -211,8 +211,8 @@ TEST(UiDescriptions, EmitterDescriptionsAttachTheirParticle) {
       toui(r.board.root.get(), {{"t", "_EMITTER"}, {"x", 5}, {"particle", {{"name", "shop_sparkle"}, {"rate", "2"}, {"delay", 50}}}}));
   ASSERT_TRUE(made);
   EXPECT_EQ(made->x(), 5);
-  ASSERT_EQ(made->specs.size(), 1u);
-  EXPECT_EQ(made->specs[0]["rate"], 2);
+  ASSERT_EQ(made->typeRecords.size(), 1u);
+  EXPECT_EQ(made->typeRecords[0]["rate"], 2);
   EXPECT_EQ(made->parent(), r.board.root.get());
 }
 

@@ -57,15 +57,15 @@ struct EmitterRuntime : StoryboardRuntime {
   }
 };
 
-TEST(Emitter, AttachOneSpecOrAListAtTheirRatesAndDelays) {
+TEST(Emitter, AttachOneTypeOrAListAtTheirRatesAndDelays) {
   struct Case {
     const char* name;
     Json particle;
     int a, b;  // particles of each type after one second
   };
   const std::vector<Case> cases = {
-      {"one spec at 2 a second", {{"name", "a"}, {"rate", 2}}, 2, 0},
-      {"a lone spec without rate attaches nothing", {{"name", "a"}}, 0, 0},
+      {"one type record at 2 a second", {{"name", "a"}, {"rate", 2}}, 2, 0},
+      {"a lone type record without rate attaches nothing", {{"name", "a"}}, 0, 0},
       {"a list of one without rate: 8 a second", Json::array({{{"name", "a"}}}), 8, 0},
       {"two types, the second 300 ms later", Json::array({{{"name", "a"}}, {{"name", "b"}, {"delay", 300}}}), 8, 5},
       {"an empty list attaches nothing", Json::array(), 0, 0},
@@ -125,8 +125,8 @@ TEST(Emitter, StartWithADurationStopsAtTheSpeedFactor) {
 
 TEST(Emitter, ChangeAfterEachStartAndStopCancelsIt) {
   EmitterRuntime r;
-  Json spec = {{"name", "a"}, {"rate", 10}, {"change", {{"delay", 200}, {"rate", 1}}}};
-  auto w = EMITTER({.particle = spec});
+  Json typeRecord = {{"name", "a"}, {"rate", 10}, {"change", {{"delay", 200}, {"rate", 1}}}};
+  auto w = EMITTER({.particle = typeRecord});
   EXPECT_EQ(w->pendingTimers(), 1u);
   r.driver.advance(1200);
   // 10 a second for 200 ms, then 1 a second
@@ -144,7 +144,7 @@ TEST(Emitter, ChangeAfterEachStartAndStopCancelsIt) {
   r.driver.advance(1000);
   EXPECT_GE(EmitterRuntime::count(*w, "a"), 9);
 
-  w->change("a", 0, 0, {{"life", 1234}, {"rate", 99}});  // at once; spec keys are not properties
+  w->change("a", 0, 0, {{"life", 1234}, {"rate", 99}});  // at once; type record keys are not properties
   EXPECT_EQ(eng::Fx::typeProps("a")->life, 1234);
   w->set("b", {{"life", 55}, {"name", "x"}});
   EXPECT_EQ(eng::Fx::typeProps("b")->life, 55);
@@ -177,7 +177,7 @@ TEST(Emitter, ASecondWidgetOfATakenNameIsInert) {
   auto second = EMITTER({.name = "emtClock", .particle = {{"name", "b"}, {"rate", 5}}});
   EXPECT_TRUE(first->ownsEmitter());
   EXPECT_FALSE(second->ownsEmitter());
-  EXPECT_TRUE(second->specs.empty());
+  EXPECT_TRUE(second->typeRecords.empty());
   EXPECT_TRUE(second->textures.empty());
   second->stop();
   second->clear();

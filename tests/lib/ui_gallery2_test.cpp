@@ -55,9 +55,9 @@ TEST(UiGallery, WidgetsII) {
   pulsing->wakeup();
 
   // Tabs with tab 2 active.
-  std::vector<TabSpec> specs;
-  for (const char* name : {"金幣", "寶石", "寶箱"}) specs.push_back({.value = name, .label = {{"text", name}}});
-  auto tabs = TAB({.buttons = specs, .width = 260, .set = {.y = -62}});
+  std::vector<TabEntry> entries;
+  for (const char* name : {"金幣", "寶石", "寶箱"}) entries.push_back({.value = name, .label = {{"text", name}}});
+  auto tabs = TAB({.buttons = entries, .width = 260, .set = {.y = -62}});
   tabs->setActiveIndex(2);
 
   // Progress bars.

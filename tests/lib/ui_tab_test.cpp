@@ -37,8 +37,8 @@ struct TabRuntime : UiRuntime {
   }
 };
 
-std::vector<TabSpec> tabs(int n) {
-  std::vector<TabSpec> out;
+std::vector<TabEntry> tabs(int n) {
+  std::vector<TabEntry> out;
   for (int i = 1; i <= n; ++i)
     out.push_back({.value = "v" + std::to_string(i), .label = {{"text", "分頁" + std::to_string(i)}}});
   return out;

@@ -46,7 +46,7 @@ std::string ascii(char from, char to) {
   return s;
 }
 
-std::vector<FontStyle> specs() {
+std::vector<FontStyle> fontStyles() {
   const std::string upper = ascii('A', 'Z'), lower = ascii('a', 'z'), digits = ascii('0', '9');
   const std::string printable = ascii(' ', '~');
   return {
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::path(argv[1]) / "fonts" / "bitmap";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  for (const FontStyle& style : specs())
+  for (const FontStyle& style : fontStyles())
     if (!writeFont(style, dir)) {
       std::fprintf(stderr, "morvane_bmfont: cannot write the font %s in %s\n", style.name.c_str(), dir.c_str());
       return 1;
