@@ -129,8 +129,7 @@ struct Run {
     if (!data.is_object() || !data.value("propertyTable", Json()).is_object()) return error("無法連線對戰伺服器");
     const Json T = data["propertyTable"];
     const std::string owner = text(data.value("owner", Json()));
-    if (hooks.service)
-      if (const auto svc = hooks.service()) svc->setOwner(owner);
+    if (const auto svc = hooks.service ? hooks.service() : match::installedService()) svc->setOwner(owner);
     // 6.
     if (T.contains("stepNo") && !(T["stepNo"].is_number() && T["stepNo"].get<double>() == 0))
       return error("比賽正在進行中，無法加入");

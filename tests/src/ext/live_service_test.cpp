@@ -613,6 +613,37 @@ TEST_F(LiveServiceRecovery, LostAnswerIsSentAgain) {
   EXPECT_TRUE(sent);
 }
 
+TEST_F(LiveServiceRecovery, LostRematchFlagIsRaisedAgain) {
+  openRoom();
+  struct Row {
+    const char* name;
+    const char* state;
+    bool roomHasIt;
+    bool raised;
+  };
+  for (const Row& row : {Row{"lost in the results", "fin", false, true}, Row{"kept by the room", "fin", true, false},
+                         Row{"outside the results", "lobby", false, false}}) {
+    SCOPED_TRACE(row.name);
+    cluster.with(me, [&] {
+      if (row.roomHasIt) NET().setRoomInfo(Json{{"pa_rematch", 1}});
+      else NET().removeRoomInfo({"pa_rematch"});
+    });
+    cluster.advance(100);
+    drain();
+    g().state = row.state;
+    g().pa_rematch = 1;
+    me.runLog.clear();
+    cluster.run(me, [&] {
+      svc->on_self_recovery();
+      return Json();
+    });
+    bool raised = false;
+    for (const Json& e : me.runLog)
+      raised |= e.value("room", "") == "updateProperties" && e["set"].value("pa_rematch", Json()) == 1;
+    EXPECT_EQ(raised, row.raised);
+  }
+}
+
 TEST_F(LiveServiceRecovery, LeavingOfflineKeepsThePledgeInTheRoom) {
   openRoom();
   g().role = "pa";
@@ -720,6 +751,68 @@ TEST_F(LiveServiceRoom, AudienceWritesAndSendsChangeNothingElsewhere) {
       EXPECT_FALSE(GAME().giveup.has_value());
       EXPECT_EQ(GAME().stepNo, 0);
     });
+}
+
+TEST_F(LiveServiceRoom, SeatHoldersAndTheHostWriteOnlyTheirRows) {
+  ClusterClient& host = add("h", "host");
+  cluster.run(host, [] {
+    NET().setRoomInfo(Json{{"stepNo", 0}, {"stepAction", "lobby"}, {"roundNow", 0}, {"prize", ""},
+                           {"rule", {{"round", 3}, {"time", 10}}}, {"aa", Json::array()}, {"ab", Json::array()}});
+    return Json();
+  });
+  add("a", "pa");
+  add("b", "pb");
+  add("z", std::nullopt);
+  cluster.advance(200);
+  // What each writer may not do: plain writes, writes by lock, and messages.
+  struct Row {
+    std::size_t writer;  // index into clients
+    Json writes, locks;
+    std::vector<std::string> removes;
+    std::vector<Json> messages;
+  };
+  const std::vector<Row> rows{
+      {0,
+       Json{{"aa", Json::parse("[[1,1]]")}, {"pa_rematch", 1}, {"pb_rematch", 1}, {"pa", seatOf("q")}, {"dev", 1}},
+       Json{{"prize", "a:item#chest_1=1"}, {"giveup", "b"}},
+       {},
+       {Json{{"action", "chat"}, {"msg", "x"}}}},
+      {2,
+       Json{{"host", seatOf("b")}, {"pa", seatOf("b")}, {"rule", {{"round", 1}, {"time", 1}}}, {"stepNo", 9},
+            {"stepAction", "fin"}, {"roundNow", 4}, {"q", {{"o", {"1", "2", "3", "4"}}}}, {"host_rematch", 1},
+            {"aa", Json::parse("[[1,1]]")}, {"pa_rematch", 1}, {"dev", 1}},
+       Json{{"prize", "a:item#chest_1=1"}, {"giveup", "a"}},
+       {"host", "pa", "rule", "stepNo"},
+       {Json{{"action", "kick"}, {"who", "a"}, {"name", "a"}}}},
+  };
+  for (const Row& row : rows) {
+    ClusterClient& w = *clients[row.writer];
+    SCOPED_TRACE("writer " + w.uid);
+    for (ClusterClient* c : clients) cluster.with(*c, [] { CMD().clear(); });
+    std::vector<Json> before;
+    for (const auto& svc : services) before.push_back(svc->accepted());
+    cluster.run(w, [&] {
+      for (const auto& [key, value] : row.writes.items()) NET().setRoomInfo(Json{{key, value}});
+      for (const auto& [key, value] : row.locks.items()) NET().lock(Json{{key, value}});
+      if (!row.removes.empty()) NET().removeRoomInfo(row.removes);
+      for (const Json& m : row.messages) NET().send(m);
+      return Json();
+    });
+    cluster.advance(300);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      if (i == row.writer) continue;
+      ClusterClient& c = *clients[i];
+      SCOPED_TRACE("at " + c.uid);
+      EXPECT_TRUE(same(services[i]->accepted(), before[i])) << services[i]->accepted().dump();
+      cluster.with(c, [&] {
+        for (const CommandRef& cmd : CMD().pending()) EXPECT_EQ(cmd->status, Command::Done) << cmd->data.dump();
+        EXPECT_FALSE(GAME().giveup.has_value());
+        EXPECT_EQ(GAME().stepNo, 0);
+        EXPECT_TRUE(GAME().host && GAME().pa && GAME().pb);
+        EXPECT_EQ(GAME().prize, "");
+      });
+    }
+  }
 }
 
 TEST_F(LiveServiceRoom, RacingPledgesAreDecidedByTheRoomLock) {
