@@ -830,6 +830,9 @@ void registerStandInScreens() {
       screens().box = s;
       return ScenePtr(s);
     });
+    // Plain scenes where the match screens send the user back to, unless the real ones are loaded.
+    for (const char* path : {"src.home", "src.login"})
+      if (!hasModule(path)) registerSceneModule(path, [] { return ScenePtr(storyboard().newScene<Scene>()); });
     for (const std::string& name : match::kMatchOverlays)
       registerSceneModule("src." + name, [name] {
         auto s = std::make_shared<StandInOverlay>(storyboard(), name);

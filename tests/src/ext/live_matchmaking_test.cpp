@@ -91,6 +91,7 @@ struct LiveMatchmaking : ::testing::Test {
     Player* raw = p.get();
     h.friendList = [raw] { return raw->friends; };
     cluster.with(*c, [&] {
+      GAME().mode = "live";
       live::liveBindings().service = [h] { return h; };
       live::liveBindings().match = [this, raw] { return hooksOf(*raw); };
     });
@@ -261,8 +262,11 @@ TEST_F(LiveMatchmaking, RefusalsAndTheirTexts) {
 TEST_F(LiveMatchmaking, JoinFailuresShowTheirTextsAfter800ms) {
   // Rooms of another owner "o" bound to codes: one full, one deleted.
   Player& o = add("o");
-  const std::string full = cluster.run(*o.c, [] { return NET().joinGame("o", std::nullopt, 1); }).value("rid", "");
-  ASSERT_FALSE(full.empty());
+  const Json made = cluster.run(*o.c, [] { return NET().joinGame("o", std::nullopt, 2); });
+  const std::string full = made.value("rid", "");
+  ASSERT_FALSE(full.empty()) << made.dump();
+  Player& o1 = add("o1");
+  ASSERT_FALSE(cluster.run(*o1.c, [&] { return NET().joinGame("o1", full, std::nullopt); }).value("isError", true));
   Player& o2 = add("o2");
   const std::string gone = cluster.run(*o2.c, [] { return NET().joinGame("o2", std::nullopt, 50); }).value("rid", "");
   cluster.run(*o2.c, [] {
