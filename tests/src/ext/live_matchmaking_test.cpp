@@ -420,9 +420,15 @@ TEST_F(LiveMatchmaking, TwoGuestsOfAnUnboundCodeMeetInOneRoom) {
   cluster.advance(200);
   EXPECT_EQ(g(a).rid, g(b).rid);
   EXPECT_EQ(invites->rid["333333"], g(a).rid);
-  // One of them owns the room and hosts; the other plays.
+  // One of them owns the room and hosts, with the lobby state written as a host's; the other plays.
   EXPECT_NE(g(a).isHost, g(b).isHost);
   EXPECT_TRUE(errors(a).empty() && errors(b).empty());
+  Player& host = g(a).isHost ? a : b;
+  const Json t = table(host);
+  EXPECT_EQ(t["host"]["uid"], host.c->uid);
+  EXPECT_EQ(t["stepAction"], "lobby");
+  EXPECT_EQ(t["rule"]["round"], 3);
+  EXPECT_EQ(g(g(a).isHost ? b : a).role, "pa");
 }
 
 TEST_F(LiveMatchmaking, AuthErrorGoesToSignInAtOnce) {

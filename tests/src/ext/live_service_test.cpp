@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -605,6 +606,18 @@ struct LiveServiceRecovery : LiveService {
     cluster.advance(100);
     drain();
   }
+  // The room writes (`set` of each update) of one recovery.
+  std::vector<Json> recoveryWrites() {
+    me.runLog.clear();
+    cluster.run(me, [&] {
+      svc->on_self_recovery();
+      return Json();
+    });
+    std::vector<Json> sets;
+    for (const Json& e : me.runLog)
+      if (e.value("room", "") == "updateProperties") sets.push_back(e["set"]);
+    return sets;
+  }
   // Recovery after `away` seconds in `state`; whether the stay ended. An open absence has an
   // earlier resume time, or none at all when not recorded.
   bool recoverAfter(const char* state, double away, bool open = false, bool resumeRecorded = true) {
@@ -684,15 +697,9 @@ TEST_F(LiveServiceRecovery, LostAnswerIsSentAgain) {
   g().answerNow = 2;
   g().answerTime = 4;
   g().au = answerListFromJson(Json::parse("[[2,4]]"));
-  me.runLog.clear();
-  cluster.run(me, [&] {
-    svc->on_self_recovery();
-    return Json();
-  });
-  bool sent = false;
-  for (const Json& e : me.runLog)
-    sent |= e.value("room", "") == "updateProperties" && e["set"].value("aa", Json()) == Json::parse("[[2,4]]");
-  EXPECT_TRUE(sent);
+  const auto writes = recoveryWrites();
+  EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                          [](const Json& set) { return set.value("aa", Json()) == Json::parse("[[2,4]]"); }));
 }
 
 TEST_F(LiveServiceRecovery, LostRematchFlagIsRaisedAgain) {
@@ -714,15 +721,9 @@ TEST_F(LiveServiceRecovery, LostRematchFlagIsRaisedAgain) {
     drain();
     g().state = row.state;
     g().pa_rematch = 1;
-    me.runLog.clear();
-    cluster.run(me, [&] {
-      svc->on_self_recovery();
-      return Json();
-    });
-    bool raised = false;
-    for (const Json& e : me.runLog)
-      raised |= e.value("room", "") == "updateProperties" && e["set"].value("pa_rematch", Json()) == 1;
-    EXPECT_EQ(raised, row.raised);
+    const auto writes = recoveryWrites();
+    EXPECT_EQ(std::any_of(writes.begin(), writes.end(), [](const Json& set) { return set.value("pa_rematch", Json()) == 1; }),
+              row.raised);
   }
 }
 
