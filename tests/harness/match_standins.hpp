@@ -46,6 +46,12 @@ using StandInActions = std::map<std::string, std::function<void()>>;
 // Registers the stand-ins under the real scene names (once per process; harmless again).
 void registerStandInScreens();
 
+// What every stand-in results scene of the current engine is given as its services (none by default;
+// the music is always noted as a "sound" call). Set it before the scene is entered.
+match::FinScreen::Services& standInFinServices();
+// The results title the stand-in shows once entered (none: no title).
+std::function<std::string()>& standInFinHeadline();
+
 // The shown stand-ins of the current engine, as contract interfaces; null when not loaded.
 std::shared_ptr<match::RoomScreen> standInRoom();
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog();
