@@ -866,6 +866,15 @@ void registerStandInScreens() {
   });
 }
 
+bool tapRoomOption(eng::Driver& driver, const std::string& text) {
+  for (int i = 1; i <= 4; ++i) {
+    const std::string path = "room.buttons.btn" + std::to_string(i);
+    auto label = std::dynamic_pointer_cast<eng::Text>(driver.find(path + ".label"));
+    if (label && label->text() == text) return driver.tap(path);
+  }
+  return false;
+}
+
 std::shared_ptr<match::RoomScreen> standInRoom() { return screens().room.lock(); }
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog() { return screens().matchDialog.lock(); }
 std::shared_ptr<match::FinScreen> standInFin() { return screens().fin.lock(); }

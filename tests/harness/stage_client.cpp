@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "engine/core/device.hpp"
-#include "engine/display/text.hpp"
 #include "engine/io/files.hpp"
 #include "engine/net/http.hpp"
 #include "lib/_APP.hpp"
@@ -138,13 +137,6 @@ std::string StageClient::current() {
   return id.rfind("src.", 0) == 0 ? id.substr(4) : id;
 }
 
-bool StageClient::tapOption(const std::string& text) {
-  for (int i = 1; i <= 4; ++i) {
-    const std::string path = "room.buttons.btn" + std::to_string(i);
-    auto label = std::dynamic_pointer_cast<eng::Text>(driver_->find(path + ".label"));
-    if (label && label->text() == text) return driver_->tap(path);
-  }
-  return false;
-}
+bool StageClient::tapOption(const std::string& text) { return tapRoomOption(*driver_, text); }
 
 }  // namespace morvane::testing
