@@ -443,7 +443,7 @@ class StandInRoom : public StandIn<match::RoomScreen> {
     });
     on("onEnter", [this](Scene&) {
       std::weak_ptr<Scene> weak = self();
-      SYNC(
+      opening_ = SYNC(
           [weak] {
             auto s = std::dynamic_pointer_cast<StandInRoom>(weak.lock());
             if (!s) return;
@@ -452,7 +452,12 @@ class StandInRoom : public StandIn<match::RoomScreen> {
           },
           "room:opening");
     });
-    on("onExit", [this](Scene&) { cleanup(); });
+    // Left during its opening, the room starts no thread and no round.
+    on("onExit", [this](Scene&) {
+      if (opening_) CANCEL(opening_);
+      opening_.reset();
+      cleanup();
+    });
     on("onSuspend", [this](Scene&) { onSuspend(); });
     on("onResume", [this](Scene&) { onResume(); });
   }
@@ -464,6 +469,7 @@ class StandInRoom : public StandIn<match::RoomScreen> {
   }
 
  private:
+  TaskRef opening_;
   Bg bg_;
   Buttons buttons_;
   Clock clock_;
@@ -506,6 +512,8 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
       CMD().add(Json{{"action", "match"}});
       startThread();
     });
+    // Its thread runs only while it is shown: once closed, the next scene's thread takes the commands.
+    on("onExit", [this](Scene&) { stopThread(); });
     on("onResume", [this](Scene&) { callHook("onResume"); });
   }
 
@@ -605,10 +613,13 @@ class StandInFin : public StandIn<match::FinScreen> {
     for (const char* side : {"p1", "p2"}) {
       auto g = group(root(), side, side == std::string("p1") ? -80 : 80, -60);
       bubbles_.at(side).label = text(*g, "bubble", "", 0, 0, 11);
+      players_[side] = text(*g, "name", "", 0, 30, 13, side == std::string("p1") ? kBlue : kRed);
     }
     auto bar = group(root(), "buttons", 0, 160);
+    double x = -110;
     for (const char* id : {"lblRematch", "btnRematch", "btnNew"}) {
-      auto g = group(*bar, id, 0, 0);
+      auto g = group(*bar, id, x, 0);
+      x += 110;
       rect(*g, "face", 100, 32, kGrey);
       buttons_.labels[id] = text(*g, "label", id, 0, 0, 11);
       buttons_.groups[id] = g;
@@ -619,9 +630,14 @@ class StandInFin : public StandIn<match::FinScreen> {
     });
     on("beforeEnter", [this](Scene&) {
       prepareFin();
+      // The players with their refereed scores.
+      const GameRecord& g = GAME();
+      for (const auto& [side, seat] : {std::pair{"p1", g.p1}, std::pair{"p2", g.p2}})
+        if (seat) players_[side]->setText(seat->name + " " + std::to_string(seat->score));
     });
     on("onEnter", [this](Scene&) { startThread(); });
     on("afterEnter", [this](Scene&) {
+      if (const auto& headline = standInFinHeadline()) title_->setText(headline());
       std::weak_ptr<Scene> weak = self();
       SYNC([weak] {
         if (auto s = std::dynamic_pointer_cast<StandInFin>(weak.lock())) s->afterFin();
@@ -634,6 +650,7 @@ class StandInFin : public StandIn<match::FinScreen> {
       if (match::keepsFirstRoundAnswer(GAME(), c)) CommandQueue::pass(c);
     });
     setHandler("exec_match", [](CommandTarget&, Command& c, double) { CommandQueue::pass(c); });
+    services = standInFinServices();
     services.playMusic = [](const std::string& m) { noteCall("sound", "music", Json::array({m})); };
   }
 
@@ -676,6 +693,7 @@ class StandInFin : public StandIn<match::FinScreen> {
 
  private:
   std::shared_ptr<eng::Text> title_;
+  std::map<std::string, std::shared_ptr<eng::Text>> players_;
   std::map<std::string, NotedBubble> bubbles_{{"p1", NotedBubble("fin.p1.chatBubble")},
                                               {"p2", NotedBubble("fin.p2.chatBubble")}};
   Buttons buttons_;
@@ -812,6 +830,17 @@ std::function<ScenePtr()> factory(std::function<void(const std::shared_ptr<S>&)>
 
 }  // namespace
 
+namespace {
+struct FinServices {
+  explicit FinServices(eng::Engine&) {}
+  match::FinScreen::Services services;
+  std::function<std::string()> headline;
+};
+}  // namespace
+
+match::FinScreen::Services& standInFinServices() { return eng::engine().service<FinServices>().services; }
+std::function<std::string()>& standInFinHeadline() { return eng::engine().service<FinServices>().headline; }
+
 void registerStandInScreens() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -841,6 +870,15 @@ void registerStandInScreens() {
         return ScenePtr(s);
       });
   });
+}
+
+bool tapRoomOption(eng::Driver& driver, const std::string& text) {
+  for (int i = 1; i <= 4; ++i) {
+    const std::string path = "room.buttons.btn" + std::to_string(i);
+    auto label = std::dynamic_pointer_cast<eng::Text>(driver.find(path + ".label"));
+    if (label && label->text() == text) return driver.tap(path);
+  }
+  return false;
 }
 
 std::shared_ptr<match::RoomScreen> standInRoom() { return screens().room.lock(); }

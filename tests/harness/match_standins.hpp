@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/driver/driver.hpp"
 #include "lib/base.hpp"
 #include "lib/storyboardEx.hpp"
 #include "src/ext/match/match_screens.hpp"
@@ -45,6 +46,15 @@ using StandInActions = std::map<std::string, std::function<void()>>;
 
 // Registers the stand-ins under the real scene names (once per process; harmless again).
 void registerStandInScreens();
+
+// What every stand-in results scene of the current engine is given as its services (none by default;
+// the music is always noted as a "sound" call). Set it before the scene is entered.
+match::FinScreen::Services& standInFinServices();
+// The results title the stand-in shows once entered (none: no title).
+std::function<std::string()>& standInFinHeadline();
+
+// Taps the stand-in room's option whose label is `text`; whether a button took the tap.
+bool tapRoomOption(eng::Driver& driver, const std::string& text);
 
 // The shown stand-ins of the current engine, as contract interfaces; null when not loaded.
 std::shared_ptr<match::RoomScreen> standInRoom();

@@ -112,14 +112,7 @@ struct StageWorld : SessionWorld {
     return n < list.size() ? list[n]["at"].get<double>() : -1;
   }
   // Taps the option whose text is `text`.
-  bool tapOption(const std::string& text) {
-    for (int i = 1; i <= 4; ++i) {
-      const std::string path = "room.buttons.btn" + std::to_string(i);
-      auto label = std::dynamic_pointer_cast<eng::Text>(driver.find(path + ".label"));
-      if (label && label->text() == text) return driver.tap(path);
-    }
-    return false;
-  }
+  bool tapOption(const std::string& text) { return tapRoomOption(driver, text); }
 };
 
 }  // namespace morvane::testing

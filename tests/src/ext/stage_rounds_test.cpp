@@ -193,6 +193,11 @@ TEST_F(StageModeRounds, AwayNineteenSecondsGoesOnTwentyLosesByDisconnection) {
     EXPECT_EQ(g().reason, k.lost ? "dc" : "");
     EXPECT_EQ(g().winner, k.lost ? "r1" : "");
     EXPECT_EQ(g().loser, k.lost ? "5" : "");
+    // Refereed at once, keeping the reason: the results' title tells the disconnection.
+    EXPECT_EQ(g().isRefereeGameFinished, k.lost);
+    if (k.lost) {
+      EXPECT_EQ(session.call("getGameResultTitle"), "比賽中斷");
+    }
     EXPECT_EQ(ran("fin_start").size(), k.lost ? 1u : 0u);
     EXPECT_EQ(current(), k.lost ? "fin" : "room");
     board.gotoScene("home");
