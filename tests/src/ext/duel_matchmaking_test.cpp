@@ -12,51 +12,10 @@
 #include "src/ext/pvf/match_pvf.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/src/ext/duel_fixture.hpp"
+#include "tests/src/ext/invite_fixture.hpp"
 
 namespace morvane::testing {
 namespace {
-
-HttpEvent reply(Json data) {
-  HttpEvent e;
-  e.status = 200;
-  e.json = Json{{"code", 1}, {"data", std::move(data)}};
-  return e;
-}
-
-HttpEvent refused(const std::string& error) {
-  HttpEvent e;
-  e.status = 200;
-  e.isFailed = true;
-  e.error = error;
-  e.errorMsg = "連線伺服器錯誤";
-  e.errorTitle = "請稍候再試";
-  return e;
-}
-
-// The invite codes as the local server keeps them: a code is bound only while unbound; "0" frees it.
-struct Invites {
-  std::map<std::string, Json> rid;
-  std::vector<Json> sets;
-  int next = 123456;  // the codes handed out, in order
-  HttpEvent set(const Json& f) {
-    sets.push_back(f);
-    if (!f.contains("iid")) {
-      const std::string iid = std::to_string(next++);
-      rid[iid] = "0";
-      return reply(Json{{"iid", iid}});
-    }
-    const std::string iid = f["iid"];
-    const Json room = f["rid"];
-    const auto bound = [](const Json& r) { return !(r == Json("0") || r == Json(0)); };
-    if (bound(room) && bound(rid[iid]) && rid[iid] != room) return refused("invite_is_bound");
-    rid[iid] = room;
-    return reply(Json{{"iid", iid}});
-  }
-  HttpEvent get(const std::string& iid) {
-    const auto it = rid.find(iid);
-    return it == rid.end() ? reply(Json::object()) : reply(Json{{"iid", iid}, {"rid", it->second}, {"mode", 2}});
-  }
-};
 
 struct Player : Duelist {
   using Duelist::Duelist;
@@ -67,7 +26,11 @@ struct Player : Duelist {
 
 struct DuelMatchmaking : ::testing::Test {
   MatchCluster cluster;
-  std::shared_ptr<Invites> invites = std::make_shared<Invites>();
+  std::shared_ptr<Invites> invites = [] {
+    auto i = std::make_shared<Invites>();
+    i->mode = 2;
+    return i;
+  }();
   std::vector<std::unique_ptr<Player>> players;
 
   Player& add(const std::string& uid, const std::string& fbid = "") {
@@ -331,7 +294,8 @@ TEST_F(DuelMatchmaking, FailedOpeningReleasesTheCode) {
   start(a, std::nullopt);
   cluster.advance(1500);
   EXPECT_EQ(errors(a), (std::vector<std::string>{"連線伺服器錯誤, 請稍候再試"}));
-  EXPECT_EQ(invites->rid["123456"], 0);
+  EXPECT_FALSE(Invites::bound(invites->rid["123456"]));
+  EXPECT_EQ(invites->sets.back(), (Json{{"iid", "123456"}, {"rid", 0}}));
 }
 
 TEST_F(DuelMatchmaking, TwoGuestsOfAnUnboundCodeMeetInOneRoom) {
