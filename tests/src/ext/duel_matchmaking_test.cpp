@@ -9,7 +9,8 @@
 #include "lib/_CMD.hpp"
 #include "lib/_NET.hpp"
 #include "lib/storyboardEx.hpp"
-#include "src/ext/pvf/match_pvf.hpp"
+#include "src/ext/live/live.hpp"
+#include "src/ext/pvf/pvf.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/src/ext/duel_fixture.hpp"
 #include "tests/src/ext/invite_fixture.hpp"
@@ -24,6 +25,7 @@ struct Player : Duelist {
   std::vector<std::string> scenes;
 };
 
+// Each client's dialog loads the duel plug-ins by path, bound to the client's stand-ins below.
 struct DuelMatchmaking : ::testing::Test {
   MatchCluster cluster;
   std::shared_ptr<Invites> invites = [] {
@@ -33,10 +35,16 @@ struct DuelMatchmaking : ::testing::Test {
   }();
   std::vector<std::unique_ptr<Player>> players;
 
+  DuelMatchmaking() { pvf::registerPvfModules(); }
+
   Player& add(const std::string& uid, const std::string& fbid = "") {
     players.push_back(std::make_unique<Player>(cluster, uid));
     Player& p = *players.back();
     p.fbid = fbid;
+    cluster.with(*p.c, [&] {
+      live::liveBindings().service = [h = p.hooks()] { return h; };
+      live::liveBindings().match = [this, &p] { return hooksOf(p); };
+    });
     return p;
   }
   match::MatchmakingHooks hooksOf(Player& p) {
@@ -48,7 +56,6 @@ struct DuelMatchmaking : ::testing::Test {
     h.userSeat = [&p] { return Json{{"uid", p.c->uid}, {"fbid", p.fbid}, {"name", "n" + p.c->uid}, {"avatar", "user_1"}}; };
     h.friendList = [&p] { return p.friends; };
     h.liveConfig = [] { return std::pair<int, int>{4, 12}; };
-    h.service = [&p] { return std::static_pointer_cast<match::RoomService>(p.svc); };
     h.gotoScene = [&p](const std::string& s) { p.scenes.push_back(s); };
     return h;
   }
@@ -62,7 +69,6 @@ struct DuelMatchmaking : ::testing::Test {
       g.isHost = false;
       g.rule.merge(Json{{"round", 9}, {"time", 30}, {"privacy", "public"}, {"room", "tutor"}, {"music", "live_1"}});
       storyboard().showOverlay("dialog.match");
-      pvf::installMatchPvf(*standInMatchDialog(), hooksOf(p), p.svc->hooks());
     });
   }
   bool inBox(Player& p) { return !p.scenes.empty(); }
@@ -185,10 +191,8 @@ TEST_F(DuelMatchmaking, Refusals) {
   cluster.advance(100);
   Player& late = guest("l");
   EXPECT_EQ(errors(late), (std::vector<std::string>{"比賽正在進行中，無法加入"}));
-  cluster.run(*late.c, [] {  // the stand-in dialog's error does not leave the two-user room
-    NET().leaveGame();
-    return Json();
-  });
+  cluster.advance(500);
+  cluster.with(*late.c, [] { EXPECT_FALSE(NET().isConnected()); });  // the error left the two-user room
   cluster.with(*a.c, [] { NET().removeRoomInfo({"stepNo"}); });
   cluster.advance(100);
   Player& b = guest("b");
