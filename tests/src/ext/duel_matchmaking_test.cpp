@@ -47,18 +47,7 @@ struct DuelMatchmaking : ::testing::Test {
     });
     return p;
   }
-  match::MatchmakingHooks hooksOf(Player& p) {
-    match::MatchmakingHooks h;
-    h.setInvite = [inv = invites](const Json& f) { return inv->set(f); };
-    h.getInvite = [inv = invites](const std::string& iid) { return inv->get(iid); };
-    h.getQuizsetList = [&p] { return p.quizsetFails ? refused("server_error") : reply(Json::array()); };
-    h.isBanned = [](const std::string& iid) { return iid == "666666"; };
-    h.userSeat = [&p] { return Json{{"uid", p.c->uid}, {"fbid", p.fbid}, {"name", "n" + p.c->uid}, {"avatar", "user_1"}}; };
-    h.friendList = [&p] { return p.friends; };
-    h.liveConfig = [] { return std::pair<int, int>{4, 12}; };
-    h.gotoScene = [&p](const std::string& s) { p.scenes.push_back(s); };
-    return h;
-  }
+  match::MatchmakingHooks hooksOf(Player& p) { return matchmakingHooks(p, invites, {4, 12}); }
   // Opens the matchmaking dialog with a duel record (a code for a guest), as the live menu or the
   // code entry makes it: not host.
   void start(Player& p, const std::optional<std::string>& iid) {
@@ -72,23 +61,9 @@ struct DuelMatchmaking : ::testing::Test {
     });
   }
   bool inBox(Player& p) { return !p.scenes.empty(); }
-  std::vector<std::string> errors(Player& p) {
-    return cluster.with(*p.c, [] {
-      std::vector<std::string> out;
-      for (const Json& c : standInLog().of("dialog.match", "showError")) out.push_back(c["args"][0]);
-      return out;
-    });
-  }
-  // When the error showed, in ms after the cancel button.
-  double errorDelay(Player& p) {
-    return cluster.with(*p.c, [] {
-      return standInLog().of("dialog.match", "showError").at(0)["at"].get<double>() -
-             standInLog().of("dialog.match.bg", "showCancelButton").at(0)["at"].get<double>();
-    });
-  }
-  Json table(Player& p) {
-    return cluster.run(*p.c, [] { return NET().getRoomInfo(true).value_or(Json())["data"]["propertyTable"]; });
-  }
+  std::vector<std::string> errors(Player& p) { return dialogErrors(cluster, *p.c); }
+  double errorDelay(Player& p) { return dialogErrorDelay(cluster, *p.c); }
+  Json table(Player& p) { return roomTable(cluster, *p.c); }
   Player& opener(const std::string& fbid = "", const std::string& privacy = "public", const std::string& uid = "a") {
     Player& a = add(uid, fbid);
     start(a, std::nullopt);

@@ -60,18 +60,7 @@ struct LiveMatchmaking : ::testing::Test {
     return *raw;
   }
 
-  live::MatchLiveHooks hooksOf(Player& p) {
-    live::MatchLiveHooks h;
-    h.setInvite = [inv = invites](const Json& f) { return inv->set(f); };
-    h.getInvite = [inv = invites](const std::string& iid) { return inv->get(iid); };
-    h.getQuizsetList = [&p] { return p.quizsetFails ? refused("server_error") : reply(Json::array()); };
-    h.isBanned = [](const std::string& iid) { return iid == "666666"; };
-    h.userSeat = [&p] { return Json{{"uid", p.c->uid}, {"fbid", p.fbid}, {"name", "n" + p.c->uid}, {"avatar", "user_1"}}; };
-    h.friendList = [&p] { return p.friends; };
-    h.liveConfig = [] { return std::pair<int, int>{3, 8}; };
-    h.gotoScene = [&p](const std::string& s) { p.scenes.push_back(s); };
-    return h;
-  }
+  live::MatchLiveHooks hooksOf(Player& p) { return matchmakingHooks(p, invites, {3, 8}); }
 
   // Opens the matchmaking dialog: the host without a code, a guest with one.
   void start(Player& p, const std::optional<std::string>& iid) {
@@ -84,27 +73,13 @@ struct LiveMatchmaking : ::testing::Test {
     });
   }
   bool inLobby(Player& p) { return !p.scenes.empty(); }
-  std::vector<std::string> errors(Player& p) {
-    return cluster.with(*p.c, [] {
-      std::vector<std::string> out;
-      for (const Json& c : standInLog().of("dialog.match", "showError")) out.push_back(c["args"][0]);
-      return out;
-    });
-  }
+  std::vector<std::string> errors(Player& p) { return dialogErrors(cluster, *p.c); }
   GameRecord& g(Player& p) { return *p.c->game; }
   bool connected(Player& p) { return cluster.with(*p.c, [] { return NET().isConnected(); }); }
   // Whether the invite code names a room.
   bool bound(const std::string& iid) { return invites->rid.contains(iid) && Invites::bound(invites->rid.at(iid)); }
-  // The time from the cancel button to the first error (ms).
-  double errorDelay(Player& p) {
-    return cluster.with(*p.c, [] {
-      return standInLog().of("dialog.match", "showError").at(0)["at"].get<double>() -
-             standInLog().of("dialog.match.bg", "showCancelButton").at(0)["at"].get<double>();
-    });
-  }
-  Json table(Player& p) {
-    return cluster.run(*p.c, [] { return NET().getRoomInfo(true).value_or(Json())["data"]["propertyTable"]; });
-  }
+  double errorDelay(Player& p) { return dialogErrorDelay(cluster, *p.c); }
+  Json table(Player& p) { return roomTable(cluster, *p.c); }
   // A host with an open lobby.
   Player& hostRoom(const std::string& fbid = "", const std::string& privacy = "public") {
     Player& host = add("h", fbid);
