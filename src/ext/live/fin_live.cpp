@@ -148,7 +148,10 @@ void FinLive::prepare() {
   }
   // A start written before may only be late: the room tells whether it landed.
   if (startWritten && applyLanded()) return;
+  // The start may have come while the room was asked or the questions fetched: the scene is left then.
+  if (started) return;
   if (const auto& fetch = engine().hooks().getQuiz) fetch();
+  if (started) return;
   GameRecord& r = GAME();
   if (r.isError || !NET().isConnected()) return showNetworkError();
   const double wait = lobby() ? APP().expire.WaitGameStart : kResultsStartWaitMs;

@@ -534,9 +534,10 @@ void RoomService::on_game_step_changed(const Json& T) {
   if (action == "game_start" && g.state != "game_start") {
     const bool ended = !before || *before == "lobby" || *before == "fin" || g.giveup.has_value();
     if (!ended) return;
+    const int stepNo = g.stepNo;  // `g` is gone once a rematch made the new record
     if (!g.isHost && g.pa_rematch && g.pb_rematch) engine().initRematch();
     GameRecord& r = game();  // after a rematch, the new record
-    r.stepNo = g.stepNo;
+    r.stepNo = stepNo;
     r.stepAction = action;
     if (T.contains("q") && r.quiz.is_array()) {
       if (r.quiz.empty()) r.quiz.push_back(nullptr);
