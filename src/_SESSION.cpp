@@ -17,6 +17,7 @@
 #include "src/ext/_SESSION/session_helper.hpp"
 #include "src/ext/_SESSION/session_invite.hpp"
 #include "src/ext/_SESSION/session_login.hpp"
+#include "src/ext/live/live.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/ext/_SESSION/session_quiz.hpp"
 
@@ -133,6 +134,7 @@ Session& loadSession(DS& ds) {
   ModuleLoad loading;
   registerSessionModules();
   pve::registerPveModules();
+  live::registerLiveModules();
   auto session = std::make_shared<Session>(ds);
   session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };
   // Achievements of a finished match go to the game service when it is loaded.

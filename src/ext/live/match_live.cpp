@@ -129,8 +129,7 @@ struct Run {
     if (!data.is_object() || !data.value("propertyTable", Json()).is_object()) return error("無法連線對戰伺服器");
     const Json T = data["propertyTable"];
     const std::string owner = text(data.value("owner", Json()));
-    if (hooks.service)
-      if (const auto svc = hooks.service()) svc->setOwner(owner);
+    if (const auto svc = hooks.service ? hooks.service() : match::installedService()) svc->setOwner(owner);
     // 6.
     if (T.contains("stepNo") && !(T["stepNo"].is_number() && T["stepNo"].get<double>() == 0))
       return error("比賽正在進行中，無法加入");
@@ -150,16 +149,25 @@ struct Run {
     const auto mayClaim = [&](const char* key) {
       return !T.contains(key) || (T[key].is_object() && text(T[key].value("uid", Json())) == uid);
     };
+    std::string claimed;
     if (!owner.empty() && owner == uid && claim("host")) {
       game.isHost = true;
-    } else if (!(mayClaim("pa") && claim("pa")) && !(mayClaim("pb") && claim("pb"))) {
+      claimed = "host";
+    } else if (mayClaim("pa") && claim("pa")) {
+      claimed = "pa";
+    } else if (mayClaim("pb") && claim("pb")) {
+      claimed = "pb";
+    } else {
       game.isAudience = true;
     }
     // 9.
     if (data.value("joinedUsersTable", Json()).is_array()) game.onlineUser = static_cast<int>(data["joinedUsersTable"].size());
-    // 10. The people of the table as read before the claims.
+    // 10. The people of the table as read before the claims. A returning user's own seat is left to
+    // the service: the claim's notification seats it with the user's role and local view, which it
+    // would not do for a seat already on the record.
     for (const char* key : {"host", "pa", "pb"}) {
       if (!T.contains(key) || !T[key].is_object() || text(T[key].value("uid", Json())).empty()) continue;
+      if (key == claimed && text(T[key]["uid"]) == uid) continue;
       SeatOptions o;
       o.uid = text(T[key]["uid"]);
       o.fbid = text(T[key].value("fbid", Json("")));

@@ -25,7 +25,8 @@ struct MatchLiveHooks {
   std::function<Json()> userSeat;                        // {uid, fbid, name (nick else name), avatar code}
   std::function<std::optional<Json>()> friendList;       // the cached list only
   std::function<std::pair<int, int>()> liveConfig;       // the host's saved rounds and seconds
-  std::function<std::shared_ptr<match::RoomService>()> service;  // the installed live service, if any
+  // The live service in `_NET`; absent: the one the dialog installed (match::installedService).
+  std::function<std::shared_ptr<match::RoomService>()> service;
   std::function<void(const std::string& scene)> gotoScene;
 };
 
