@@ -64,7 +64,9 @@ TEST_F(LiveFin, RematchOrdersStartOnce) {
       ASSERT_TRUE(cluster.tap(*m.c, "fin.buttons.btnRematch")) << uid;
       cluster.advance(200);
     }
-    ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return shownRound(m) == 1; }); }, 3000));
+    const bool started = cluster.stepUntil([&] { return all([&](LiveMember& m) { return shownRound(m) == 1; }); }, 3000);
+    if (!started) dump();
+    ASSERT_TRUE(started);
     EXPECT_EQ(writesOf(*host->c, "stepAction", "game_start"), startsBefore + 1);
     for (LiveMember* m : {pa, pb, aud}) EXPECT_EQ(writesOf(*m->c, "stepAction"), 0) << m->c->uid;
     playMatch({Taps{2, 3}});
@@ -75,6 +77,7 @@ TEST_F(LiveFin, RematchOrdersStartOnce) {
 
 // The audience shows the players' requests but never prepares; the host's own request shows no bubble.
 TEST_F(LiveFin, TheAudienceShowsRequestsButNeverPrepares) {
+  const std::size_t hostMark = host->c->runLog.size(), audMark = aud->c->runLog.size();
   ASSERT_TRUE(cluster.tap(*pa->c, "fin.buttons.btnRematch"));
   ASSERT_TRUE(cluster.tap(*pb->c, "fin.buttons.btnRematch"));
   cluster.advance(500);
@@ -88,8 +91,10 @@ TEST_F(LiveFin, TheAudienceShowsRequestsButNeverPrepares) {
   ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*aud) == 1; }, 3000));
   EXPECT_EQ(calls(*aud, "fin", "prep").size(), 0u);
   EXPECT_EQ(writesOf(*aud->c, "stepAction"), 0);
-  EXPECT_EQ(countOf(aud->c->runLog, "cmd", "prep"), 0);
-  EXPECT_EQ(countOf(host->c->runLog, "cmd", "prep"), 1);
+  const std::vector<Json> hostLog(host->c->runLog.begin() + hostMark, host->c->runLog.end());
+  const std::vector<Json> audLog(aud->c->runLog.begin() + audMark, aud->c->runLog.end());
+  EXPECT_EQ(countOf(audLog, "cmd", "prep"), 0);
+  EXPECT_EQ(countOf(hostLog, "cmd", "prep"), 1);
 }
 
 // A prize change by the host while a player's chest is the prize gives that chest back on the
@@ -269,7 +274,9 @@ TEST_F(LiveRace, AHostGoneMidMatchCallsTheMatchOff) {
   }
   cluster.advance(15000);
   EXPECT_EQ(scene(*pa), "room");  // before the limit, the match goes on
-  ASSERT_TRUE(cluster.stepUntil([&] { return scene(*pa) == "fin" && scene(*pb) == "fin" && scene(*aud) == "fin"; }, 6000));
+  const bool ended = cluster.stepUntil([&] { return scene(*pa) == "fin" && scene(*pb) == "fin" && scene(*aud) == "fin"; }, 6000);
+  if (!ended) dump();
+  ASSERT_TRUE(ended);
   cluster.advance(1000);
   for (LiveMember* m : {pa, pb, aud}) {
     EXPECT_EQ(g(*m).reason, "calloff") << m->c->uid;

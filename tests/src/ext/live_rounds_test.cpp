@@ -10,6 +10,7 @@
 #include "lib/_NET.hpp"
 #include "src/ext/_SESSION/game_record_net.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/live/live.hpp"
 #include "src/ext/live/room_live.hpp"
 #include "tests/src/ext/room_fixture.hpp"
 #include "tests/src/ext/stage_fixture.hpp"

@@ -18,6 +18,7 @@
 #include "lib/storyboardEx.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/live/live.hpp"
 #include "src/ext/live/match_live.hpp"
 #include "src/ext/live/room_live.hpp"
 #include "src/ext/live/service_live.hpp"
@@ -137,10 +138,11 @@ struct LiveTable : ::testing::Test {
     h.roomRow = [](const std::string& code) -> Json { return Json{{"code", code}}; };
     h.user = [raw, uid](const std::string& op, const Json& args) { return raw->chests.op(uid, op, args); };
     h.wallClock = [c] { return c->engine->wall().now(); };
-    m->svc = live::makeLiveService(h);
     cluster.with(*c, [&] {
       live::registerLiveModules();
-      NET().setService(m->svc->netService());
+      // The matchmaking dialog makes this engine's room service and strategy from these.
+      live::liveBindings().service = [h] { return h; };
+      live::liveBindings().match = [this, raw] { return matchHooks(*raw); };
       live::LiveHooks lh;
       lh.base = h;
       lh.settle = [raw, uid] {
@@ -148,7 +150,7 @@ struct LiveTable : ::testing::Test {
         fin(*raw->c->matchEngine, port);
       };
       live::setLiveHooks(lh);
-      c->matchEngine->hooks().getQuiz = [raw, this] {
+      c->matchEngine->hooks().getQuiz = [raw] {
         GameRecord& g = GAME();
         g.isError = raw->quizFails;
         if (!raw->quizFails) g.quiz = quiz(g.rule.round);
@@ -179,7 +181,7 @@ struct LiveTable : ::testing::Test {
     h.userSeat = [uid] { return Json{{"uid", uid}, {"fbid", ""}, {"name", "n" + uid}, {"avatar", "user_1"}}; };
     h.friendList = [] { return std::optional<Json>(); };
     h.liveConfig = [this] { return config; };
-    h.service = [&m] { return std::static_pointer_cast<match::RoomService>(m.svc); };
+    h.service = [] { return match::installedService(); };
     h.gotoScene = [](const std::string& scene) {
       storyboard().gotoScene(scene);
       if (scene == "lobby")
@@ -199,6 +201,19 @@ struct LiveTable : ::testing::Test {
   std::vector<Json> calls(LiveMember& m, const std::string& who, const std::string& op = {}) {
     return cluster.with(*m.c, [&] { return standInLog().of(who, op); });
   }
+  // The run log and debug lines of every client on stderr, when LIVE_DEBUG is set.
+  void dump() {
+    if (!std::getenv("LIVE_DEBUG")) return;
+    for (auto& m : members) {
+      std::fprintf(stderr, "== %s scene %s state %s\n", m->c->uid.c_str(), scene(*m).c_str(), g(*m).state.value_or("-").c_str());
+      for (const Json& e : m->c->runLog)
+        if (!e.contains("http") && e.value("cmd", Json()) != "gc") std::fprintf(stderr, "%s\n", e.dump().substr(0, 300).c_str());
+      for (const Json& c : calls(*m, "fin.buttons")) std::fprintf(stderr, "  %s\n", c.dump().c_str());
+      for (const std::string& l : m->c->log)
+        if (l.find("[room_live]") != std::string::npos || l.find("[fin_live]") != std::string::npos || l.find("rror") != std::string::npos)
+          std::fprintf(stderr, "  log %s\n", l.substr(0, 300).c_str());
+    }
+  }
   bool all(const std::function<bool(LiveMember&)>& f) {
     for (auto& m : members)
       if (!f(*m)) return false;
@@ -216,10 +231,12 @@ struct LiveTable : ::testing::Test {
         GameRecord& r = GAME();
         r.mode = "live";
         r.isHost = m == host;
+        if (m == host) r.rule.music = "live_1";  // as the live menu opens a room
         if (m != host) r.iid = "123456";
         storyboard().showOverlay("dialog.match");
-        live::installMatchLive(*standInMatchDialog(), matchHooks(*m), m->svc->hooks());
+        m->svc = std::dynamic_pointer_cast<live::LiveService>(match::installedService());
       });
+      ASSERT_TRUE(m->svc) << m->c->uid;
       ASSERT_TRUE(cluster.stepUntil([&] { return scene(*m) == "lobby"; }, 1500)) << m->c->uid;
     }
     ASSERT_TRUE(cluster.stepUntil([&] { return all([](LiveMember& m) { return m.c->game->pa && m.c->game->pb; }); }, 600));
@@ -236,13 +253,7 @@ struct LiveTable : ::testing::Test {
     ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return g(m).prize == g(*host).prize; }); }, 600));
     ASSERT_TRUE(cluster.tap(*host->c, "lobby.btnStart"));
     const bool ok = cluster.stepUntil([&] { return all([&](LiveMember& m) { return shownRound(m) == 1; }); }, 3000);
-    if (!ok && std::getenv("LIVE_DEBUG")) {
-      for (auto& m : members) {
-        std::fprintf(stderr, "== %s scene %s state %s\n", m->c->uid.c_str(), scene(*m).c_str(), g(*m).state.value_or("-").c_str());
-        for (const Json& e : m->c->runLog) if (!e.contains("http")) std::fprintf(stderr, "%s\n", e.dump().substr(0, 300).c_str());
-        for (const std::string& l : m->c->log) std::fprintf(stderr, "  log %s\n", l.substr(0, 200).c_str());
-      }
-    }
+    if (!ok) dump();
     ASSERT_TRUE(ok);
   }
 
@@ -314,7 +325,7 @@ struct LiveTable : ::testing::Test {
                 {"scorePb", r.pb ? r.pb->score : -1},
                 {"aa", answerListToJson(r.aa)},
                 {"ab", answerListToJson(r.ab)},
-                {"series", m.c->series}};
+                {"series", nlohmann::json::parse(m.c->series.dump())}};  // in key order
   }
   void expectSameOutcome() {
     const Json first = outcome(*host);
