@@ -146,6 +146,8 @@ struct LiveTable : ::testing::Test {
       live::LiveHooks lh;
       lh.base = h;
       lh.settle = [raw, uid] {
+        // The record's user, as the player record would give it (the harness has none).
+        raw->c->game->uid = uid;
         ChestPort port(raw->chests, uid);
         fin(*raw->c->matchEngine, port);
       };
@@ -292,8 +294,9 @@ struct LiveTable : ::testing::Test {
   void playRound(int r, const Taps& t, int nextTaps = 1) {
     for (auto [m, tick, text] : {std::tuple{pa, t.a, t.codeA}, std::tuple{pb, t.b, t.codeB}}) {
       if (!tick) continue;
-      ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*m) == r && g(*m).state == "round_start" && g(*m).timeNow >= *tick; }, 3000))
-          << m->c->uid << " round " << r;
+      const bool due = cluster.stepUntil([&] { return shownRound(*m) == r && g(*m).state == "round_start" && g(*m).timeNow >= *tick; }, 3000);
+      if (!due) dump();
+      ASSERT_TRUE(due) << m->c->uid << " round " << r;
       ASSERT_TRUE(tapOption(*m, text)) << m->c->uid;
     }
     for (const char* mode : {"explain", "next_round"}) {
