@@ -507,8 +507,6 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
       startThread();
     });
     on("onResume", [this](Scene&) { callHook("onResume"); });
-    // A hidden dialog runs no commands: the next scene's thread takes them.
-    on("onExit", [this](Scene&) { stopThread(); });
   }
 
   struct Bg : match::MatchDialogScreen::Bg {

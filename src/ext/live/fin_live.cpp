@@ -182,15 +182,7 @@ bool FinLive::applyLanded() {
   logText("[fin_live] the game start had landed");
   g.stepNo = static_cast<int>(table["stepNo"].get<double>());
   g.stepAction = "game_start";
-  g.roundNow = 1;
-  g.aa.clear();
-  g.ab.clear();
-  g.au.clear();
-  g.giveup.reset();
-  g.noresponse.reset();
-  g.host_rematch.reset();
-  g.pa_rematch.reset();
-  g.pb_rematch.reset();
+  match::startFresh(g);
   CMD().add(Json{{"action", "game_start"}});
   return true;
 }

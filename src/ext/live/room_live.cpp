@@ -157,7 +157,9 @@ void RoomLive::roundStart(Command& c) {
 
 void RoomLive::playRound(int round) {
   logText("[room_live] exec_round_start " + std::to_string(round));
-  GameRecord& g = GAME();
+  // Held for the whole task: a new match record may replace it while this one waits.
+  const std::shared_ptr<GameRecord> held = findGame();
+  GameRecord& g = *held;
   if (round > g.roundNow) g.roundNow = round;
   shown = round;
   g.timeNow = 0;
@@ -203,7 +205,9 @@ void RoomLive::playRound(int round) {
 }
 
 void RoomLive::tictoc(int round) {
-  GameRecord& g = GAME();
+  // Held for the whole task: a new match record may replace it while this one waits.
+  const std::shared_ptr<GameRecord> held = findGame();
+  GameRecord& g = *held;
   g.roundStartTime = eng::engine().nowMs();
   if (player()) room.buttons().unlock();
   WAIT(500);
@@ -235,7 +239,9 @@ void RoomLive::checkIsAnswered(int round) {
 }
 
 void RoomLive::explain(int round) {
-  GameRecord& g = GAME();
+  // Held for the whole task: a new match record may replace it while this one waits.
+  const std::shared_ptr<GameRecord> held = findGame();
+  GameRecord& g = *held;
   if (g.state == "explain") return;
   g.state = "explain";
   for (const char* d : {"dialog.giveup", "dialog.chat", "dialog.barr"}) storyboard().hideOverlay(d);

@@ -576,15 +576,7 @@ void RoomService::on_game_step_changed(const Json& T) {
       if (r.quiz.empty()) r.quiz.push_back(nullptr);
       r.quiz[0] = T["q"];
     }
-    r.roundNow = 1;
-    r.giveup.reset();
-    r.noresponse.reset();
-    r.host_rematch.reset();
-    r.pa_rematch.reset();
-    r.pb_rematch.reset();
-    r.aa.clear();
-    r.ab.clear();
-    r.au.clear();
+    startFresh(r);
     queue(Json{{"action", "game_start"}}, true);
   }
 }

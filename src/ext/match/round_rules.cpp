@@ -14,6 +14,18 @@ void countdown(int seconds, const std::function<void(int)>& onTick, const std::f
   }
 }
 
+void startFresh(GameRecord& r) {
+  r.roundNow = 1;
+  r.giveup.reset();
+  r.noresponse.reset();
+  r.host_rematch.reset();
+  r.pa_rematch.reset();
+  r.pb_rematch.reset();
+  r.aa.clear();
+  r.ab.clear();
+  r.au.clear();
+}
+
 bool startLanded(const Json& table, int stepNo) {
   if (!table.is_object()) return false;
   const auto action = table.find("stepAction");

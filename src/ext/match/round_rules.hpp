@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.hpp"
 #include "lib/base.hpp"
+#include "src/ext/_SESSION/game_record.hpp"
 
 namespace morvane::match {
 
@@ -55,6 +56,10 @@ class StepWrite {
   int stepNo_ = -1;
   bool used_ = true;
 };
+
+// What a record keeps of the match before once a game start is taken: round 1, no answers, no end
+// marks, no rematch flags.
+void startFresh(GameRecord& record);
 
 // Whether a room property table holds a game start newer than the step `stepNo` the record knows.
 bool startLanded(const Json& table, int stepNo);

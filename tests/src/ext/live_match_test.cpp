@@ -237,25 +237,43 @@ TEST_F(LiveRace, ALateStartEchoIsNotWrittenAgain) {
   expectEveryRoundOnce(3);
 }
 
-// Two pledges in one frame: one chest is the prize and held in escrow, the other is back in its box.
-TEST_F(LiveRace, TwoPledgesInOneFrameLeaveOneChestOnOffer) {
-  cluster.advance(300);
-  ASSERT_EQ(pa->chests.count, 0);
-  pa->chests.count = 1;  // a second chest for pa's next pledge
-  for (LiveMember* m : {pa, pb}) {
-    const std::string prize = m->c->uid + ":item#chest_2=1";
-    cluster.with(*m->c, [m, prize] { SYNC([m, prize] { m->svc->pledgePrize(prize); }); });
+// Racing pledges: in one frame, and pb's a little later while everything reaches pb late, so that
+// pa's prize shows on pb while pb's own claim is still asked and then wins. Either way one chest is
+// the prize and held in escrow by its sponsor; the other is back in its box.
+TEST_F(LiveRace, RacingPledgesLeaveOneChestOnOffer) {
+  struct Row {
+    double gapMs, lagOnPb;
+    std::string winner;  // the sponsor whose claim lands last
+  } rows[] = {{0, 0, ""}, {80, 200, "b"}};
+  int chest = 2;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.gapMs);
+    cluster.hub().setDelay("b", row.lagOnPb);
+    for (LiveMember* m : {pa, pb}) {
+      m->chests = ChestBox{};
+      m->c->game->prizeMortgage.clear();
+    }
+    for (LiveMember* m : {pa, pb}) {
+      const std::string prize = m->c->uid + ":item#chest_" + std::to_string(chest) + "=1";
+      cluster.with(*m->c, [m, prize] { SYNC([m, prize] { m->svc->pledgePrize(prize); }); });
+      if (m == pa && row.gapMs > 0) cluster.advance(row.gapMs);
+    }
+    ++chest;
+    cluster.advance(1500);
+    const std::string prize = g(*host).prize;
+    for (auto& m : members) EXPECT_EQ(g(*m).prize, prize) << m->c->uid;
+    const std::string owner = ChestBox::ownerOf(prize);
+    if (!row.winner.empty()) {
+      EXPECT_EQ(owner, row.winner);
+    }
+    ASSERT_TRUE(owner == "a" || owner == "b");
+    LiveMember& sponsor = owner == "a" ? *pa : *pb;
+    LiveMember& other = owner == "a" ? *pb : *pa;
+    EXPECT_EQ(sponsor.chests.pledge, prize);
+    EXPECT_EQ(sponsor.chests.count, 0);
+    EXPECT_TRUE(other.chests.pledge.empty());
+    EXPECT_EQ(other.chests.count, 1);
   }
-  cluster.advance(1000);
-  const std::string prize = g(*host).prize;
-  for (auto& m : members) EXPECT_EQ(g(*m).prize, prize) << m->c->uid;
-  const std::string owner = ChestBox::ownerOf(prize);
-  ASSERT_TRUE(owner == "a" || owner == "b");
-  LiveMember& winner = owner == "a" ? *pa : *pb;
-  LiveMember& other = owner == "a" ? *pb : *pa;
-  EXPECT_EQ(winner.chests.pledge, prize);
-  EXPECT_TRUE(other.chests.pledge.empty());
-  EXPECT_EQ(pa->chests.count + pb->chests.count, 2);  // pa's first chest and the losing pledge are back
 }
 
 // The host vanishes in round 3: the match goes on up to the away limit, then ends as called off

@@ -240,6 +240,9 @@ struct LiveTable : ::testing::Test {
       });
       ASSERT_TRUE(m->svc) << m->c->uid;
       ASSERT_TRUE(cluster.stepUntil([&] { return scene(*m) == "lobby"; }, 1500)) << m->c->uid;
+      // The stand-in dialog keeps its command thread once hidden, and would drop what the lobby runs.
+      ASSERT_TRUE(cluster.stepUntil([&] { return !calls(*m, "dialog.match", "hide").empty(); }, 300)) << m->c->uid;
+      cluster.with(*m->c, [] { standInMatchDialog()->stopThread(); });
     }
     ASSERT_TRUE(cluster.stepUntil([&] { return all([](LiveMember& m) { return m.c->game->pa && m.c->game->pb; }); }, 600));
   }
