@@ -191,6 +191,9 @@ TEST_F(LiveRace, ATapInTheLastMomentCounts) {
   expectSameOutcome();
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(answerAt(g(*host).aa, r), (AnswerEntry{1, 5})) << r;
   EXPECT_EQ(g(*host).winner, "a");
+  // The room itself holds the taps: a device that reads it later (a rejoin) finds them too.
+  const Json table = cluster.run(*host->c, [] { return NET().getRoomInfo(true).value_or(Json()); })["data"]["propertyTable"];
+  EXPECT_EQ(table["aa"], Json::parse("[[1,5],[1,5],[1,5]]"));
 }
 
 // The host taps "next" twice on every step, once at once and once after the room's echo: no round is skipped.
