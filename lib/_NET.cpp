@@ -20,7 +20,10 @@ std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : 
 // Failures of the connection itself: offline, or lost while a step of the join waited.
 bool retryable(const Json& result) {
   const std::string error = text(result.value("error", Json()));
-  return error == "no_connection" || error == "disconnected" || error == "room_disconnected";
+  if (error == "no_connection" || error == "disconnected" || error == "room_disconnected") return true;
+  // A connection the service did not take (yet): the next try may find it back.
+  const Json code = result.value("code", Json());
+  return code == eng::rooms::kNotConnected || code == eng::rooms::kConnectionLost || code == eng::rooms::kHeartbeatLost;
 }
 
 // Clears a flag when the scope ends, also when a cancelled task unwinds through it.
@@ -171,6 +174,14 @@ void Net::answer(const std::string& who, const Json& choice, int round, const Js
   const std::string list = *seat == "pa" ? "aa" : "ab";
   Json own = g->get(list);
   if (!own.is_array()) own = Json::array();
+  // The room's echo may still lack earlier answers of this device: its own list fills the holes.
+  const Json mine = g->get("au");
+  if (mine.is_array())
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+      if (mine[i].is_null()) continue;
+      while (own.size() <= i) own.push_back(nullptr);
+      if (own[i].is_null()) own[i] = mine[i];
+    }
   while (own.size() < static_cast<std::size_t>(round)) own.push_back(nullptr);  // holes travel as null
   own[static_cast<std::size_t>(round - 1)] = Json::array({choice, time});
   g->set("au", own);

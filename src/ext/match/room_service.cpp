@@ -13,6 +13,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/ext/match/match_screens.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/match/round_rules.hpp"
 
 namespace morvane::match {
 
@@ -563,25 +564,24 @@ void RoomService::on_game_step_changed(const Json& T) {
   if (action == "game_start" && g.state != "game_start") {
     const bool ended = !before || *before == "lobby" || *before == "fin" || g.giveup.has_value();
     if (!ended) return;
-    const int stepNo = g.stepNo;
-    // A rematch replaces the record: `g` is gone after it.
+    const int stepNo = g.stepNo;  // `g` is gone once a rematch made the new record
     if (!g.isHost && g.pa_rematch && g.pb_rematch) engine().initRematch();
-    GameRecord& r = game();
+    GameRecord& r = game();  // after a rematch, the new record
     r.stepNo = stepNo;
+    // The room's rule is the new match's: a rematch's own pick of the next music would differ from
+    // the one the host wrote.
+    if (!r.isHost && T.contains("rule") && T["rule"].is_object()) {
+      Json patch = Json::object();
+      for (const char* f : {"privacy", "music", "time", "round", "room"})
+        if (T["rule"].contains(f)) patch[f] = T["rule"][f];
+      r.rule.merge(patch);
+    }
     r.stepAction = action;
     if (T.contains("q") && r.quiz.is_array()) {
       if (r.quiz.empty()) r.quiz.push_back(nullptr);
       r.quiz[0] = T["q"];
     }
-    r.roundNow = 1;
-    r.giveup.reset();
-    r.noresponse.reset();
-    r.host_rematch.reset();
-    r.pa_rematch.reset();
-    r.pb_rematch.reset();
-    r.aa.clear();
-    r.ab.clear();
-    r.au.clear();
+    startFresh(r);
     queue(Json{{"action", "game_start"}}, true);
   }
 }
@@ -707,13 +707,17 @@ bool RoomService::pledgePrize(const std::string& prize) {
   hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
   hooks_.user("removeOnlinePrize", Json::array({prize}));
   if (hooks_.saveUser) hooks_.saveUser();
+  // Marked while the claim is asked: a foreign prize seen meanwhile must not give this chest back.
+  std::optional<PledgeClaims::Hold> asking(std::in_place);
   const Json claimed = NET().lock(Json{{"prize", prize}});
+  asking.reset();
   if (claimed.value("isError", true)) {
     // Another pledge won the room's lock: the chest comes back.
     hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
     if (hooks_.saveUser) hooks_.saveUser();
     return false;
   }
+  pledgeClaims().awaitEcho = prize;
   NET().unlock({"prize"});
   return true;
 }

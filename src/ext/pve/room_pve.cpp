@@ -78,7 +78,9 @@ Json question(const GameRecord& g, int round) {
 
 void RoomPve::roundStart(int round, const Json& q) {
   logText("exec_round_start");
-  GameRecord& g = GAME();
+  // Held for the whole task: a new match record may replace it while this one waits.
+  const std::shared_ptr<GameRecord> held = findGame();
+  GameRecord& g = *held;
   g.roundNow = round;
   g.timeNow = 0;
   g.answerNow.reset();
@@ -119,7 +121,9 @@ void RoomPve::roundStart(int round, const Json& q) {
 
 void RoomPve::tictoc() {
   logText("紀錄倒數開始時間");
-  GameRecord& g = GAME();
+  // Held for the whole task: a new match record may replace it while this one waits.
+  const std::shared_ptr<GameRecord> held = findGame();
+  GameRecord& g = *held;
   g.roundStartTime = eng::engine().nowMs();
   room.buttons().unlock();  // the user always plays in stage mode
   WAIT(200);
@@ -280,7 +284,9 @@ void RoomPve::playP2(int code, int tick) {
 }
 
 void RoomPve::checkIsAnswered() {
-  GameRecord& g = GAME();
+  // Held for the whole task: a new match record may replace it while this one waits.
+  const std::shared_ptr<GameRecord> held = findGame();
+  GameRecord& g = *held;
   const int r = g.roundNow, t = g.timeNow;
   if (const auto own = match().getAnswer("p1"); !own || *own == 0) {
     setAnswerAt(g.aa, r, {0, t});
