@@ -48,7 +48,15 @@ struct GuardedStack {
 #endif
     return s;
   }
-  void deallocate(boost::context::stack_context& s) noexcept { inner.deallocate(s); }
+  void deallocate(boost::context::stack_context& s) noexcept {
+#if MORVANE_ASAN
+    // The stack may hold the redzones of frames that never returned; once unmapped, the same
+    // addresses can come back from a plain mmap (an SQLite shared-memory index), which would
+    // then read as poisoned stack.
+    __asan_unpoison_memory_region(static_cast<char*>(s.sp) - s.size, s.size);
+#endif
+    inner.deallocate(s);
+  }
 };
 
 }  // namespace eng::fiber
