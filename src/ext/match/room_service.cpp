@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/engine.hpp"
 #include "engine/rooms/core.hpp"
 #include "engine/text/utf8.hpp"
 #include "lib/_BOT.hpp"
@@ -76,7 +77,15 @@ std::optional<int> roundOf(const Json& table, const char* key) {
 // Rule fields that check 16 compares and copies.
 const char* const kRuleFields[] = {"time", "round", "privacy", "room", "music"};
 
+// The pledge of this engine's device that waits for its claim.
+struct PledgeClaim {
+  explicit PledgeClaim(eng::Engine&) {}
+  bool pending = false;
+};
+
 }  // namespace
+
+bool pledgePending() { return eng::engine().service<PledgeClaim>().pending; }
 
 double awayTime(const GameRecord& g, double now) {
   if (g.timeSuspend <= 0) return 0;
@@ -533,9 +542,11 @@ void RoomService::on_game_step_changed(const Json& T) {
   if (action == "game_start" && g.state != "game_start") {
     const bool ended = !before || *before == "lobby" || *before == "fin" || g.giveup.has_value();
     if (!ended) return;
+    const int stepNo = g.stepNo;
+    // A rematch record replaces (and frees) `g`.
     if (!g.isHost && g.pa_rematch && g.pb_rematch) engine().initRematch();
     GameRecord& r = game();  // after a rematch, the new record
-    r.stepNo = g.stepNo;
+    r.stepNo = stepNo;
     r.stepAction = action;
     if (T.contains("q") && r.quiz.is_array()) {
       if (r.quiz.empty()) r.quiz.push_back(nullptr);
@@ -674,7 +685,16 @@ bool RoomService::pledgePrize(const std::string& prize) {
   hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
   hooks_.user("removeOnlinePrize", Json::array({prize}));
   if (hooks_.saveUser) hooks_.saveUser();
+  // Pending until the room answered (also when the task is cancelled meanwhile).
+  struct Pending {
+    PledgeClaim& claim;
+    explicit Pending(PledgeClaim& c) : claim(c) { claim.pending = true; }
+    ~Pending() { claim.pending = false; }
+  };
+  std::optional<Pending> pending;
+  pending.emplace(eng::engine().service<PledgeClaim>());
   const Json claimed = NET().lock(Json{{"prize", prize}});
+  pending.reset();
   if (claimed.value("isError", true)) {
     // Another pledge won the room's lock: the chest comes back.
     hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
