@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/src/ext/duel_fixture.hpp"
+#include "tests/src/ext/duel_play_fixture.hpp"
 
 namespace morvane::testing {
 namespace {
