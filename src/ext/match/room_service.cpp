@@ -12,6 +12,7 @@
 #include "lib/cowork.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/match/round_rules.hpp"
 
 namespace morvane::match {
 
@@ -77,15 +78,7 @@ std::optional<int> roundOf(const Json& table, const char* key) {
 // Rule fields that check 16 compares and copies.
 const char* const kRuleFields[] = {"time", "round", "privacy", "room", "music"};
 
-// The pledge of this engine's device that waits for its claim.
-struct PledgeClaim {
-  explicit PledgeClaim(eng::Engine&) {}
-  bool pending = false;
-};
-
 }  // namespace
-
-bool pledgePending() { return eng::engine().service<PledgeClaim>().pending; }
 
 double awayTime(const GameRecord& g, double now) {
   if (g.timeSuspend <= 0) return 0;
@@ -691,22 +684,17 @@ bool RoomService::pledgePrize(const std::string& prize) {
   hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
   hooks_.user("removeOnlinePrize", Json::array({prize}));
   if (hooks_.saveUser) hooks_.saveUser();
-  // Pending until the room answered (also when the task is cancelled meanwhile).
-  struct Pending {
-    PledgeClaim& claim;
-    explicit Pending(PledgeClaim& c) : claim(c) { claim.pending = true; }
-    ~Pending() { claim.pending = false; }
-  };
-  std::optional<Pending> pending;
-  pending.emplace(eng::engine().service<PledgeClaim>());
+  // Marked while the claim is asked: a foreign prize seen meanwhile must not give this chest back.
+  std::optional<PledgeClaims::Hold> asking(std::in_place);
   const Json claimed = NET().lock(Json{{"prize", prize}});
-  pending.reset();
+  asking.reset();
   if (claimed.value("isError", true)) {
     // Another pledge won the room's lock: the chest comes back.
     hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
     if (hooks_.saveUser) hooks_.saveUser();
     return false;
   }
+  pledgeClaims().awaitEcho = prize;
   NET().unlock({"prize"});
   return true;
 }

@@ -142,9 +142,6 @@ class RoomService : public std::enable_shared_from_this<RoomService> {
   std::string owner_;
 };
 
-// Whether a pledge of this device (pledgePrize) still waits for the room's answer to its claim.
-bool pledgePending();
-
 // Away time of a recovery: an absence still open (`timeSuspend` above `timeResume`) counts as now −
 // `timeSuspend`; none recorded counts 0.
 double awayTime(const GameRecord& game, double now);

@@ -17,7 +17,7 @@
 #include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
-#include "src/ext/match/room_service.hpp"
+#include "src/ext/match/round_rules.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/ext/pvf/duel_ports.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
@@ -119,9 +119,7 @@ struct DuelStart {
     const std::optional<Json> info = NET().getRoomInfo(true);
     const Json data = info ? info->value("data", Json()) : Json();
     const Json table = data.is_object() ? data.value("propertyTable", Json()) : Json();
-    if (!table.is_object()) return false;
-    const auto step = toNumber(table.value("stepNo", Json()));
-    if (table.value("stepAction", Json()) != "game_start" || !step || *step <= GAME().stepNo) return false;
+    if (!match::startLanded(table, GAME().stepNo)) return false;
     logText("[fin_pvf] the game start already landed");
     NET().callService("on_room_info_changed", Json{{"rid", NET().rid}, {"data", table}});
     return true;
@@ -190,26 +188,24 @@ struct DuelStart {
         "fin_pvf:gameStart");
   }
 
-  void prizeChanged(const Command& c) {
+  void prizeChanged(Command& c) {
     const std::string old = textField(c.data, "old"), now = textField(c.data, "new");
     if (old == now) return;
-    // Someone else's prize gives the own pledge back, once the own claim has its answer: a pledge
-    // still being claimed may yet become the room prize.
-    const auto giveBack = [now] {
-      GameRecord& g = GAME();
-      if (now.empty() || now == g.prizeMortgage || g.prizeMortgage.empty() || g.prize == g.prizeMortgage) return;
+    match::PledgeClaims& claims = match::pledgeClaims();
+    // A claim of this device is being asked: its answer decides whether the own pledge stands.
+    if (claims.inFlight > 0) return CommandQueue::pass(c);
+    bool older = false;  // a change from before the held claim's own write
+    if (!claims.awaitEcho.empty()) {
+      if (now == claims.awaitEcho) claims.awaitEcho.clear();
+      else older = true;
+    }
+    // Someone else's prize gives the own pledge back; "" (a prize taken away) gives nothing back.
+    GameRecord& g = GAME();
+    if (!older && !now.empty() && !g.prizeMortgage.empty() && now != g.prizeMortgage) {
       duelUser("returnsOnlinePrize", Json::array({"mortgage"}));
       duelSaveUser();
-    };
-    if (match::pledgePending())
-      SYNC(
-          [giveBack] {
-            WAIT(std::function<bool()>([] { return match::pledgePending(); }));
-            giveBack();
-          },
-          "fin_pvf:prizeBack");
-    else
-      giveBack();
+    }
+    if (older) return;
     if (showPrize) showPrize(now);
     else GAME().prize = now;
     if (now.empty()) return;

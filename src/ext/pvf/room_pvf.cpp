@@ -20,6 +20,7 @@
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/match/match_screens.hpp"
+#include "src/ext/match/round_rules.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/ext/pvf/duel_ports.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
@@ -55,7 +56,7 @@ struct RoomPvf {
   explicit RoomPvf(RoomScreen& r) : room(r) {}
   RoomScreen& room;
   TaskRef syncRound, syncP1, syncP2;
-  int round = 0;     // the round the round task plays (0 before the first)
+  match::RoundGate gate;  // the round the round task plays
   int finished = 0;  // the last round whose correct answer was shown
   bool playedP1 = false, playedP2 = false;
   bool tintedP2 = false;  // the opponent's choice was marked this round
@@ -109,12 +110,11 @@ void RoomPvf::execRoundStart(Command& c) {
   const int r = intField(c.data, "round").value_or(1);
   // A start of a round already begun (a repeat of the step) is ignored; a later one pre-empts the
   // running round whatever its state, so a late device never sits out a round.
-  if (r <= round || ended) return;
+  if (ended || !gate.take(r)) return;
   g().state = "round_start";
   cancelWaitRoundStart();
   if (syncRound) CANCEL(syncRound);
   closeWaitDialog();
-  round = r;
   syncRound = SYNC([this, r] { roundStart(r); }, "room_pvf:syncRound");
 }
 
@@ -164,18 +164,17 @@ void RoomPvf::tictoc(int r) {
   WAIT(500);  // an answer given now carries tick 0
   if (!m.isPlayer) room.p1().thinking().start();
   room.p2().thinking().start();
-  for (int i = 1; i <= m.rule.time; ++i) {
-    m.timeNow = i;
-    m.timeStartTime = eng::engine().nowMs();
-    room.clock().setText(m.rule.time - i);
-    room.clock().seGaugeUser(i);
-    room.clock().seGaugeRival(i);
-    if (m.isPlayer && !ownAnswer(r) && m.rule.time - i < 2) room.speedLine().show();
-    for (int k = 0; k < 8; ++k) {
-      if (bothVisible(r)) return;
-      WAIT(125);
-    }
-  }
+  match::countdown(
+      m.rule.time,
+      [this, &m, r](int i) {
+        m.timeNow = i;
+        m.timeStartTime = eng::engine().nowMs();
+        room.clock().setText(m.rule.time - i);
+        room.clock().seGaugeUser(i);
+        room.clock().seGaugeRival(i);
+        if (m.isPlayer && !ownAnswer(r) && m.rule.time - i < 2) room.speedLine().show();
+      },
+      [this, r] { return bothVisible(r); });
 }
 
 // ---------------------------------------------------------------- answers
@@ -184,7 +183,7 @@ void RoomPvf::execAnswer(Command& c) {
   const GameRecord& m = g();
   const auto r = intField(c.data, "round"), time = intField(c.data, "time"), code = intField(c.data, "answer");
   if (!r || !time || !code) return;
-  const int now = round > 0 ? round : m.roundNow;
+  const int now = gate.started() > 0 ? gate.started() : m.roundNow;
   if (*r < now) return;                    // a past round's answer is never shown in a later one
   if (*r > now) return CommandQueue::pass(c);
   if (*time > m.timeNow && *time <= m.rule.time) return CommandQueue::pass(c);  // shown at its tick

@@ -173,8 +173,8 @@ TEST_F(DuelFin, RacingPledgesLeaveOnePrize) {
   EXPECT_EQ(g(a).prize, prize);
   EXPECT_EQ(g(b).prize, prize);
   EXPECT_EQ(roomTable().value("prize", ""), prize);
-  Ledger& winner = *ledgers[heldA ? &a : &b];
-  Ledger& loser = *ledgers[heldA ? &b : &a];
+  DuelLedger& winner = *ledgers[heldA ? &a : &b];
+  DuelLedger& loser = *ledgers[heldA ? &b : &a];
   EXPECT_EQ(winner.chests, 2);
   EXPECT_EQ(winner.pledge, prize);
   EXPECT_EQ(loser.chests, 3);
