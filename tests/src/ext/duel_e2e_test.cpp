@@ -186,6 +186,29 @@ TEST(DuelE2E, ADuelFromTheBoxToTheResultsAndARematch) {
   });
 }
 
+TEST(DuelE2E, PbAwayFor21SecondsLosesByDisconnection) {
+  twice([](DuelScript& s) {
+    s.beforeRound = [&s](int r) {
+      if (r != 2) return;
+      // pb's app goes to the background, its connection with it; back after 21 s, too late.
+      ASSERT_TRUE(s.untilTick(s.b, 2, 1));
+      s.cluster.with(s.b, [&] { s.b.driver->suspend(); });
+      s.cluster.hub().dropSilently("8");
+      s.cluster.advance(21000);
+      s.cluster.hub().dropSilently("8", false);
+      s.cluster.with(s.b, [&] { s.b.driver->resume(); });
+      // pa has waited for pb's answer all along; its user stops waiting.
+      ASSERT_FALSE(s.calls(s.a, "dialog.waitReconnect", "show").empty());
+      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnEnd"));
+    };
+    s.toFirstRound();
+    s.playRounds();
+    s.toResults();
+    s.expectAgreed("7", "dc");
+    EXPECT_EQ(s.finPorts[&s.b]->outcomes, std::vector<std::string>{"disconnect"});
+  });
+}
+
 TEST(DuelE2E, PaLeavesMidMatchAndPbWinsByGiveUp) {
   twice([](DuelScript& s) {
     s.beforeRound = [&s](int r) {
