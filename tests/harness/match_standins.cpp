@@ -508,8 +508,11 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
       startThread();
     });
     on("onResume", [this](Scene&) { callHook("onResume"); });
-    // A screen runs its command thread while it is shown.
-    on("onExit", [this](Scene&) { stopThread(); });
+    // A screen runs its command thread while it is shown; a hide that comes while a new matchmaking
+    // already runs in the dialog (the record back in "match") leaves that one's thread.
+    on("onExit", [this](Scene&) {
+      if (GAME().state != "match") stopThread();
+    });
   }
 
   struct Bg : match::MatchDialogScreen::Bg {
