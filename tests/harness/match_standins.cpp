@@ -13,7 +13,9 @@
 #include "lib/ui_core.hpp"
 #include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/match/room_service.hpp"
+#include "src/ext/pvf/duel_screens.hpp"
 
 namespace morvane::testing {
 
@@ -34,6 +36,7 @@ std::vector<std::string> StandInLog::ops(const std::string& who) const {
 }
 
 StandInLog& standInLog() { return eng::engine().service<StandInLog>(); }
+StandInSetup& standInSetup() { return eng::engine().service<StandInSetup>(); }
 
 void noteCall(const std::string& who, const std::string& op, Json args) {
   standInLog().calls.push_back(Json{{"at", eng::engine().nowMs()}, {"who", who}, {"op", op}, {"args", std::move(args)}});
@@ -505,6 +508,7 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
       if (auto main = storyboard().getScene("#main")) g.backSceneId = main->id();
     });
     on("onEnter", [this](Scene&) {
+      ++shows_;
       callHook("onMatchOpening");
       const GameRecord& g = GAME();
       showMsg(g.mode == "pve" && !g.quest ? "正在搜尋對手" : "正在準備比賽");
@@ -512,9 +516,12 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
       CMD().add(Json{{"action", "match"}});
       startThread();
     });
-    // Its thread runs only while it is shown: once closed, the next scene's thread takes the commands.
-    on("onExit", [this](Scene&) { stopThread(); });
     on("onResume", [this](Scene&) { callHook("onResume"); });
+    // A screen runs its command thread while it is shown; the hide of an earlier showing that comes
+    // after the dialog was shown again leaves the new showing's thread.
+    on("onExit", [this](Scene&) {
+      if (++hides_ >= shows_) stopThread();
+    });
   }
 
   struct Bg : match::MatchDialogScreen::Bg {
@@ -601,6 +608,7 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
   }
   Bg bg_;
   std::shared_ptr<eng::Text> status_, cancelLabel_;
+  int shows_ = 0, hides_ = 0;  // showings entered and left, to tell a late hide from the last one
   std::shared_ptr<eng::Group> cancel_;
 };
 
@@ -615,6 +623,7 @@ class StandInFin : public StandIn<match::FinScreen> {
       bubbles_.at(side).label = text(*g, "bubble", "", 0, 0, 11);
       players_[side] = text(*g, "name", "", 0, 30, 13, side == std::string("p1") ? kBlue : kRed);
     }
+    prize_ = text(root(), "prize", "", 0, -110, 12);
     auto bar = group(root(), "buttons", 0, 160);
     double x = -110;
     for (const char* id : {"lblRematch", "btnRematch", "btnNew"}) {
@@ -637,7 +646,7 @@ class StandInFin : public StandIn<match::FinScreen> {
     });
     on("onEnter", [this](Scene&) { startThread(); });
     on("afterEnter", [this](Scene&) {
-      if (const auto& headline = standInFinHeadline()) title_->setText(headline());
+      title_->setText(getGameResultTitle(GAME()));
       std::weak_ptr<Scene> weak = self();
       SYNC([weak] {
         if (auto s = std::dynamic_pointer_cast<StandInFin>(weak.lock())) s->afterFin();
@@ -650,8 +659,8 @@ class StandInFin : public StandIn<match::FinScreen> {
       if (match::keepsFirstRoundAnswer(GAME(), c)) CommandQueue::pass(c);
     });
     setHandler("exec_match", [](CommandTarget&, Command& c, double) { CommandQueue::pass(c); });
-    services = standInFinServices();
     services.playMusic = [](const std::string& m) { noteCall("sound", "music", Json::array({m})); };
+    if (const auto& setup = standInSetup().fin) setup(*this);
   }
 
   struct Buttons : match::FinScreen::RematchButtons {
@@ -673,6 +682,7 @@ class StandInFin : public StandIn<match::FinScreen> {
 
   void setPrize(const std::string& prize) override {
     GAME().prize = prize;
+    prize_->setText(prize);
     noteCall("fin", "setPrize", Json::array({prize}));
   }
   void flyPrizeToUser(const std::string& seat, const std::string& speed) override {
@@ -692,7 +702,7 @@ class StandInFin : public StandIn<match::FinScreen> {
   }
 
  private:
-  std::shared_ptr<eng::Text> title_;
+  std::shared_ptr<eng::Text> title_, prize_;
   std::map<std::string, std::shared_ptr<eng::Text>> players_;
   std::map<std::string, NotedBubble> bubbles_{{"p1", NotedBubble("fin.p1.chatBubble")},
                                               {"p2", NotedBubble("fin.p2.chatBubble")}};
@@ -738,6 +748,7 @@ class StandInWaitingRoom : public StandIn<match::WaitingRoomScreen> {
     setHandler("exec_gc", [this](CommandTarget&, Command& c, double) {
       noteCall(CommandTarget::id(), "exec", Json::array({c.action()}));
     });
+    if (shortId == "box") pvf::installBoxPvf(*this);
   }
   void leaveGame() override {
     noteCall(CommandTarget::id(), "leaveGame");
@@ -746,6 +757,24 @@ class StandInWaitingRoom : public StandIn<match::WaitingRoomScreen> {
 };
 
 // ------------------------------------------------------------------ overlays
+
+// The side the wait dialog reports as silent (see the header).
+std::string silentSide(const std::string& mode) {
+  const GameRecord& g = GAME();
+  const std::string own = g.p1 && g.isPlayer ? g.p1->uid : g.uid;
+  if (mode == "waitNextRound") return own;
+  // The user's own answer counts from the own list `au` as well.
+  const auto visible = [&g](const std::shared_ptr<PlayerRecord>& p) {
+    if (!p) return false;
+    auto entry = answerAt(p == g.pa ? g.aa : g.ab, g.roundNow);
+    if (!entry && p == g.p1 && g.isPlayer) entry = answerAt(g.au, g.roundNow);
+    return entry && entry->tick <= g.timeNow;
+  };
+  const bool one = visible(g.p1), two = visible(g.p2);
+  if (!one && !two) return "both";
+  if (!one) return g.p1 ? g.p1->uid : "both";
+  return g.p2 ? g.p2->uid : "both";
+}
 
 class StandInOverlay : public Scene, public match::HintOverlay, public match::VsOverlay {
  public:
@@ -803,7 +832,15 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
       button("btnEnd", 50, action(p, "btnEnd"));
     } else if (name_ == "dialog.waitReconnect") {
       button("btnWait", -50, action(p, "btnWait"));
-      button("btnEnd", 50, action(p, "btnEnd"));
+      auto end = action(p, "btnEnd");
+      if (!end) end = [this, close] {
+          const Json data = opt.data;
+          const std::string silent = silentSide(data.is_object() ? data.value("mode", "waitAnswer") : "waitAnswer");
+          noteCall("dialog.waitReconnect", "noresponse", Json::array({silent}));
+          NET().noresponse(silent, [] { CMD().add(Json{{"action", "fin"}}); });
+          close();
+        };
+      button("btnEnd", 50, end);
     } else if (name_ == "dialog.chestList" && p.data.is_object() && p.data.value("codes", Json()).is_array()) {
       double x = -80;
       for (const Json& code : p.data["codes"]) {
@@ -830,16 +867,6 @@ std::function<ScenePtr()> factory(std::function<void(const std::shared_ptr<S>&)>
 
 }  // namespace
 
-namespace {
-struct FinServices {
-  explicit FinServices(eng::Engine&) {}
-  match::FinScreen::Services services;
-  std::function<std::string()> headline;
-};
-}  // namespace
-
-match::FinScreen::Services& standInFinServices() { return eng::engine().service<FinServices>().services; }
-std::function<std::string()>& standInFinHeadline() { return eng::engine().service<FinServices>().headline; }
 
 void registerStandInScreens() {
   static std::once_flag once;

@@ -87,11 +87,11 @@ StageClient::StageClient(test::LocalServerFixture& server, const std::string& fo
   loadBot();
   loadNet();
 
-  match::FinScreen::Services& fin = standInFinServices();
-  fin.refereeGame = sessionCall("refereeGame");
-  fin.fin = sessionCall("fin");
-  fin.logEvent = [] { USER().call("logEvent"); };
-  standInFinHeadline() = [] { return SESSION().call("getGameResultTitle").get<std::string>(); };
+  standInSetup().fin = [](match::FinScreen& fin) {
+    fin.services.refereeGame = sessionCall("refereeGame");
+    fin.services.fin = sessionCall("fin");
+    fin.services.logEvent = [] { USER().call("logEvent"); };
+  };
   registerStandInScreens();
   pve::registerPveModules();
   registerSceneModule("src.home", [] { return storyboard().newScene<Scene>(); });

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/engine.hpp"
 #include "engine/rooms/core.hpp"
 #include "engine/text/utf8.hpp"
 #include "lib/_BOT.hpp"

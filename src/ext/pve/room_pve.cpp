@@ -21,6 +21,7 @@
 #include "src/data/skill.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/match/match_screens.hpp"
+#include "src/ext/match/round_show.hpp"
 #include "src/ext/pve/pve.hpp"
 
 namespace morvane::pve {
@@ -109,13 +110,7 @@ void RoomPve::roundStart(int round, const Json& q) {
   WAIT(1500);
   room.buttons().show();
   tictoc();
-  g.timeNow += 1;
-  room.buttons().lock();
-  WAIT(100);
-  room.clock().stop();
-  room.p1().thinking().stop();
-  room.p2().thinking().stop();
-  room.speedLine().hide();
+  match::closeClock(room, GAME());
   checkIsAnswered();
 }
 
