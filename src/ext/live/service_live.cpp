@@ -9,6 +9,7 @@
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/live/match_live.hpp"
 #include "src/ext/match/match_screens.hpp"
+#include "src/ext/match/matchmaking.hpp"
 
 namespace morvane::live {
 
@@ -21,20 +22,7 @@ void LiveService::onHostVanished(bool& step) {
   step = true;
 }
 
-void LiveService::onSeated(const std::string&, const Json& entry) {
-  const GameRecord& g = game();
-  if (!g.isHost || !g.host || !validSocialId(Json(g.host->fbid)) || g.rule.privacy.value_or("public") == "public")
-    return;
-  const Json fbid = entry.value("fbid", Json());
-  const std::string uid = entry.value("uid", Json("")).get<std::string>();
-  if (uid == ownUid()) return;
-  bool known = false;
-  if (validSocialId(fbid) && hooks().friendList)
-    if (const std::optional<Json> list = hooks().friendList(); list && list->is_array())
-      for (const Json& f : *list)
-        if (f.is_object() && f.value("fbid", Json()) == fbid) known = true;
-  if (!known) NET().kick(uid, entry.value("name", Json("")).get<std::string>());
-}
+void LiveService::onSeated(const std::string&, const Json& entry) { match::kickStranger(game(), entry, ownUid(), hooks()); }
 
 bool LiveService::onModeStep(const std::string& action, const Json&) {
   if (action != "reveal") return false;

@@ -131,15 +131,16 @@ void RoomService::seat(const std::string& key, const Json& entry) {
   o.fbid = text(entry.value("fbid", Json()));
   o.name = text(entry.value("name", Json()));
   o.avatar = text(entry.value("avatar", Json()));
-  if (key == "host") o.isHost = true;
-  else o.isPlayer = true, o.pa = key == "pa", o.pb = key == "pb";
+  // The mode's host seat also seats the host (the duel's `pa` is host and player).
+  if (key == config_.hostSeat) o.isHost = true;
+  if (key != "host") o.isPlayer = true, o.pa = key == "pa", o.pb = key == "pb";
   engine().setPlayer(o);
   GameRecord& g = game();
   const std::string me = ownUid();
   if (!me.empty() && *o.uid == me) {
+    if (key == config_.hostSeat) g.isHost = true;
     if (key == "host") {
       g.role = "host";
-      g.isHost = true;
     } else {
       g.isPlayer = true;
       g.isAudience = false;
@@ -280,11 +281,11 @@ bool RoomService::mayWrite(const std::string& w, const std::string& key, const J
   }
   if (key == "pa" || key == "pb") {
     if (!v) return seatUid(prev, key) == w || host;
-    return claim(key);
+    // A seat that makes its holder the host is the owner's only.
+    return claim(key) && (key != config_.hostSeat || owner_.empty() || owner_ == w);
   }
-  if (key == "rule" || key == "stepNo" || key == "stepAction" || key == "roundNow" || key == "q" ||
-      key == "host_rematch")
-    return host;
+  if (key == "rule" || key == "stepNo" || key == "stepAction" || key == "roundNow" || key == "q") return host;
+  if (key == "host_rematch") return host && (config_.hostKey || !v);  // without a host seat only removed
   if (key == "aa" || key == "ab") {
     if (!v) return false;
     if (seatUid(prev, key == "aa" ? "pa" : "pb") == w) return true;
@@ -384,18 +385,20 @@ bool RoomService::onModeStep(const std::string&, const Json&) { return false; }
 
 void RoomService::onSeated(const std::string&, const Json&) {}
 
+void RoomService::afterRecovery() {}
+
 void RoomService::mergeAnswers(const Json& T, const std::string& seatKey, const std::string& list) {
   GameRecord& g = game();
   AnswerList& mine = list == "aa" ? g.aa : g.ab;
   const AnswerList theirs = answerListFromJson(T.value(list, Json::array()));
-  if (theirs.size() > mine.size()) {
+  const std::shared_ptr<PlayerRecord> p = seatKey == "pa" ? g.pa : g.pb;
+  if (theirs.size() > mine.size() && (p || seatKey == "pa")) {  // `ab` only while pb is seated
     // Append-only: what the record holds stays; new entries only up to the room's current round.
     const int roomRound = roundOf(T, "roundNow").value_or(0);
     const bool hadNow = answerAt(mine, roomRound).has_value();
     for (int r = 1; r <= static_cast<int>(theirs.size()) && r <= roomRound; ++r)
       if (!answerAt(mine, r) && answerAt(theirs, r)) setAnswerAt(mine, r, *answerAt(theirs, r));
     const auto now = answerAt(mine, roomRound);
-    const std::shared_ptr<PlayerRecord> p = seatKey == "pa" ? g.pa : g.pb;
     if (g.state != "fin" && p && now && !hadNow && roomRound == g.roundNow)
       queue(Json{{"action", "answer"}, {"uid", p->uid}, {"answer", now->code}, {"time", now->tick}, {"round", roomRound}});
   } else if (theirs.size() < mine.size()) {
@@ -441,7 +444,8 @@ void RoomService::on_room_info_changed(const Json& event) {
   for (const char* key : {"pa", "pb"}) {
     const bool held = std::string(key) == "pa" ? g.pa != nullptr : g.pb != nullptr;
     if (held && !T.contains(key)) {
-      engine().removePlayer({.pa = std::string(key) == "pa", .pb = std::string(key) == "pb"});
+      engine().removePlayer(
+          {.pa = std::string(key) == "pa", .pb = std::string(key) == "pb", .host = key == config_.hostSeat});
       queue(Json{{"action", "user_exit_game"}, {"role", key}});
     }
   }
@@ -450,6 +454,7 @@ void RoomService::on_room_info_changed(const Json& event) {
   mergeAnswers(T, "pb", "ab");
   // 13-15: rematch flags.
   for (const char* role : {"host", "pa", "pb"}) {
+    if (!config_.hostKey && std::string(role) == "host") continue;
     const std::string key = std::string(role) + "_rematch";
     std::optional<int>& flag = key == "host_rematch" ? g.host_rematch : key == "pa_rematch" ? g.pa_rematch : g.pb_rematch;
     if (T.contains(key) && !flag) {
@@ -533,9 +538,11 @@ void RoomService::on_game_step_changed(const Json& T) {
   if (action == "game_start" && g.state != "game_start") {
     const bool ended = !before || *before == "lobby" || *before == "fin" || g.giveup.has_value();
     if (!ended) return;
+    const int stepNo = g.stepNo;
+    // A rematch replaces the record: `g` is gone after it.
     if (!g.isHost && g.pa_rematch && g.pb_rematch) engine().initRematch();
-    GameRecord& r = game();  // after a rematch, the new record
-    r.stepNo = g.stepNo;
+    GameRecord& r = game();
+    r.stepNo = stepNo;
     r.stepAction = action;
     if (T.contains("q") && r.quiz.is_array()) {
       if (r.quiz.empty()) r.quiz.push_back(nullptr);
@@ -665,6 +672,7 @@ void RoomService::on_self_recovery() {
     const std::optional<int>& flag = key == "host_rematch" ? r.host_rematch : key == "pa_rematch" ? r.pa_rematch : r.pb_rematch;
     if (flag && !data["propertyTable"].contains(key)) NET().rematch();
   }
+  afterRecovery();
 }
 
 // ---------------------------------------------------------------- the pledge

@@ -11,7 +11,8 @@
 // Writer table ("host" = the mode's host seat holder: the live `host`, the duel `pa`):
 //   host             set by lock, value's uid = writer; removed by its holder
 //   pa, pb           set by lock, value's uid = writer; removed by the holder or the host
-//   rule, stepNo, stepAction, roundNow, q, host_rematch   the host
+//   rule, stepNo, stepAction, roundNow, q, host_rematch   the host (host_rematch only removed
+//                    in a mode without a `host` key)
 //   aa / ab          the pa / pb holder; the host only []
 //   giveup           by lock, value = writer, from the host or a seat holder
 //   noresponse       with an accepted giveup; "both" or a seat's or the host's uid
@@ -99,7 +100,7 @@ class RoomService : public std::enable_shared_from_this<RoomService> {
   // The writer filter alone: the table accepted after this change (see the header).
   const Json& filter(const Json& event);
   const Json& accepted() const { return accepted_; }
-  // The room's owner from the room information (the matchmaking sets it): only the owner claims `host`.
+  // The room's owner from the room information (the matchmaking sets it): only the owner claims the host seat.
   void setOwner(std::string uid) { owner_ = std::move(uid); }
   // Whether a message from `sender` of that action passes the writer table.
   bool mayReceive(const std::string& action, const std::string& sender) const;
@@ -112,7 +113,7 @@ class RoomService : public std::enable_shared_from_this<RoomService> {
   SessionGame& engine() const;
   std::string ownUid() const;
   void queue(Json command, bool toBots = false);
-  // Seats T's entry (host when `seat` is "host"), with the user's own role and local view.
+  // Seats T's entry (host when `seat` is the mode's host seat), with the user's own role and local view.
   void seat(const std::string& seat, const Json& entry);
 
   // The host key vanished from T (check 6): default removes the seat outside nothing.
@@ -121,6 +122,8 @@ class RoomService : public std::enable_shared_from_this<RoomService> {
   virtual void onSeated(const std::string& key, const Json& entry);
   // A step action of the mode's own (step 4 of the step evaluation); true when it handled it.
   virtual bool onModeStep(const std::string& action, const Json& table);
+  // The last step of a recovery that kept the user in the room.
+  virtual void afterRecovery();
 
  private:
   void mergeAnswers(const Json& table, const std::string& seatKey, const std::string& list);

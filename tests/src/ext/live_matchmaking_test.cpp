@@ -13,49 +13,10 @@
 #include "src/ext/live/service_live.hpp"
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/src/ext/invite_fixture.hpp"
 
 namespace morvane::testing {
 namespace {
-
-HttpEvent reply(Json data) {
-  HttpEvent e;
-  e.status = 200;
-  e.json = Json{{"code", 1}, {"data", std::move(data)}};
-  return e;
-}
-
-HttpEvent refused(const std::string& error, const std::string& msg = "伺服器處理錯誤", const std::string& title = "請稍候再試") {
-  HttpEvent e;
-  e.status = 200;
-  e.isFailed = true;
-  e.error = error;
-  e.errorMsg = msg;
-  e.errorTitle = title;
-  return e;
-}
-
-// The invite codes as the local server keeps them: a code is bound only while unbound; "0" frees it.
-struct Invites {
-  std::map<std::string, std::string> rid;
-  std::vector<Json> sets;
-  bool failNew = false;
-  HttpEvent set(const Json& f) {
-    sets.push_back(f);
-    if (!f.contains("iid")) {
-      if (failNew) return refused("server_error", "連線伺服器錯誤", "請稍候再試");
-      rid["123456"] = "0";
-      return reply(Json{{"iid", "123456"}});
-    }
-    const std::string iid = f["iid"], room = f["rid"].is_string() ? f["rid"].get<std::string>() : f["rid"].dump();
-    if (room != "0" && rid[iid] != "0" && rid[iid] != room) return refused("invite_is_bound");
-    rid[iid] = room;
-    return reply(Json{{"iid", iid}});
-  }
-  HttpEvent get(const std::string& iid) {
-    const auto it = rid.find(iid);
-    return it == rid.end() ? reply(Json::object()) : reply(Json{{"iid", iid}, {"rid", it->second}, {"mode", 3}});
-  }
-};
 
 struct Player {
   ClusterClient* c = nullptr;
@@ -93,7 +54,7 @@ struct LiveMatchmaking : ::testing::Test {
     live::MatchLiveHooks h;
     h.setInvite = [inv = invites](const Json& f) { return inv->set(f); };
     h.getInvite = [inv = invites](const std::string& iid) { return inv->get(iid); };
-    h.getQuizsetList = [&p] { return p.quizsetFails ? refused("server_error", "連線伺服器錯誤", "請稍候再試") : reply(Json::array()); };
+    h.getQuizsetList = [&p] { return p.quizsetFails ? refused("server_error") : reply(Json::array()); };
     h.isBanned = [](const std::string& iid) { return iid == "666666"; };
     h.userSeat = [&p] { return Json{{"uid", p.c->uid}, {"fbid", p.fbid}, {"name", "n" + p.c->uid}, {"avatar", "user_1"}}; };
     h.friendList = [&p] { return p.friends; };
@@ -141,7 +102,7 @@ TEST_F(LiveMatchmaking, HostOpensTheRoomAndItsLobby) {
   EXPECT_EQ(g(host).iid, "123456");
   EXPECT_TRUE(g(host).isHost);
   EXPECT_EQ(g(host).state, "lobby");
-  EXPECT_EQ(invites->rid["123456"], g(host).rid);
+  EXPECT_EQ(invites->rid["123456"], g(host).rid.value_or(""));
   cluster.advance(100);
   const Json t = table(host);
   EXPECT_EQ(t["stepNo"], 0);
@@ -290,7 +251,7 @@ TEST_F(LiveMatchmaking, FailedOpeningReleasesTheCode) {
   start(host, std::nullopt);
   cluster.advance(1500);
   EXPECT_EQ(errors(host), (std::vector<std::string>{"連線伺服器錯誤, 請稍候再試"}));
-  EXPECT_EQ(invites->rid["123456"], "0");
+  EXPECT_FALSE(Invites::bound(invites->rid["123456"]));
   EXPECT_EQ(invites->sets.back()["rid"], 0);
 }
 
@@ -303,7 +264,7 @@ TEST_F(LiveMatchmaking, TwoGuestsOfAnUnboundCodeMeetInOneRoom) {
   ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(a) && inLobby(b); }, 900));
   cluster.advance(200);
   EXPECT_EQ(g(a).rid, g(b).rid);
-  EXPECT_EQ(invites->rid["333333"], g(a).rid);
+  EXPECT_EQ(invites->rid["333333"], g(a).rid.value_or(""));
   // One of them owns the room and hosts; the other plays.
   EXPECT_NE(g(a).isHost, g(b).isHost);
   EXPECT_TRUE(errors(a).empty() && errors(b).empty());
