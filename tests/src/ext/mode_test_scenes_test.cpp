@@ -160,6 +160,33 @@ TEST_F(ModeTestScenes, TheStartSceneOpensTheLiveSceneWithItsFourButtons) {
   EXPECT_FALSE(board.getScene("src.ext.live.test"));
 }
 
+// The menu leads to the stage scene; its "P1" is test account 1 with 50,000 coins in a stage match
+// of level 2, whose rule rows win over the scene's rounds and seconds.
+TEST_F(ModeTestScenes, TheMenuLeadsToTheStageSceneWhoseP1PlaysAStageMatch) {
+  board.gotoScene("src.ext.test_match");
+  ASSERT_TRUE(stepUntil([&] { return current() == "ext.test_match"; }, 120));
+  EXPECT_FALSE(driver.find("'src.ext.test_match'.title"));
+  ASSERT_TRUE(tap("src.ext.test_match", "btnPVE"));
+  ASSERT_TRUE(stepUntil([&] { return current() == "ext.pve.test"; }, 120));
+  ASSERT_TRUE(tap("src.ext.pve.test", "btnP1"));
+  ASSERT_TRUE(stepUntil([&] { return g().mode == "pve"; }, 60));
+  EXPECT_EQ(rec().attrs.get("uid"), "1");
+  EXPECT_EQ(rec().attrs.get("fbid"), "100001");
+  EXPECT_EQ(rec().attrs.get("name"), "測試一");
+  EXPECT_EQ(rec().coin(), 50000);
+  EXPECT_EQ(session.uid, "1");
+  EXPECT_EQ(session.did, "1");
+  EXPECT_EQ(g().mode, "pve");
+  ASSERT_TRUE(g().stage && g().quest);
+  EXPECT_EQ(g().stage->code, "new_york");
+  EXPECT_EQ(g().rlv, 2);
+  EXPECT_EQ(g().rule.round, 4);
+  EXPECT_EQ(g().rule.time, 10);
+  EXPECT_TRUE(g().isHost);
+  EXPECT_TRUE(g().isPlayer);
+  EXPECT_TRUE(board.getScene("dialog.match"));
+}
+
 TEST_F(ModeTestScenes, LiveHostOpensANewRoomAndTheHostBotSeatsAAndBOverTheirOwnConnections) {
   const double hostSeat = openLiveRoomAsHost();
   // The invite's room was reset to 0 first, so the matchmaking opened a new room and bound the code.
@@ -253,6 +280,53 @@ TEST_F(ModeTestScenes, AKickOfARemovesItsSeat) {
   const Json t = table();
   EXPECT_FALSE(t.contains("pa"));
   EXPECT_TRUE(t.contains("pb"));
+}
+
+// The duel's "P1" is made as not host, yet opens a new room under the test code and so hosts it; the
+// duel bot plays B over its own connection.
+TEST_F(ModeTestScenes, DuelP1HostsANewRoomAndTheBotPlaysTheSecondSeat) {
+  // The duel's room service, as the matchmaking dialog installs it.
+  NET().setService(std::any_cast<NetService>(loadModule("src.ext.pvf.service_pvf")));
+  board.gotoScene("src.ext.pvf.test");
+  ASSERT_TRUE(stepUntil([&] { return current() == "ext.pvf.test"; }, 120));
+  ASSERT_TRUE(tap("src.ext.pvf.test", "btnP1"));
+  ASSERT_TRUE(stepUntil([&] { return BOT().ai().contains("host"); }, 300));
+  probeBots();
+  ASSERT_TRUE(stepUntil([&] { return g().pa && g().pb; }, 900));
+  EXPECT_EQ(g().mode, "pvf");
+  EXPECT_TRUE(g().isHost);
+  EXPECT_EQ(g().role, "pa");
+  EXPECT_EQ(g().pa->uid, "1");
+  const HttpEvent invite = run([] { return SESSION().getInvite("100001"); });
+  ASSERT_TRUE(invite.json);
+  EXPECT_EQ((*invite.json)["data"]["rid"], NET().rid);
+  const auto pb = writes("pb");
+  ASSERT_EQ(pb.size(), 1u);
+  EXPECT_EQ(pb[0].uid, "3");
+  EXPECT_EQ(pb[0].msg["properties"]["pb"], (Json{{"uid", "3"}, {"name", "參賽者"}, {"avatar", "user_5"}}));
+  const double paSeat = handedAt("user_enter_game", "pa");
+  ASSERT_GE(paSeat, 0);
+  EXPECT_GE(pb[0].at, paSeat + 1000 - 1e-6);
+  EXPECT_LE(pb[0].at, paSeat + 1000 + 2 * eng::kFrameMs);
+
+  // Round 1 starts with the game start: the bot does not answer it.
+  NET().setRoomInfo(Json{{"stepNo", 1}, {"stepAction", "game_start"}, {"roundNow", 1}});
+  advance(1500);
+  EXPECT_TRUE(writes("ab", "3").empty());
+  NET().setRoomInfo(Json{{"stepNo", 2}, {"stepAction", "round_start"}, {"roundNow", 2}});
+  ASSERT_TRUE(stepUntil([&] { return !writes("ab", "3").empty(); }, 120));
+  EXPECT_EQ(writes("ab", "3")[0].uid, "3");
+  EXPECT_EQ(writes("ab", "3")[0].msg["set"]["ab"], Json::parse("[[1,3]]"));
+
+  const double fin = now();
+  BOT().exec(*Command::make(Json{{"action", "fin"}}));
+  ASSERT_TRUE(stepUntil([&] { return !writes("pb_rematch").empty(); }, 120));
+  EXPECT_EQ(writes("pb_rematch")[0].uid, "3");
+  EXPECT_NEAR(writes("pb_rematch")[0].at - fin, 1000, 2 * eng::kFrameMs);
+  // It logs every command it is handed.
+  const std::string log = logText();
+  EXPECT_NE(log.find("[bot_pvf_p1] exec:"), std::string::npos);
+  EXPECT_NE(log.find("\"fin\""), std::string::npos);
 }
 
 // No scripted bot acts for "none", and with no bot at all the commands reach nobody.
