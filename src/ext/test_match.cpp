@@ -53,6 +53,18 @@ void becomeUser(const TestRole& role) {
 
 }  // namespace
 
+TestRole testRoomOpener(const std::string& mode, const std::string& avatar, const std::string& bot) {
+  TestRole role{.uid = APP().uid_1, .name = "參賽者", .avatar = avatar, .quiet = true, .bot = bot};
+  role.game.mode = mode;
+  role.game.room = "tutor";
+  role.game.music = "live_1";
+  role.game.rlv = 3;
+  role.game.rule = Json{{"round", 2}, {"time", 5}, {"bet", 0}};
+  role.game.isAudience = false;
+  role.game.iid = APP().iid;
+  return role;
+}
+
 bool testScenesBuilt() {
   const AppConfig& app = APP();
   return app.test.value_or(false) && (app.env == "local" || app.env == "dev");

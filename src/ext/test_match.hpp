@@ -36,6 +36,11 @@ struct TestButton {
   std::function<void()> press;
 };
 
+// The opener of a duel or live room under the test code: test account 1 as "參賽者" with `avatar` in
+// a match of `mode` in the "tutor" room with the music "live_1", level 3, 2 rounds of 5 seconds and no
+// bet, not in the audience; `bot` (a bot module) plays the other seats.
+TestRole testRoomOpener(const std::string& mode, const std::string& avatar, const std::string& bot);
+
 // Whether this build carries the test scenes: a test build of env "local" or "dev".
 bool testScenesBuilt();
 // Whether a test scene may open now: built, and the API base is not the production one.

@@ -17,18 +17,10 @@ using match::BotPlayer;
 using match::botAfter;
 
 void test1(const std::shared_ptr<BotPlayer>& b, const Command& c) {
+  if (match::playSecondSeat(b, c, 3, 5, 500)) return;
   const std::weak_ptr<BotPlayer> weak = b;
   const std::string action = c.action();
-  if (action == "user_enter_game" && c.data.value("role", Json()) == "pa") {
-    SYNC([b] { b->join(); }, "bot:join");
-    botAfter(1000, [weak] {
-      if (const auto b = weak.lock()) b->claim("pb");
-    });
-  } else if (action == "round_start") {
-    botAfter(500, [weak] {
-      if (const auto b = weak.lock()) b->answer("ab", 3, 5);
-    });
-  } else if (action == "fin") {
+  if (action == "fin") {
     b->answers = Json::array();
     botAfter(1000.0 * static_cast<double>(dice(1, match::ruleSeconds())), [weak] {
       if (const auto b = weak.lock()) b->publish(Json{{"pb_rematch", 1}});

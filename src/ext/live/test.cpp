@@ -24,17 +24,9 @@ TestRole guest(const std::string& uid, const std::string& name, std::optional<st
 void registerLiveTestScene() {
   registerSceneModule("src.ext.live.test", [] {
     const auto host = [] {
-      const AppConfig& app = APP();
-      TestRole role{.uid = app.uid_1, .name = "參賽者", .avatar = "user_1", .quiet = true, .bot = "src.ext.live.bot_live_host"};
-      role.game.mode = "live";
-      role.game.room = "tutor";
-      role.game.music = "live_1";
-      role.game.rlv = 3;
-      role.game.rule = Json{{"round", 2}, {"time", 5}, {"bet", 0}};
+      TestRole role = testRoomOpener("live", "user_1", "src.ext.live.bot_live_host");
       role.game.isHost = true;
       role.game.isPlayer = false;
-      role.game.isAudience = false;
-      role.game.iid = app.iid;
       playRole(std::move(role));
     };
     return makeTestScene(

@@ -106,6 +106,25 @@ int ruleSeconds() {
   return g && g->rule.time >= 1 ? static_cast<int>(g->rule.time) : 1;
 }
 
+bool playSecondSeat(const std::shared_ptr<BotPlayer>& b, const Command& c, int code, int tick, double delayMs) {
+  const std::weak_ptr<BotPlayer> weak = b;
+  const std::string action = c.action();
+  if (action == "user_enter_game" && c.data.value("role", Json()) == "pa") {
+    SYNC([b] { b->join(); }, "bot:join");
+    botAfter(1000, [weak] {
+      if (const auto b = weak.lock()) b->claim("pb");
+    });
+    return true;
+  }
+  if (action == "round_start") {
+    botAfter(delayMs, [weak, code, tick] {
+      if (const auto b = weak.lock()) b->answer("ab", code, tick);
+    });
+    return true;
+  }
+  return false;
+}
+
 void botAfter(double ms, std::function<void()> fn) {
   timer::delay(ms, [fn = std::move(fn)](const eng::TimerEvent&) { SYNC(fn, "bot"); });
 }

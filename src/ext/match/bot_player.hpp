@@ -62,6 +62,11 @@ BotConstructor botConstructor(std::string tag, std::map<std::string, BotScenario
 // bots' random ticks and delays.
 int ruleSeconds();
 
+// The part of a first-player bot's script that plays the second seat `pb` with `b`: on `pa`'s first
+// entry it joins and claims `pb` 1000 ms later; on "round_start" it answers {code, tick} after
+// `delayMs`. Whether the command was one of those.
+bool playSecondSeat(const std::shared_ptr<BotPlayer>& b, const Command& c, int code, int tick, double delayMs);
+
 // Runs `fn` in a task of its own after `ms` (divided by the speed factor).
 void botAfter(double ms, std::function<void()> fn);
 

@@ -16,18 +16,9 @@ using match::botAfter;
 
 void test1(const std::shared_ptr<BotPlayer>& b, const Command& c) {
   ps("[bot_pvf_p1] exec:", c.data);
+  if (match::playSecondSeat(b, c, 1, 3, 1)) return;
   const std::weak_ptr<BotPlayer> weak = b;
-  const std::string action = c.action();
-  if (action == "user_enter_game" && c.data.value("role", Json()) == "pa") {
-    SYNC([b] { b->join(); }, "bot:join");
-    botAfter(1000, [weak] {
-      if (const auto b = weak.lock()) b->claim("pb");
-    });
-  } else if (action == "round_start") {
-    botAfter(1, [weak] {
-      if (const auto b = weak.lock()) b->answer("ab", 1, 3);
-    });
-  } else if (action == "fin") {
+  if (c.action() == "fin") {
     botAfter(1000, [weak] {
       if (const auto b = weak.lock()) b->publish(Json{{"pb_rematch", 1}});
     });

@@ -7,18 +7,11 @@ namespace morvane {
 
 void registerPvfTestScene() {
   registerSceneModule("src.ext.pvf.test", [] {
+    // Made as not host: the matchmaking makes it the host of the room it opens.
     const auto p1 = [] {
-      const AppConfig& app = APP();
-      TestRole role{.uid = app.uid_1, .name = "參賽者", .avatar = "user_2", .quiet = true, .bot = "src.ext.pvf.bot_pvf_p1"};
-      role.game.mode = "pvf";
-      role.game.room = "tutor";
-      role.game.music = "live_1";
-      role.game.rlv = 3;
-      role.game.rule = Json{{"round", 2}, {"time", 5}, {"bet", 0}};
+      TestRole role = testRoomOpener("pvf", "user_2", "src.ext.pvf.bot_pvf_p1");
       role.game.isHost = false;
       role.game.isPlayer = true;
-      role.game.isAudience = false;
-      role.game.iid = app.iid;
       playRole(std::move(role));
     };
     const auto p2 = [] {
