@@ -329,6 +329,42 @@ TEST_F(ModeTestScenes, DuelP1HostsANewRoomAndTheBotPlaysTheSecondSeat) {
   EXPECT_NE(log.find("\"fin\""), std::string::npos);
 }
 
+// The first-player bot (no scene registers it) plays B beside player A's device.
+TEST_F(ModeTestScenes, FirstPlayerBotPlaysBAndEmptiesItsListAtTheResults) {
+  session.uid = session.did = "2";
+  rec().attrs.set("uid", "2");
+  g().mode = "live";
+  g().rule.time = 3;
+  ASSERT_FALSE(run([] { return NET().joinGame("2", std::nullopt, 50); }).value("isError", true));
+  ASSERT_FALSE(run([] { return NET().lock(Json{{"pa", {{"uid", "2"}, {"name", "測試二"}}}}); }).value("isError", true));
+  BOT().add("host", makeBot("src.ext.live.bot_live_p1", "test_1"));
+  const auto hand = [](Json c) { BOT().exec(*Command::make(std::move(c))); };
+  const double entered = now();
+  hand({{"action", "user_enter_game"}, {"role", "pa"}});
+  ASSERT_TRUE(stepUntil([&] { return !writes("pb", "3").empty(); }, 120));
+  EXPECT_NEAR(writes("pb", "3")[0].at - entered, 1000, 2 * eng::kFrameMs);
+  EXPECT_EQ(writes("pb", "3")[0].msg["properties"]["pb"], (Json{{"uid", "3"}, {"fbid", "100003"}, {"name", "測試三"}}));
+  for (int round = 2; round <= 3; ++round) {
+    hand({{"action", "round_start"}, {"round", round}});
+    advance(600);
+  }
+  ASSERT_EQ(writes("ab", "3").size(), 2u);
+  EXPECT_EQ(writes("ab", "3")[1].msg["set"]["ab"], Json::parse("[[3,5],[3,5]]"));
+  // The results empty B's list: the next match's first answer is again the only one.
+  hand({{"action", "fin"}});
+  ASSERT_TRUE(stepUntil([&] { return !writes("pb_rematch", "3").empty(); }, 4 * 60));
+  hand({{"action", "round_start"}, {"round", 2}});
+  advance(600);
+  EXPECT_EQ(writes("ab", "3").back().msg["set"]["ab"], Json::parse("[[3,5]]"));
+  // A kick of B takes its seat away; a kick of the device's own player is left to the device.
+  hand({{"action", "kick_by_host"}, {"who", "2"}});
+  hand({{"action", "kick_by_host"}, {"who", "3"}});
+  advance(300);
+  const Json t = table();
+  EXPECT_TRUE(t.contains("pa"));
+  EXPECT_FALSE(t.contains("pb"));
+}
+
 // No scripted bot acts for "none", and with no bot at all the commands reach nobody.
 TEST_F(ModeTestScenes, ScenarioNoneAndNoBotDoNothing) {
   session.uid = session.did = "1";
