@@ -171,6 +171,14 @@ void Net::answer(const std::string& who, const Json& choice, int round, const Js
   const std::string list = *seat == "pa" ? "aa" : "ab";
   Json own = g->get(list);
   if (!own.is_array()) own = Json::array();
+  // The room's echo may still lack earlier answers of this device: its own list fills the holes.
+  const Json mine = g->get("au");
+  if (mine.is_array())
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+      if (mine[i].is_null()) continue;
+      while (own.size() <= i) own.push_back(nullptr);
+      if (own[i].is_null()) own[i] = mine[i];
+    }
   while (own.size() < static_cast<std::size_t>(round)) own.push_back(nullptr);  // holes travel as null
   own[static_cast<std::size_t>(round - 1)] = Json::array({choice, time});
   g->set("au", own);

@@ -18,6 +18,7 @@
 #include "src/ext/_SESSION/session_invite.hpp"
 #include "src/ext/_SESSION/session_login.hpp"
 #include "src/ext/pve/pve.hpp"
+#include "src/ext/pvf/duel_screens.hpp"
 #include "src/ext/pvf/service_pvf.hpp"
 #include "src/ext/_SESSION/session_quiz.hpp"
 
@@ -134,6 +135,7 @@ Session& loadSession(DS& ds) {
   ModuleLoad loading;
   registerSessionModules();
   pve::registerPveModules();
+  pvf::registerDuelScreenModules();
   pvf::registerPvfModules();
   auto session = std::make_shared<Session>(ds);
   session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };

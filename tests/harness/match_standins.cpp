@@ -13,6 +13,7 @@
 #include "lib/ui_core.hpp"
 #include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/ext/pvf/duel_screens.hpp"
 
 namespace morvane::testing {
 
@@ -33,6 +34,7 @@ std::vector<std::string> StandInLog::ops(const std::string& who) const {
 }
 
 StandInLog& standInLog() { return eng::engine().service<StandInLog>(); }
+StandInSetup& standInSetup() { return eng::engine().service<StandInSetup>(); }
 
 void noteCall(const std::string& who, const std::string& op, Json args) {
   standInLog().calls.push_back(Json{{"at", eng::engine().nowMs()}, {"who", who}, {"op", op}, {"args", std::move(args)}});
@@ -632,6 +634,7 @@ class StandInFin : public StandIn<match::FinScreen> {
     });
     setHandler("exec_match", [](CommandTarget&, Command& c, double) { CommandQueue::pass(c); });
     services.playMusic = [](const std::string& m) { noteCall("sound", "music", Json::array({m})); };
+    if (const auto& setup = standInSetup().fin) setup(*this);
   }
 
   struct Buttons : match::FinScreen::RematchButtons {
@@ -717,6 +720,7 @@ class StandInWaitingRoom : public StandIn<match::WaitingRoomScreen> {
     setHandler("exec_gc", [this](CommandTarget&, Command& c, double) {
       noteCall(CommandTarget::id(), "exec", Json::array({c.action()}));
     });
+    if (shortId == "box") pvf::installBoxPvf(*this);
   }
   void leaveGame() override {
     noteCall(CommandTarget::id(), "leaveGame");
@@ -725,6 +729,24 @@ class StandInWaitingRoom : public StandIn<match::WaitingRoomScreen> {
 };
 
 // ------------------------------------------------------------------ overlays
+
+// The side the wait dialog reports as silent (see the header).
+std::string silentSide(const std::string& mode) {
+  const GameRecord& g = GAME();
+  const std::string own = g.p1 && g.isPlayer ? g.p1->uid : g.uid;
+  if (mode == "waitNextRound") return own;
+  // The user's own answer counts from the own list `au` as well.
+  const auto visible = [&g](const std::shared_ptr<PlayerRecord>& p) {
+    if (!p) return false;
+    auto entry = answerAt(p == g.pa ? g.aa : g.ab, g.roundNow);
+    if (!entry && p == g.p1 && g.isPlayer) entry = answerAt(g.au, g.roundNow);
+    return entry && entry->tick <= g.timeNow;
+  };
+  const bool one = visible(g.p1), two = visible(g.p2);
+  if (!one && !two) return "both";
+  if (!one) return g.p1 ? g.p1->uid : "both";
+  return g.p2 ? g.p2->uid : "both";
+}
 
 class StandInOverlay : public Scene, public match::HintOverlay, public match::VsOverlay {
  public:
@@ -782,7 +804,15 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
       button("btnEnd", 50, action(p, "btnEnd"));
     } else if (name_ == "dialog.waitReconnect") {
       button("btnWait", -50, action(p, "btnWait"));
-      button("btnEnd", 50, action(p, "btnEnd"));
+      auto end = action(p, "btnEnd");
+      if (!end) end = [this, close] {
+          const Json data = opt.data;
+          const std::string silent = silentSide(data.is_object() ? data.value("mode", "waitAnswer") : "waitAnswer");
+          noteCall("dialog.waitReconnect", "noresponse", Json::array({silent}));
+          NET().noresponse(silent, [] { CMD().add(Json{{"action", "fin"}}); });
+          close();
+        };
+      button("btnEnd", 50, end);
     } else if (name_ == "dialog.chestList" && p.data.is_object() && p.data.value("codes", Json()).is_array()) {
       double x = -80;
       for (const Json& code : p.data["codes"]) {

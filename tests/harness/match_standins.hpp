@@ -13,7 +13,11 @@
 // clock in ms, `who` the member ("room.buttons", "room.p1", "dialog.match.bg", "sound" ...), `op`
 // its operation. Overlay buttons whose behaviour belongs to screens not built yet (hint, wait for
 // reconnect, prize chooser) note the tap and run the action named by the button in the overlay's
-// SceneParams::options (a StandInActions), when given.
+// SceneParams::options (a StandInActions), when given. Without one, "dialog.waitReconnect.btnEnd"
+// does what the dialog does: publishes the silent side with `_NET:noresponse` ("waitAnswer": the
+// side without a visible answer, "both" when neither has one; "waitNextRound": the user) and queues
+// "fin" once the claim is settled; "btnWait" counts again (nothing to do here).
+// The box takes the duel's handlers (src/ext/pvf/duel_screens.hpp).
 #pragma once
 
 #include <functional>
@@ -42,6 +46,14 @@ void noteCall(const std::string& who, const std::string& op, Json args = Json::a
 
 // Overlay button actions by button id.
 using StandInActions = std::map<std::string, std::function<void()>>;
+
+// What a test gives the stand-ins of the current engine before they are made: `fin` runs on each
+// new results scene (e.g. to install its `services`).
+struct StandInSetup {
+  explicit StandInSetup(eng::Engine&) {}
+  std::function<void(match::FinScreen&)> fin;
+};
+StandInSetup& standInSetup();
 
 // Registers the stand-ins under the real scene names (once per process; harmless again).
 void registerStandInScreens();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/engine.hpp"
 #include "engine/rooms/core.hpp"
 #include "engine/text/utf8.hpp"
 #include "lib/_BOT.hpp"
@@ -11,6 +12,7 @@
 #include "lib/cowork.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/match/round_rules.hpp"
 
 namespace morvane::match {
 
@@ -682,13 +684,17 @@ bool RoomService::pledgePrize(const std::string& prize) {
   hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
   hooks_.user("removeOnlinePrize", Json::array({prize}));
   if (hooks_.saveUser) hooks_.saveUser();
+  // Marked while the claim is asked: a foreign prize seen meanwhile must not give this chest back.
+  std::optional<PledgeClaims::Hold> asking(std::in_place);
   const Json claimed = NET().lock(Json{{"prize", prize}});
+  asking.reset();
   if (claimed.value("isError", true)) {
     // Another pledge won the room's lock: the chest comes back.
     hooks_.user("returnsOnlinePrize", Json::array({"mortgage"}));
     if (hooks_.saveUser) hooks_.saveUser();
     return false;
   }
+  pledgeClaims().awaitEcho = prize;
   NET().unlock({"prize"});
   return true;
 }
