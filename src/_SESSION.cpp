@@ -17,9 +17,10 @@
 #include "src/ext/_SESSION/session_helper.hpp"
 #include "src/ext/_SESSION/session_invite.hpp"
 #include "src/ext/_SESSION/session_login.hpp"
+#include "src/ext/live/live.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
-#include "src/ext/pvf/service_pvf.hpp"
+#include "src/ext/pvf/pvf.hpp"
 #include "src/ext/_SESSION/session_quiz.hpp"
 
 namespace morvane {
@@ -136,6 +137,7 @@ Session& loadSession(DS& ds) {
   registerSessionModules();
   pve::registerPveModules();
   pvf::registerDuelScreenModules();
+  live::registerLiveModules();
   pvf::registerPvfModules();
   auto session = std::make_shared<Session>(ds);
   session->initLiveConfig = [] { (findLiveConfig() ? *findLiveConfig() : loadLiveConfig()).init(); };

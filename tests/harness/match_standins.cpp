@@ -13,6 +13,7 @@
 #include "lib/ui_core.hpp"
 #include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/ext/match/room_service.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
 
 namespace morvane::testing {
@@ -491,6 +492,7 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
     bg_.dialog = this;
     on("onCreate", [this](Scene&) {
       const std::string mode = GAME().mode;
+      match::installModeService(mode);
       mixInModePlugin(match::matchPluginPath(mode));
     });
     on("beforeEnter", [](Scene&) {
@@ -543,12 +545,13 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
     noteCall("dialog.match", "showError", Json::array({status_->text()}));
     bg_.showCancelButton("確認");
     bg_.radar().stop();
-    stopThread();
     CMD().clear();
     std::weak_ptr<Scene> weak = self();
     SYNC([weak] {
       if (auto s = std::dynamic_pointer_cast<StandInMatchDialog>(weak.lock())) s->callHook("onMatchError");
     });
+    // Last: called from the command thread (a failing exec_match), stopping it ends this call.
+    stopThread();
   }
   void showVs() override {
     bg_.hideCancelButton();
@@ -563,10 +566,10 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
   void gotoLoginScene() override {
     noteCall("dialog.match", "gotoLoginScene");
     storyboard().gotoScene("login");
-    stopThread();
     CMD().clear();
     callHook("onMatchCancel");
     hide();
+    stopThread();  // last, as in showError
   }
   void hide() override {
     noteCall("dialog.match", "hide");
@@ -857,6 +860,9 @@ void registerStandInScreens() {
       screens().box = s;
       return ScenePtr(s);
     });
+    // Plain scenes where the match screens send the user back to, unless the real ones are loaded.
+    for (const char* path : {"src.home", "src.login"})
+      if (!hasModule(path)) registerSceneModule(path, [] { return ScenePtr(storyboard().newScene<Scene>()); });
     for (const std::string& name : match::kMatchOverlays)
       registerSceneModule("src." + name, [name] {
         auto s = std::make_shared<StandInOverlay>(storyboard(), name);

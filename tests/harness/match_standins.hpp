@@ -1,6 +1,6 @@
 // Stand-in match screens for tests: real scenes with real command threads, registered under the real
 // names ("src.dialog.match", "src.room", "src.fin", "src.lobby", "src.box" and the overlays of
-// match::kMatchOverlays), implementing the plug-in contract of src/ext/match/match_screens.hpp with
+// match::kMatchOverlays; plain "src.home" and "src.login" when none is registered), implementing the plug-in contract of src/ext/match/match_screens.hpp with
 // plain shapes and texts. They decide nothing a plug-in decides: each member does what the contract
 // says of it (holds, locks, the record's fields it names) and notes the call.
 //

@@ -102,6 +102,10 @@ class MatchScreen : public CommandTarget {
 
 // ---------------------------------------------------------------- dialog.match
 
+// On creation a dialog installs the mode's room service (installModeService, room_service.hpp) and
+// then mixes in the mode's matchmaking plug-in, so the plug-in finds the service it works with.
+// Called from its own command thread, showError and gotoLoginScene stop the thread last: stopping it
+// ends the caller.
 class MatchDialogScreen : public MatchScreen {
  public:
   class Bg {

@@ -129,8 +129,7 @@ struct Run {
     if (!data.is_object() || !data.value("propertyTable", Json()).is_object()) return error("無法連線對戰伺服器");
     const Json T = data["propertyTable"];
     const std::string owner = text(data.value("owner", Json()));
-    if (hooks.service)
-      if (const auto svc = hooks.service()) svc->setOwner(owner);
+    if (const auto svc = hooks.service ? hooks.service() : installedService()) svc->setOwner(owner);
     // 6.
     if (T.contains("stepNo") && !(T["stepNo"].is_number() && T["stepNo"].get<double>() == 0))
       return error("比賽正在進行中，無法加入");
@@ -149,24 +148,27 @@ struct Run {
     const auto mayClaim = [&](const std::string& key) {
       return !T.contains(key) || (T[key].is_object() && text(T[key].value("uid", Json())) == uid);
     };
-    bool seated = false, opened = false;
+    std::string claimed;
     if (!owner.empty() && owner == uid && claim(mode.hostSeat)) {
-      seated = opened = true;
+      claimed = mode.hostSeat;
       game.isHost = true;
     }
     for (const std::string& key : mode.seats)
-      if (!seated && mayClaim(key) && claim(key)) seated = true;
-    if (!seated) {
+      if (claimed.empty() && mayClaim(key) && claim(key)) claimed = key;
+    const bool opened = !claimed.empty() && claimed == mode.hostSeat;
+    if (claimed.empty()) {
       if (mode.noSeat) return error(*mode.noSeat);
       game.isAudience = true;
     }
     // 9.
     if (data.value("joinedUsersTable", Json()).is_array()) game.onlineUser = static_cast<int>(data["joinedUsersTable"].size());
-    // 10. The people of the table as read before the claims; the own claim comes back through the
-    // room service.
+    // 10. The people of the table as read before the claims. A returning user's own seat is left to
+    // the service: the claim's notification seats it with the user's role and local view, which it
+    // would not do for a seat already on the record.
     for (const char* key : {"host", "pa", "pb"}) {
       if (std::string(key) == "host" && mode.hostSeat != "host") continue;
       if (!T.contains(key) || !T[key].is_object() || text(T[key].value("uid", Json())).empty()) continue;
+      if (key == claimed && text(T[key]["uid"]) == uid) continue;
       SeatOptions o;
       o.uid = text(T[key]["uid"]);
       o.fbid = text(T[key].value("fbid", Json("")));

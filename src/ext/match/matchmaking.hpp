@@ -28,7 +28,8 @@ struct MatchmakingHooks {
   std::function<Json()> userSeat;                        // {uid, fbid, name (nick else name), avatar code}
   std::function<std::optional<Json>()> friendList;       // the cached list only
   std::function<std::pair<int, int>()> liveConfig;       // the opener's saved rounds and seconds
-  std::function<std::shared_ptr<RoomService>()> service;  // the installed room service, if any
+  // The mode's service in `_NET`; absent: the one the dialog installed (installedService).
+  std::function<std::shared_ptr<RoomService>()> service;
   std::function<void(const std::string& scene)> gotoScene;
 };
 

@@ -1,6 +1,7 @@
 #include "src/ext/match/room_service.hpp"
 
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "lib/_CMD.hpp"
 #include "lib/cowork.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/ext/match/match_screens.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/match/round_rules.hpp"
 
@@ -79,6 +81,29 @@ std::optional<int> roundOf(const Json& table, const char* key) {
 const char* const kRuleFields[] = {"time", "round", "privacy", "room", "music"};
 
 }  // namespace
+
+namespace {
+struct InstalledService {
+  explicit InstalledService(eng::Engine&) {}
+  std::shared_ptr<RoomService> service;
+};
+}  // namespace
+
+std::shared_ptr<RoomService> installModeService(const std::string& mode) {
+  const std::string path = servicePluginPath(mode);
+  if (path.empty() || !hasModule(path)) return nullptr;
+  std::any module = loadModule(path);
+  auto* made = std::any_cast<std::shared_ptr<RoomService>>(&module);
+  if (!made || !*made) throw ProgrammingError("[service]", path + " gives no room service");
+  NET().setService((*made)->netService());
+  eng::engine().service<InstalledService>().service = *made;
+  return *made;
+}
+
+std::shared_ptr<RoomService> installedService() {
+  const auto* slot = eng::engine().findService<InstalledService>();
+  return slot ? slot->service : nullptr;
+}
 
 double awayTime(const GameRecord& g, double now) {
   if (g.timeSuspend <= 0) return 0;

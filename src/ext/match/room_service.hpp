@@ -142,6 +142,15 @@ class RoomService : public std::enable_shared_from_this<RoomService> {
   std::string owner_;
 };
 
+// The mode's room service on this engine. The matchmaking dialog calls installModeService on
+// creation: it loads the module at servicePluginPath(mode) (whose result is a fresh
+// `std::shared_ptr<RoomService>`), installs its handlers with `_NET:setService` and keeps it until
+// the next installation replaces it (`_NET` holds the handlers only weakly). A mode without a
+// registered service installs nothing and gives null; the one installed before stays.
+std::shared_ptr<RoomService> installModeService(const std::string& mode);
+// The service installed last on this engine, or null.
+std::shared_ptr<RoomService> installedService();
+
 // Away time of a recovery: an absence still open (`timeSuspend` above `timeResume`) counts as now −
 // `timeSuspend`; none recorded counts 0.
 double awayTime(const GameRecord& game, double now);

@@ -1,8 +1,6 @@
 #include "src/ext/pvf/match_pvf.hpp"
 
 #include "lib/_DEF.hpp"
-#include "lib/vantleEx.hpp"
-#include "src/ext/live/service_live.hpp"
 
 namespace morvane::pvf {
 
@@ -17,14 +15,6 @@ void installMatchPvf(match::MatchDialogScreen& dialog, match::MatchmakingHooks h
                                                    .scene = "box",
                                                    .tag = "match_pvf"},
                             std::move(hooks), std::move(record));
-}
-
-void installMatchPvf() {
-  registerModule("src.ext.pvf.match_pvf", [] {
-    return std::any(std::function<void(match::MatchDialogScreen&)>([](match::MatchDialogScreen& dialog) {
-      installMatchPvf(dialog, match::sessionMatchmakingHooks(), live::sessionServiceHooks());
-    }));
-  });
 }
 
 }  // namespace morvane::pvf

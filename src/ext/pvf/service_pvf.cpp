@@ -1,8 +1,6 @@
 #include "src/ext/pvf/service_pvf.hpp"
 
 #include "lib/_CMD.hpp"
-#include "lib/vantleEx.hpp"
-#include "src/ext/live/service_live.hpp"
 #include "src/ext/match/matchmaking.hpp"
 
 namespace morvane::pvf {
@@ -20,21 +18,6 @@ void DuelService::afterRecovery() {
 
 std::shared_ptr<DuelService> makeDuelService(match::ServiceHooks hooks) {
   return std::make_shared<DuelService>(std::move(hooks));
-}
-
-NetService ownedNetService(std::shared_ptr<match::RoomService> service) {
-  NetService table = service->netService();
-  for (auto& [name, handler] : table.handlers)
-    handler = [service, inner = handler](NetService& s, const Json& e) { inner(s, e); };
-  return table;
-}
-
-void installMatchPvf();
-
-void registerPvfModules() {
-  registerModule("src.ext.pvf.service_pvf",
-                 [] { return std::any(ownedNetService(makeDuelService(live::sessionServiceHooks()))); });
-  installMatchPvf();
 }
 
 }  // namespace morvane::pvf

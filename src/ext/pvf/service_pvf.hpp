@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "lib/_NET.hpp"
 #include "src/ext/match/room_service.hpp"
 
 namespace morvane::pvf {
@@ -22,12 +21,5 @@ class DuelService : public match::RoomService {
 };
 
 std::shared_ptr<DuelService> makeDuelService(match::ServiceHooks hooks);
-
-// The service's handler table, keeping the service alive while `_NET` holds it.
-NetService ownedNetService(std::shared_ptr<match::RoomService> service);
-
-// Makes "src.ext.pvf.service_pvf" (a handler table on the session's record) and
-// "src.ext.pvf.match_pvf" (the matchmaking plug-in of the dialog) loadable (harmless again).
-void registerPvfModules();
 
 }  // namespace morvane::pvf

@@ -9,7 +9,8 @@
 #include "lib/_CMD.hpp"
 #include "lib/_NET.hpp"
 #include "lib/storyboardEx.hpp"
-#include "src/ext/pvf/match_pvf.hpp"
+#include "src/ext/live/live.hpp"
+#include "src/ext/pvf/pvf.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/src/ext/duel_fixture.hpp"
 #include "tests/src/ext/invite_fixture.hpp"
@@ -24,6 +25,7 @@ struct Player : Duelist {
   std::vector<std::string> scenes;
 };
 
+// Each client's dialog loads the duel plug-ins by path, bound to the client's stand-ins below.
 struct DuelMatchmaking : ::testing::Test {
   MatchCluster cluster;
   std::shared_ptr<Invites> invites = [] {
@@ -33,25 +35,19 @@ struct DuelMatchmaking : ::testing::Test {
   }();
   std::vector<std::unique_ptr<Player>> players;
 
+  DuelMatchmaking() { pvf::registerPvfModules(); }
+
   Player& add(const std::string& uid, const std::string& fbid = "") {
     players.push_back(std::make_unique<Player>(cluster, uid));
     Player& p = *players.back();
     p.fbid = fbid;
+    cluster.with(*p.c, [&] {
+      live::liveBindings().service = [h = p.hooks()] { return h; };
+      live::liveBindings().match = [this, &p] { return hooksOf(p); };
+    });
     return p;
   }
-  match::MatchmakingHooks hooksOf(Player& p) {
-    match::MatchmakingHooks h;
-    h.setInvite = [inv = invites](const Json& f) { return inv->set(f); };
-    h.getInvite = [inv = invites](const std::string& iid) { return inv->get(iid); };
-    h.getQuizsetList = [&p] { return p.quizsetFails ? refused("server_error") : reply(Json::array()); };
-    h.isBanned = [](const std::string& iid) { return iid == "666666"; };
-    h.userSeat = [&p] { return Json{{"uid", p.c->uid}, {"fbid", p.fbid}, {"name", "n" + p.c->uid}, {"avatar", "user_1"}}; };
-    h.friendList = [&p] { return p.friends; };
-    h.liveConfig = [] { return std::pair<int, int>{4, 12}; };
-    h.service = [&p] { return std::static_pointer_cast<match::RoomService>(p.svc); };
-    h.gotoScene = [&p](const std::string& s) { p.scenes.push_back(s); };
-    return h;
-  }
+  match::MatchmakingHooks hooksOf(Player& p) { return matchmakingHooks(p, invites, {4, 12}); }
   // Opens the matchmaking dialog with a duel record (a code for a guest), as the live menu or the
   // code entry makes it: not host.
   void start(Player& p, const std::optional<std::string>& iid) {
@@ -62,27 +58,12 @@ struct DuelMatchmaking : ::testing::Test {
       g.isHost = false;
       g.rule.merge(Json{{"round", 9}, {"time", 30}, {"privacy", "public"}, {"room", "tutor"}, {"music", "live_1"}});
       storyboard().showOverlay("dialog.match");
-      pvf::installMatchPvf(*standInMatchDialog(), hooksOf(p), p.svc->hooks());
     });
   }
   bool inBox(Player& p) { return !p.scenes.empty(); }
-  std::vector<std::string> errors(Player& p) {
-    return cluster.with(*p.c, [] {
-      std::vector<std::string> out;
-      for (const Json& c : standInLog().of("dialog.match", "showError")) out.push_back(c["args"][0]);
-      return out;
-    });
-  }
-  // When the error showed, in ms after the cancel button.
-  double errorDelay(Player& p) {
-    return cluster.with(*p.c, [] {
-      return standInLog().of("dialog.match", "showError").at(0)["at"].get<double>() -
-             standInLog().of("dialog.match.bg", "showCancelButton").at(0)["at"].get<double>();
-    });
-  }
-  Json table(Player& p) {
-    return cluster.run(*p.c, [] { return NET().getRoomInfo(true).value_or(Json())["data"]["propertyTable"]; });
-  }
+  std::vector<std::string> errors(Player& p) { return dialogErrors(cluster, *p.c); }
+  double errorDelay(Player& p) { return dialogErrorDelay(cluster, *p.c); }
+  Json table(Player& p) { return roomTable(cluster, *p.c); }
   Player& opener(const std::string& fbid = "", const std::string& privacy = "public", const std::string& uid = "a") {
     Player& a = add(uid, fbid);
     start(a, std::nullopt);
@@ -185,10 +166,8 @@ TEST_F(DuelMatchmaking, Refusals) {
   cluster.advance(100);
   Player& late = guest("l");
   EXPECT_EQ(errors(late), (std::vector<std::string>{"比賽正在進行中，無法加入"}));
-  cluster.run(*late.c, [] {  // the stand-in dialog's error does not leave the two-user room
-    NET().leaveGame();
-    return Json();
-  });
+  cluster.advance(500);
+  cluster.with(*late.c, [] { EXPECT_FALSE(NET().isConnected()); });  // the error left the two-user room
   cluster.with(*a.c, [] { NET().removeRoomInfo({"stepNo"}); });
   cluster.advance(100);
   Player& b = guest("b");

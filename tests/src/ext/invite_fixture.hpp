@@ -1,12 +1,19 @@
-// The server's side of invite codes for matchmaking tests: replies, refusals and the codes as the
-// local server keeps them.
+// Matchmaking tests of the room modes: the server's side of invite codes (replies, refusals and
+// the codes as the local server keeps them), the matchmaking's hooks on them and what the dialog
+// showed.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lib/_NET.hpp"
 #include "lib/httpEx.hpp"
+#include "src/ext/match/matchmaking.hpp"
+#include "tests/harness/match_cluster.hpp"
+#include "tests/harness/match_standins.hpp"
 
 namespace morvane::testing {
 
@@ -57,5 +64,43 @@ struct Invites {
     return it == rid.end() ? reply(Json::object()) : reply(Json{{"iid", iid}, {"rid", it->second}, {"mode", mode}});
   }
 };
+
+// The matchmaking's hooks for a client `p` (its `c`, `fbid`, `friends`, `quizsetFails` and the
+// `scenes` it went to) on the invite codes, the code "666666" banned.
+template <class P>
+match::MatchmakingHooks matchmakingHooks(P& p, std::shared_ptr<Invites> invites, std::pair<int, int> liveConfig) {
+  match::MatchmakingHooks h;
+  h.setInvite = [invites](const Json& f) { return invites->set(f); };
+  h.getInvite = [invites](const std::string& iid) { return invites->get(iid); };
+  h.getQuizsetList = [&p] { return p.quizsetFails ? refused("server_error") : reply(Json::array()); };
+  h.isBanned = [](const std::string& iid) { return iid == "666666"; };
+  h.userSeat = [&p] { return Json{{"uid", p.c->uid}, {"fbid", p.fbid}, {"name", "n" + p.c->uid}, {"avatar", "user_1"}}; };
+  h.friendList = [&p] { return p.friends; };
+  h.liveConfig = [liveConfig] { return liveConfig; };
+  h.gotoScene = [&p](const std::string& s) { p.scenes.push_back(s); };
+  return h;
+}
+
+// The errors the client's matchmaking dialog showed, in order.
+inline std::vector<std::string> dialogErrors(MatchCluster& cluster, ClusterClient& c) {
+  return cluster.with(c, [] {
+    std::vector<std::string> out;
+    for (const Json& call : standInLog().of("dialog.match", "showError")) out.push_back(call["args"][0]);
+    return out;
+  });
+}
+
+// The time from the dialog's cancel button to its first error (ms).
+inline double dialogErrorDelay(MatchCluster& cluster, ClusterClient& c) {
+  return cluster.with(c, [] {
+    return standInLog().of("dialog.match", "showError").at(0)["at"].get<double>() -
+           standInLog().of("dialog.match.bg", "showCancelButton").at(0)["at"].get<double>();
+  });
+}
+
+// The property table of the client's room, as the room service has it.
+inline Json roomTable(MatchCluster& cluster, ClusterClient& c) {
+  return cluster.run(c, [] { return NET().getRoomInfo(true).value_or(Json())["data"]["propertyTable"]; });
+}
 
 }  // namespace morvane::testing

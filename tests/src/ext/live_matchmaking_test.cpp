@@ -9,8 +9,7 @@
 #include "lib/_NET.hpp"
 #include "lib/storyboardEx.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
-#include "src/ext/live/match_live.hpp"
-#include "src/ext/live/service_live.hpp"
+#include "src/ext/live/live.hpp"
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/src/ext/invite_fixture.hpp"
@@ -20,17 +19,19 @@ namespace {
 
 struct Player {
   ClusterClient* c = nullptr;
-  std::shared_ptr<live::LiveService> svc;
   std::string fbid;
   std::optional<Json> friends;
   bool quizsetFails = false;
   std::vector<std::string> scenes;
 };
 
+// Each client's dialog loads the live plug-ins by path, bound to the client's stand-ins below.
 struct LiveMatchmaking : ::testing::Test {
   MatchCluster cluster;
   std::shared_ptr<Invites> invites = std::make_shared<Invites>();
   std::vector<std::unique_ptr<Player>> players;
+
+  LiveMatchmaking() { live::registerLiveModules(); }
 
   Player& add(const std::string& uid, const std::string& fbid = "") {
     auto p = std::make_unique<Player>();
@@ -42,27 +43,24 @@ struct LiveMatchmaking : ::testing::Test {
     h.engine = [c] { return c->matchEngine.get(); };
     h.ownUid = [uid] { return uid; };
     h.roomRow = [](const std::string& code) -> Json { return code == "tutor" ? Json{{"code", "tutor"}} : Json(); };
+    h.stageRow = [](const std::string& code) -> std::shared_ptr<data::StageRecord> {
+      if (code != "s_1") return nullptr;
+      auto row = std::make_shared<data::StageRecord>();
+      row->code = code;
+      return row;
+    };
     Player* raw = p.get();
     h.friendList = [raw] { return raw->friends; };
-    p->svc = live::makeLiveService(h);
-    cluster.with(*c, [&] { NET().setService(p->svc->netService()); });
+    cluster.with(*c, [&] {
+      GAME().mode = "live";
+      live::liveBindings().service = [h] { return h; };
+      live::liveBindings().match = [this, raw] { return hooksOf(*raw); };
+    });
     players.push_back(std::move(p));
     return *raw;
   }
 
-  live::MatchLiveHooks hooksOf(Player& p) {
-    live::MatchLiveHooks h;
-    h.setInvite = [inv = invites](const Json& f) { return inv->set(f); };
-    h.getInvite = [inv = invites](const std::string& iid) { return inv->get(iid); };
-    h.getQuizsetList = [&p] { return p.quizsetFails ? refused("server_error") : reply(Json::array()); };
-    h.isBanned = [](const std::string& iid) { return iid == "666666"; };
-    h.userSeat = [&p] { return Json{{"uid", p.c->uid}, {"fbid", p.fbid}, {"name", "n" + p.c->uid}, {"avatar", "user_1"}}; };
-    h.friendList = [&p] { return p.friends; };
-    h.liveConfig = [] { return std::pair<int, int>{3, 8}; };
-    h.service = [&p] { return std::static_pointer_cast<match::RoomService>(p.svc); };
-    h.gotoScene = [&p](const std::string& s) { p.scenes.push_back(s); };
-    return h;
-  }
+  live::MatchLiveHooks hooksOf(Player& p) { return matchmakingHooks(p, invites, {3, 8}); }
 
   // Opens the matchmaking dialog: the host without a code, a guest with one.
   void start(Player& p, const std::optional<std::string>& iid) {
@@ -72,21 +70,16 @@ struct LiveMatchmaking : ::testing::Test {
       if (iid) g.iid = *iid;
       g.isHost = !iid;
       storyboard().showOverlay("dialog.match");
-      live::installMatchLive(*standInMatchDialog(), hooksOf(p), p.svc->hooks());
     });
   }
   bool inLobby(Player& p) { return !p.scenes.empty(); }
-  std::vector<std::string> errors(Player& p) {
-    return cluster.with(*p.c, [] {
-      std::vector<std::string> out;
-      for (const Json& c : standInLog().of("dialog.match", "showError")) out.push_back(c["args"][0]);
-      return out;
-    });
-  }
+  std::vector<std::string> errors(Player& p) { return dialogErrors(cluster, *p.c); }
   GameRecord& g(Player& p) { return *p.c->game; }
-  Json table(Player& p) {
-    return cluster.run(*p.c, [] { return NET().getRoomInfo(true).value_or(Json())["data"]["propertyTable"]; });
-  }
+  bool connected(Player& p) { return cluster.with(*p.c, [] { return NET().isConnected(); }); }
+  // Whether the invite code names a room.
+  bool bound(const std::string& iid) { return invites->rid.contains(iid) && Invites::bound(invites->rid.at(iid)); }
+  double errorDelay(Player& p) { return dialogErrorDelay(cluster, *p.c); }
+  Json table(Player& p) { return roomTable(cluster, *p.c); }
   // A host with an open lobby.
   Player& hostRoom(const std::string& fbid = "", const std::string& privacy = "public") {
     Player& host = add("h", fbid);
@@ -112,8 +105,18 @@ TEST_F(LiveMatchmaking, HostOpensTheRoomAndItsLobby) {
   EXPECT_EQ(t["rule"]["time"], 8);
   EXPECT_EQ(t["aa"], Json::array());
   EXPECT_EQ(t["host"]["uid"], "h");
-  // The host's own claim came back through the service.
+  // The dialog mixed in the live strategy by path and installed the live service, through which the
+  // host's own claim came back.
   EXPECT_EQ(g(host).role, "host");
+  cluster.with(*host.c, [] {
+    const auto mixed = standInLog().of("dialog.match", "mixin");
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_EQ(mixed[0]["args"][0], "src.ext.live.match_live");
+    const auto svc = match::installedService();
+    ASSERT_TRUE(svc);
+    EXPECT_EQ(svc->config().mode, "live");
+    EXPECT_TRUE(svc->accepted().contains("host"));
+  });
 }
 
 TEST_F(LiveMatchmaking, GuestsTakeFreeSeatsOrWatch) {
@@ -184,13 +187,100 @@ TEST_F(LiveMatchmaking, RefusalsAndTheirTexts) {
   start(lost, "222222");
   cluster.advance(1500);
   EXPECT_EQ(errors(lost), (std::vector<std::string>{"找不到比賽"}));
-  cluster.with(*lost.c, [] {
-    // The join failed within a few frames of the cancel button; the message waited 800 ms more.
-    const double shown = standInLog().of("dialog.match", "showError").at(0)["at"];
-    const double opened = standInLog().of("dialog.match.bg", "showCancelButton").at(0)["at"];
-    EXPECT_GE(shown - opened, 800);
-    EXPECT_LT(shown - opened, 1000);
+  // The join failed within a few frames of the cancel button; the message waited 800 ms more.
+  EXPECT_GE(errorDelay(lost), 800);
+  EXPECT_LT(errorDelay(lost), 1000);
+  // A failed matchmaking leaves the room it had joined.
+  EXPECT_FALSE(connected(late));
+  EXPECT_EQ(cluster.with(*players[0]->c, [] { return GAME().onlineUser; }), 1);
+}
+
+TEST_F(LiveMatchmaking, JoinFailuresShowTheirTextsAfter800ms) {
+  // Rooms of another owner "o" bound to codes: one full, one deleted.
+  Player& o = add("o");
+  const Json made = cluster.run(*o.c, [] { return NET().joinGame("o", std::nullopt, 2); });
+  const std::string full = made.value("rid", "");
+  ASSERT_FALSE(full.empty()) << made.dump();
+  Player& o1 = add("o1");
+  ASSERT_FALSE(cluster.run(*o1.c, [&] { return NET().joinGame("o1", full, std::nullopt); }).value("isError", true));
+  Player& o2 = add("o2");
+  const std::string gone = cluster.run(*o2.c, [] { return NET().joinGame("o2", std::nullopt, 50); }).value("rid", "");
+  cluster.run(*o2.c, [] {
+    NET().leaveGame(true);
+    return Json();
   });
+  invites->rid["400001"] = full;
+  invites->rid["400002"] = gone;
+  invites->rid["400003"] = "room999";
+  invites->rid["400004"] = full;
+  struct Row {
+    const char* iid;
+    const char* text;
+    bool refuseConnects = false;
+  };
+  const std::vector<Row> rows{{"400001", "已達人數上限"},
+                              {"400002", "比賽已結束"},
+                              {"400003", "找不到比賽"},
+                              {"400004", "無法連線對戰伺服器", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    if (row.refuseConnects) cluster.hub().refuseConnects(cluster.nowMs() / 1000 + 60);
+    Player& p = add(std::string("g") + row.iid);
+    start(p, row.iid);
+    cluster.advance(1500);
+    EXPECT_EQ(errors(p), (std::vector<std::string>{row.text}));
+    EXPECT_GE(errorDelay(p), 800);
+    EXPECT_LT(errorDelay(p), 1200);
+    EXPECT_FALSE(connected(p));
+  }
+}
+
+TEST_F(LiveMatchmaking, LeavingAfterTheBindingReleasesTheCode) {
+  struct Row {
+    const char* how;
+    std::vector<std::string> shown;
+  };
+  for (const Row& row : {Row{"cancel", {}}, Row{"resume", {"連線已取消"}}}) {
+    SCOPED_TRACE(row.how);
+    *invites = Invites{};
+    Player& host = add(std::string("h") + row.how);
+    start(host, std::nullopt);
+    ASSERT_TRUE(cluster.stepUntil([&] { return bound("123456") && !inLobby(host); }, 600));
+    if (std::string(row.how) == "cancel") {
+      EXPECT_TRUE(cluster.tap(*host.c, "dialog.match.btnCancel"));
+    } else {
+      cluster.with(*host.c, [&] { host.c->driver->resume(); });
+    }
+    cluster.advance(1500);
+    EXPECT_EQ(errors(host), row.shown);
+    EXPECT_FALSE(inLobby(host));
+    EXPECT_FALSE(bound("123456"));
+    EXPECT_EQ(invites->sets.back(), (Json{{"iid", "123456"}, {"rid", 0}}));
+    EXPECT_FALSE(connected(host));
+  }
+}
+
+TEST_F(LiveMatchmaking, GuestCopiesTheRoomsRuleStageAndLook) {
+  Player& host = add("h");
+  cluster.with(*host.c, [] {
+    GameRecord& g = GAME();
+    g.stage = std::make_shared<data::StageRecord>();
+    g.stage->code = "s_1";
+    g.rule.room = "nosuch";
+    g.rule.music = "live_2";
+  });
+  start(host, std::nullopt);
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(host); }, 600));
+  Player& a = add("a");
+  start(a, "123456");
+  ASSERT_TRUE(cluster.stepUntil([&] { return inLobby(a); }, 600));
+  ASSERT_TRUE(g(a).stage);
+  EXPECT_EQ(g(a).stage->code, "s_1");
+  EXPECT_EQ(g(a).rule.music, "live_2");
+  EXPECT_EQ(g(a).rule.room, "nosuch");
+  EXPECT_EQ(g(a).room, (Json{{"code", "tutor"}}));  // no look of that code: the tutorial's
+  EXPECT_EQ(g(a).rule.round, 3);
+  EXPECT_EQ(g(a).rule.time, 8);
 }
 
 TEST_F(LiveMatchmaking, HostInviteFailureShowsMessageAndTitle) {
@@ -253,6 +343,7 @@ TEST_F(LiveMatchmaking, FailedOpeningReleasesTheCode) {
   EXPECT_EQ(errors(host), (std::vector<std::string>{"連線伺服器錯誤, 請稍候再試"}));
   EXPECT_FALSE(Invites::bound(invites->rid["123456"]));
   EXPECT_EQ(invites->sets.back()["rid"], 0);
+  EXPECT_FALSE(connected(host));  // and the room is left
 }
 
 TEST_F(LiveMatchmaking, TwoGuestsOfAnUnboundCodeMeetInOneRoom) {
@@ -265,9 +356,15 @@ TEST_F(LiveMatchmaking, TwoGuestsOfAnUnboundCodeMeetInOneRoom) {
   cluster.advance(200);
   EXPECT_EQ(g(a).rid, g(b).rid);
   EXPECT_EQ(invites->rid["333333"], g(a).rid.value_or(""));
-  // One of them owns the room and hosts; the other plays.
+  // One of them owns the room and hosts, with the lobby state written as a host's; the other plays.
   EXPECT_NE(g(a).isHost, g(b).isHost);
   EXPECT_TRUE(errors(a).empty() && errors(b).empty());
+  Player& host = g(a).isHost ? a : b;
+  const Json t = table(host);
+  EXPECT_EQ(t["host"]["uid"], host.c->uid);
+  EXPECT_EQ(t["stepAction"], "lobby");
+  EXPECT_EQ(t["rule"]["round"], 3);
+  EXPECT_EQ(g(g(a).isHost ? b : a).role, "pa");
 }
 
 TEST_F(LiveMatchmaking, AuthErrorGoesToSignInAtOnce) {

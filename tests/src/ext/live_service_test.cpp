@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +157,67 @@ TEST_F(LiveService, FirstSeatsQueueTheirEntriesAndGoToTheBots) {
   EXPECT_EQ(g().host->uid, "h");
 }
 
+// One notification per check of the table, from the service's own tables (no writer to filter).
+TEST_F(LiveService, CheckTableOneNotificationPerRow) {
+  using Edit = std::function<void(Json&)>;
+  struct Row {
+    const char* check;
+    bool running;  // in round 2 (state "round_start"), else in the lobby
+    Edit before, edit;
+    Cmds expected;
+  };
+  const auto drop = [](const char* key) { return Edit([key](Json& t) { t.erase(key); }); };
+  const auto put = [](const char* key, Json v) { return Edit([key, v](Json& t) { t[key] = v; }); };
+  const Edit none = [](Json&) {};
+  const std::vector<Row> rows{
+      {"1 host seated", false, drop("host"), put("host", seatOf("h")), {"user_enter_game:host"}},
+      {"2 pa seated", false, drop("pa"), put("pa", seatOf("a")), {"user_enter_game:pa"}},
+      {"3 pa changes hands", false, none, put("pa", seatOf("c")), {"user_enter_game:pa"}},
+      {"4 pb seated", false, drop("pb"), put("pb", seatOf("b")), {"user_enter_game:pb"}},
+      {"5 pb changes hands", false, none, put("pb", seatOf("d")), {"user_enter_game:pb"}},
+      {"6 host gone in the lobby", false, none, drop("host"), {"user_exit_game:host"}},
+      {"6b host gone in a round", true, none, drop("host"), {}},
+      {"7 pa gone", false, none, drop("pa"), {"user_exit_game:pa"}},
+      {"8 pb gone", false, none, drop("pb"), {"user_exit_game:pb"}},
+      {"9 aa grows", true, none, put("aa", Json::parse("[[1,4],[2,5]]")), {"answer:2"}},
+      {"11 ab grows", true, none, put("ab", Json::parse("[[1,4],[3,5]]")), {"answer:2"}},
+      {"13 host_rematch", false, none, put("host_rematch", 1), {"rematch:host"}},
+      {"14 pa_rematch", false, none, put("pa_rematch", 1), {"rematch:pa"}},
+      {"15 pb_rematch", false, none, put("pb_rematch", 1), {"rematch:pb"}},
+      {"16 rule", false, none, put("rule", Json{{"round", 3}, {"time", 5}}), {"rule_changed"}},
+      {"17 prize", false, none, put("prize", "h:item#chest_1=1"), {"prize_changed"}},
+      {"18 giveup", true, none, [](Json& t) { t["giveup"] = "b", t["noresponse"] = "b"; }, {"fin"}},
+      {"19 stepNo", true, none, [](Json& t) { t["stepNo"] = 5, t["stepAction"] = "round_start", t["roundNow"] = 3; },
+       {"round_start:3"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.check);
+    Json from = lobby();
+    if (row.running) from["stepNo"] = 3, from["stepAction"] = "round_start", from["roundNow"] = 2;
+    row.before(from);
+    g().state = row.running ? "round_start" : "lobby";
+    g().stepNo = row.running ? 3 : 0;
+    g().stepAction = row.running ? "round_start" : "lobby";
+    g().roundNow = row.running ? 2 : 0;
+    change(from);
+    drain();
+    Json t = from;
+    row.edit(t);
+    change(t);
+    EXPECT_EQ(drain(), row.expected);
+    // Back to a plain record for the next row.
+    g().giveup.reset();
+    g().noresponse.reset();
+    g().host_rematch.reset();
+    g().pa_rematch.reset();
+    g().pb_rematch.reset();
+    g().aa.clear();
+    g().ab.clear();
+    change(lobby());
+    drain();
+  }
+}
+
 TEST_F(LiveService, OneNotificationQueuesItsCommandsInTableOrder) {
   change(Json{{"prize", ""}, {"host", seatOf("h")}, {"rule", {{"round", 3}, {"time", 10}}}});
   drain();
@@ -268,12 +330,16 @@ TEST_F(LiveService, ShorterListIsWrittenBackOnlyForTheOwnSeat) {
   // The user holds pa: its own list goes back with `au` merged in; pb's list is not the user's.
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], (Json{{"aa", Json::parse("[[1,3],[2,4],[1,2]]")}}));
-  // At the game start nothing goes back.
-  g().state = "game_start";
-  me.runLog.clear();
-  change(lobby());
-  cluster.step();
-  for (const Json& e : me.runLog) EXPECT_NE(e.value("room", ""), "updateProperties");
+  // At the game start, and in the results (the last match's lists), nothing goes back.
+  for (const char* state : {"game_start", "fin"}) {
+    SCOPED_TRACE(state);
+    g().state = state;
+    g().aa = answerListFromJson(Json::parse("[[1,3],[2,4]]"));
+    me.runLog.clear();
+    change(lobby());
+    cluster.step();
+    for (const Json& e : me.runLog) EXPECT_NE(e.value("room", ""), "updateProperties");
+  }
 }
 
 TEST_F(LiveService, StepEvaluation) {
@@ -529,16 +595,32 @@ TEST(LiveServiceAway, AwayTimeCountsAnOpenAbsence) {
 
 // Recovery on a real room of the hub: the user "a" owns it and holds pa.
 struct LiveServiceRecovery : LiveService {
-  void openRoom() {
+  void openRoom(const std::string& seat = "pa") {
+    cluster.with(me, [&] {
+      svc->setOwner("a");  // as the matchmaking does: only the owner claims `host`
+      NET().setService(svc->netService());
+    });
     const Json made = cluster.run(me, [] { return NET().joinGame("a", std::nullopt, 50); });
     ASSERT_FALSE(made.value("isError", true)) << made.dump();
-    ASSERT_FALSE(cluster.run(me, [] { return NET().lock(Json{{"pa", seatOf("a")}}); }).value("isError", true));
-    cluster.with(me, [&] { NET().setService(svc->netService()); });
+    ASSERT_FALSE(cluster.run(me, [&] { return NET().lock(Json{{seat, seatOf("a")}}); }).value("isError", true));
     cluster.advance(100);
     drain();
   }
-  // Recovery after `away` seconds in `state`; whether the stay ended.
-  bool recoverAfter(const char* state, double away, bool open = false) {
+  // The room writes (`set` of each update) of one recovery.
+  std::vector<Json> recoveryWrites() {
+    me.runLog.clear();
+    cluster.run(me, [&] {
+      svc->on_self_recovery();
+      return Json();
+    });
+    std::vector<Json> sets;
+    for (const Json& e : me.runLog)
+      if (e.value("room", "") == "updateProperties") sets.push_back(e["set"]);
+    return sets;
+  }
+  // Recovery after `away` seconds in `state`; whether the stay ended. An open absence has an
+  // earlier resume time, or none at all when not recorded.
+  bool recoverAfter(const char* state, double away, bool open = false, bool resumeRecorded = true) {
     cluster.with(me, [] { NET().removeRoomInfo({"giveup", "noresponse"}); });  // the last row's marks
     cluster.advance(100);
     drain();
@@ -546,7 +628,7 @@ struct LiveServiceRecovery : LiveService {
     g().giveup.reset();
     const double now = cluster.with(me, [&] { return me.engine->wall().now(); });
     g().timeSuspend = now - away;
-    g().timeResume = open ? now - away - 50 : now;
+    g().timeResume = !open ? now : resumeRecorded ? now - away - 50 : 0;
     cluster.run(me, [&] {
       svc->on_self_recovery();
       return Json();
@@ -581,6 +663,19 @@ TEST_F(LiveServiceRecovery, AwayLimitsOnBothSides) {
   }
 }
 
+// The host records no resume time during a match: its absence stays open until the recovery.
+TEST_F(LiveServiceRecovery, OpenAbsenceOfTheHostCounts) {
+  openRoom("host");
+  ASSERT_EQ(g().role, "host");
+  for (const double away : {15.0, 21.0}) {
+    SCOPED_TRACE(away);
+    const bool ends = recoverAfter("reveal", away, true, /*resumeRecorded=*/false);
+    EXPECT_EQ(ends, away > 20);
+    const Cmds cmds = drain();
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "fin"), ends ? 1 : 0);
+  }
+}
+
 TEST_F(LiveServiceRecovery, AResumeAfterTheRecoveryCountsNothingLater) {
   openRoom();
   EXPECT_FALSE(recoverAfter("round_start", 5, true));  // the drop came before onResume
@@ -602,15 +697,34 @@ TEST_F(LiveServiceRecovery, LostAnswerIsSentAgain) {
   g().answerNow = 2;
   g().answerTime = 4;
   g().au = answerListFromJson(Json::parse("[[2,4]]"));
-  me.runLog.clear();
-  cluster.run(me, [&] {
-    svc->on_self_recovery();
-    return Json();
-  });
-  bool sent = false;
-  for (const Json& e : me.runLog)
-    sent |= e.value("room", "") == "updateProperties" && e["set"].value("aa", Json()) == Json::parse("[[2,4]]");
-  EXPECT_TRUE(sent);
+  const auto writes = recoveryWrites();
+  EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                          [](const Json& set) { return set.value("aa", Json()) == Json::parse("[[2,4]]"); }));
+}
+
+TEST_F(LiveServiceRecovery, LostRematchFlagIsRaisedAgain) {
+  openRoom();
+  struct Row {
+    const char* name;
+    const char* state;
+    bool roomHasIt;
+    bool raised;
+  };
+  for (const Row& row : {Row{"lost in the results", "fin", false, true}, Row{"kept by the room", "fin", true, false},
+                         Row{"outside the results", "lobby", false, false}}) {
+    SCOPED_TRACE(row.name);
+    cluster.with(me, [&] {
+      if (row.roomHasIt) NET().setRoomInfo(Json{{"pa_rematch", 1}});
+      else NET().removeRoomInfo({"pa_rematch"});
+    });
+    cluster.advance(100);
+    drain();
+    g().state = row.state;
+    g().pa_rematch = 1;
+    const auto writes = recoveryWrites();
+    EXPECT_EQ(std::any_of(writes.begin(), writes.end(), [](const Json& set) { return set.value("pa_rematch", Json()) == 1; }),
+              row.raised);
+  }
 }
 
 TEST_F(LiveServiceRecovery, LeavingOfflineKeepsThePledgeInTheRoom) {
@@ -720,6 +834,76 @@ TEST_F(LiveServiceRoom, AudienceWritesAndSendsChangeNothingElsewhere) {
       EXPECT_FALSE(GAME().giveup.has_value());
       EXPECT_EQ(GAME().stepNo, 0);
     });
+}
+
+TEST_F(LiveServiceRoom, SeatHoldersAndTheHostWriteOnlyTheirRows) {
+  ClusterClient& host = add("h", "host");
+  cluster.run(host, [] {
+    NET().setRoomInfo(Json{{"stepNo", 0}, {"stepAction", "lobby"}, {"roundNow", 0}, {"prize", ""},
+                           {"rule", {{"round", 3}, {"time", 10}}}, {"aa", Json::array()}, {"ab", Json::array()}});
+    return Json();
+  });
+  add("a", "pa");
+  add("b", "pb");
+  add("z", std::nullopt);
+  cluster.advance(200);
+  // What each writer may not do: plain writes, writes by lock, and messages.
+  struct Row {
+    std::size_t writer;  // index into clients
+    Json writes, locks;
+    std::vector<std::string> removes;
+    std::vector<Json> messages;
+  };
+  const std::vector<Row> rows{
+      {0,
+       Json{{"aa", Json::parse("[[1,1]]")}, {"pa_rematch", 1}, {"pb_rematch", 1}, {"pa", seatOf("q")}, {"dev", 1}},
+       Json{{"prize", "a:item#chest_1=1"}, {"giveup", "b"}},
+       {},
+       {Json{{"action", "chat"}, {"msg", "x"}}}},
+      {2,
+       Json{{"host", seatOf("b")}, {"pa", seatOf("b")}, {"rule", {{"round", 1}, {"time", 1}}}, {"stepNo", 9},
+            {"stepAction", "fin"}, {"roundNow", 4}, {"q", {{"o", {"1", "2", "3", "4"}}}}, {"host_rematch", 1},
+            {"aa", Json::parse("[[1,1]]")}, {"pa_rematch", 1}, {"dev", 1}},
+       Json{{"prize", "a:item#chest_1=1"}, {"giveup", "a"}},
+       {"host", "pa", "rule", "stepNo"},
+       {Json{{"action", "kick"}, {"who", "a"}, {"name", "a"}}}},
+  };
+  for (const Row& row : rows) {
+    ClusterClient& w = *clients[row.writer];
+    SCOPED_TRACE("writer " + w.uid);
+    for (ClusterClient* c : clients) cluster.with(*c, [] { CMD().clear(); });
+    const auto seats = [&](ClusterClient& c) {
+      return cluster.with(c, [] {
+        const GameRecord& g = GAME();
+        return (g.host ? g.host->uid : "") + "," + (g.pa ? g.pa->uid : "") + "," + (g.pb ? g.pb->uid : "");
+      });
+    };
+    std::vector<Json> before;
+    std::vector<std::string> seatsBefore;
+    for (const auto& svc : services) before.push_back(svc->accepted());
+    for (ClusterClient* c : clients) seatsBefore.push_back(seats(*c));
+    cluster.run(w, [&] {
+      for (const auto& [key, value] : row.writes.items()) NET().setRoomInfo(Json{{key, value}});
+      for (const auto& [key, value] : row.locks.items()) NET().lock(Json{{key, value}});
+      if (!row.removes.empty()) NET().removeRoomInfo(row.removes);
+      for (const Json& m : row.messages) NET().send(m);
+      return Json();
+    });
+    cluster.advance(300);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      if (i == row.writer) continue;
+      ClusterClient& c = *clients[i];
+      SCOPED_TRACE("at " + c.uid);
+      EXPECT_TRUE(same(services[i]->accepted(), before[i])) << services[i]->accepted().dump();
+      cluster.with(c, [&] {
+        for (const CommandRef& cmd : CMD().pending()) EXPECT_EQ(cmd->status, Command::Done) << cmd->data.dump();
+        EXPECT_FALSE(GAME().giveup.has_value());
+        EXPECT_EQ(GAME().stepNo, 0);
+        EXPECT_EQ(GAME().prize, "");
+      });
+      EXPECT_EQ(seats(c), seatsBefore[i]);
+    }
+  }
 }
 
 TEST_F(LiveServiceRoom, RacingPledgesAreDecidedByTheRoomLock) {

@@ -232,6 +232,45 @@ TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
   });
 }
 
+// A matchmaking plug-in that fails from its own command thread, as a real one does.
+TEST(MatchHarnessDialog, EndsFromItsOwnThreadThroughThePlugInsHook) {
+  struct Row {
+    const char* how;
+    const char* hook;
+  };
+  for (const Row& row : {Row{"showError", "onMatchError"}, Row{"gotoLoginScene", "onMatchCancel"}}) {
+    SCOPED_TRACE(row.how);
+    MatchCluster cl;
+    ClusterClient& c = cl.add("u1");
+    registerModule("src.test.match_probe", [row] {
+      return std::any(std::function<void(match::MatchDialogScreen&)>([row](match::MatchDialogScreen& dialog) {
+        for (const char* hook : {"onMatchError", "onMatchCancel"})
+          dialog.setHook(hook, [hook] { noteCall("probe", hook); });
+        dialog.setHandler("exec_late", [](CommandTarget&, Command&, double) { noteCall("probe", "late"); });
+        dialog.setHandler("exec_match", [row, &dialog](CommandTarget&, Command&, double) {
+          WAIT(50);
+          if (std::string(row.how) == "showError") dialog.showError(std::string("連線失敗"));
+          else dialog.gotoLoginScene();
+          noteCall("probe", "after");  // never reached: stopping the thread ends exec_match
+        });
+      }));
+    });
+    cl.with(c, [] {
+      GAME().mode = "probe";  // no mode plug-in of its own
+      storyboard().showOverlay("dialog.match");
+      standInMatchDialog()->mixInPlugin("src.test.match_probe");
+    });
+    cl.advance(300);
+    // The thread is gone: a command queued now is not run.
+    cl.with(c, [] { CMD().add(Json{{"action", "late"}}); });
+    cl.advance(100);
+    cl.with(c, [&] {
+      EXPECT_EQ(standInLog().ops("probe"), std::vector<std::string>{row.hook});
+      EXPECT_EQ(standInLog().of("dialog.match", row.how).size(), 1u);
+    });
+  }
+}
+
 TEST_F(MatchHarness, MatchDialogPassesFiveCommandsAndDropsOthers) {
   stageMatch();
   cluster.with(user, [] { storyboard().showOverlay("dialog.match"); });
