@@ -13,6 +13,7 @@
 #include "lib/ui_core.hpp"
 #include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/match/room_service.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
 
@@ -509,6 +510,8 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
       startThread();
     });
     on("onResume", [this](Scene&) { callHook("onResume"); });
+    // A screen runs its command thread while it is shown.
+    on("onExit", [this](Scene&) { stopThread(); });
   }
 
   struct Bg : match::MatchDialogScreen::Bg {
@@ -608,9 +611,12 @@ class StandInFin : public StandIn<match::FinScreen> {
       auto g = group(root(), side, side == std::string("p1") ? -80 : 80, -60);
       bubbles_.at(side).label = text(*g, "bubble", "", 0, 0, 11);
     }
+    prize_ = text(root(), "prize", "", 0, -110, 12);
     auto bar = group(root(), "buttons", 0, 160);
+    double x = -110;
     for (const char* id : {"lblRematch", "btnRematch", "btnNew"}) {
-      auto g = group(*bar, id, 0, 0);
+      auto g = group(*bar, id, x, 0);
+      x += 110;
       rect(*g, "face", 100, 32, kGrey);
       buttons_.labels[id] = text(*g, "label", id, 0, 0, 11);
       buttons_.groups[id] = g;
@@ -624,6 +630,7 @@ class StandInFin : public StandIn<match::FinScreen> {
     });
     on("onEnter", [this](Scene&) { startThread(); });
     on("afterEnter", [this](Scene&) {
+      title_->setText(getGameResultTitle(GAME()));
       std::weak_ptr<Scene> weak = self();
       SYNC([weak] {
         if (auto s = std::dynamic_pointer_cast<StandInFin>(weak.lock())) s->afterFin();
@@ -659,6 +666,7 @@ class StandInFin : public StandIn<match::FinScreen> {
 
   void setPrize(const std::string& prize) override {
     GAME().prize = prize;
+    prize_->setText(prize);
     noteCall("fin", "setPrize", Json::array({prize}));
   }
   void flyPrizeToUser(const std::string& seat, const std::string& speed) override {
@@ -678,7 +686,7 @@ class StandInFin : public StandIn<match::FinScreen> {
   }
 
  private:
-  std::shared_ptr<eng::Text> title_;
+  std::shared_ptr<eng::Text> title_, prize_;
   std::map<std::string, NotedBubble> bubbles_{{"p1", NotedBubble("fin.p1.chatBubble")},
                                               {"p2", NotedBubble("fin.p2.chatBubble")}};
   Buttons buttons_;

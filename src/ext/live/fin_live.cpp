@@ -20,6 +20,7 @@
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/live/room_live.hpp"
 #include "src/ext/match/round_rules.hpp"
+#include "src/ext/match/round_show.hpp"
 #include "src/ext/pve/pve.hpp"
 
 namespace morvane::live {
@@ -261,10 +262,7 @@ void FinLive::execGameStart() {
   GameRecord& g = GAME();
   g.state = "game_start";
   showGameStartTitle("比賽即將開始");
-  g.rule.bet = 0;
-  g.prizeReserved = g.prize;
-  g.prizeMortgage = "";
-  for (const char* d : {"dialog.chat", "dialog.barr", "dialog.confirm", "dialog.alert"}) storyboard().hideOverlay(d);
+  match::takeGameStart(g);
   const double pause = lobby() ? 600 : 800;
   std::weak_ptr<FinLive> weak = weak_from_this();
   SYNC(

@@ -19,6 +19,7 @@
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/live/service_live.hpp"
 #include "src/ext/match/round_rules.hpp"
+#include "src/ext/match/round_show.hpp"
 #include "src/ext/pve/pve.hpp"
 
 namespace morvane::live {
@@ -171,30 +172,9 @@ void RoomLive::playRound(int round) {
     room.buttons().hide();
     WAIT(800);
   }
-  room.p1().reset();
-  room.p2().reset();
-  room.buttons().reset();
-  std::optional<std::vector<int>> seq;
-  if (const Json s = q.value("seq", Json()); s.is_array() && s.size() == 4) {
-    std::vector<int> order;
-    for (const Json& x : s)
-      if (const auto n = toNumber(x)) order.push_back(static_cast<int>(*n));
-    if (order.size() == 4) seq = order;
-  }
-  room.buttons().setAnswer(q.value("o", Json::array()), true, seq);
-  room.clock().reset(g.rule.time);
-  room.labelRound().show();
-  room.labelQuestion().show(q);
-  WAIT(1500);
-  room.buttons().show();
+  match::presentRound(room, q, g.rule.time);
   tictoc(round);
-  g.timeNow += 1;
-  room.buttons().lock();
-  WAIT(100);
-  room.clock().stop();
-  room.p1().thinking().stop();
-  room.p2().thinking().stop();
-  room.speedLine().hide();
+  match::closeClock(room, g);
   checkIsAnswered(round);
 }
 

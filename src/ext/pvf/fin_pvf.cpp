@@ -18,6 +18,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/match/round_rules.hpp"
+#include "src/ext/match/round_show.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/ext/pvf/duel_ports.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
@@ -168,10 +169,7 @@ struct DuelStart {
     timer::cancel(timeout());
     g.state = "game_start";
     showGameStartTitle("比賽即將開始");
-    g.rule.bet = 0;
-    g.prizeReserved = g.prize;
-    g.prizeMortgage = "";
-    for (const char* d : {"dialog.chat", "dialog.barr", "dialog.confirm", "dialog.alert"}) storyboard().hideOverlay(d);
+    match::takeGameStart(g);
     const bool fromFin = where == Where::Fin;
     match::MatchScreen* s = &screen;
     SYNC(

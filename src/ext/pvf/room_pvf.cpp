@@ -21,6 +21,7 @@
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/match/match_screens.hpp"
 #include "src/ext/match/round_rules.hpp"
+#include "src/ext/match/round_show.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/ext/pvf/duel_ports.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
@@ -39,17 +40,6 @@ Json question(const GameRecord& g, int round) {
   if (!g.quiz.is_array() || round < 1 || round > static_cast<int>(g.quiz.size())) return Json();
   const Json& q = g.quiz[static_cast<std::size_t>(round - 1)];
   return q.is_object() ? q : Json();
-}
-
-std::optional<std::vector<int>> seqOf(const Json& q) {
-  if (!q.is_object() || !q.contains("seq") || !q["seq"].is_array() || q["seq"].size() != 4) return std::nullopt;
-  std::vector<int> seq;
-  for (const Json& x : q["seq"]) {
-    const auto n = toNumber(x);
-    if (!n || *n < 1 || *n > 4) return std::nullopt;
-    seq.push_back(static_cast<int>(*n));
-  }
-  return seq;
 }
 
 struct RoomPvf {
@@ -137,23 +127,9 @@ void RoomPvf::roundStart(int r) {
     room.buttons().hide();
     WAIT(500);
   }
-  room.p1().reset();
-  room.p2().reset();
-  room.buttons().reset();
-  room.buttons().setAnswer(q.is_object() ? q.value("o", Json::array()) : Json::array(), true, seqOf(q));
-  room.clock().reset(m.rule.time);
-  room.labelRound().show();
-  room.labelQuestion().show(q.is_object() ? q : Json::object());
-  WAIT(1500);
-  room.buttons().show();
+  match::presentRound(room, q, m.rule.time);
   tictoc(r);
-  m.timeNow += 1;
-  room.buttons().lock();
-  WAIT(100);
-  room.clock().stop();
-  room.p1().thinking().stop();
-  room.p2().thinking().stop();
-  room.speedLine().hide();
+  match::closeClock(room, m);
   checkIsAnswered(r);
 }
 

@@ -182,5 +182,27 @@ TEST_F(DuelFin, RacingPledgesLeaveOnePrize) {
   EXPECT_EQ(loser.returned, 1) << "given back once";
 }
 
+// pa's prize reaches pb only after pb's own claim was sent (and, pa's lock released, granted): pb
+// keeps its pledge, which is the room prize now; pa gets its chest back.
+TEST_F(DuelFin, AForeignPrizeSeenWhileTheOwnClaimIsAskedGivesNothingBack) {
+  toResults();
+  cluster.hub().setDelay("8", 200);
+  ASSERT_TRUE(pledge(a, kChestA));
+  bool done = false, held = false;
+  cluster.with(b, [&] { SYNC([&] { held = services[&b]->pledgePrize(kChestB), done = true; }); });
+  ASSERT_TRUE(cluster.stepUntil([&] { return done; }, 300));
+  cluster.hub().setDelay("8", 0);
+  cluster.advance(500);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(roomTable().value("prize", ""), kChestB);
+  EXPECT_EQ(g(a).prize, kChestB);
+  EXPECT_EQ(g(b).prize, kChestB);
+  EXPECT_EQ(ledgers[&b]->pledge, kChestB);
+  EXPECT_EQ(ledgers[&b]->chests, 2);
+  EXPECT_EQ(ledgers[&b]->returned, 0);
+  EXPECT_EQ(ledgers[&a]->chests, 3);
+  EXPECT_EQ(ledgers[&a]->returned, 1);
+}
+
 }  // namespace
 }  // namespace morvane::testing

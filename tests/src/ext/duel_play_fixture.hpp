@@ -34,7 +34,7 @@ struct DuelLedger {
   int saves = 0, returned = 0;
 };
 
-struct DuelWorld : ::testing::Test {
+struct DuelPlay {
   MatchCluster cluster;
   ClusterClient& a;
   ClusterClient& b;
@@ -44,7 +44,7 @@ struct DuelWorld : ::testing::Test {
   std::map<ClusterClient*, bool> quizFails;
   std::map<ClusterClient*, std::vector<Json>> commands;  // {at, action, data} as each thread ran them
 
-  explicit DuelWorld(ClusterOptions options = {}) : cluster(std::move(options)), a(cluster.add("7")), b(cluster.add("8")) {
+  explicit DuelPlay(ClusterOptions options = {}) : cluster(std::move(options)), a(cluster.add("7")), b(cluster.add("8")) {
     pvf::registerDuelScreenModules();
     registerSceneModule("src.home", [] { return storyboard().newScene<Scene>(); });
   }
@@ -76,20 +76,43 @@ struct DuelWorld : ::testing::Test {
       const auto colon = prize.find(':');
       return colon == std::string::npos ? Json() : Json{{"uid", prize.substr(0, colon)}, {"name", "寶箱"}};
     }
-    if (op == "removeOnlinePrize" && l.pledge.empty()) {
+    if (op == "removeOnlinePrize" && c.game->prizeMortgage.empty()) {
       --l.chests;
       l.pledge = prize;
       c.game->prizeMortgage = prize;
     }
     if (op == "returnsOnlinePrize" && !l.pledge.empty()) {
+      const std::string which = prize.empty() ? "mortgage" : prize;
+      if (which == "reserved" ? c.game->prizeReserved != l.pledge : c.game->prizeMortgage != l.pledge) return false;
       ++l.chests;
       ++l.returned;
       l.pledge.clear();
-      c.game->prizeMortgage.clear();
+      if (which == "mortgage") c.game->prizeMortgage.clear();
       return true;
     }
     return false;
   }
+
+  // The outcome of a finished match on a client: what it drew or gave back, and the room prize.
+  struct Port : FinPort {
+    DuelPlay* world;
+    ClusterClient* c;
+    std::vector<std::string> outcomes;
+    void setFlag(const std::string&, double) override {}
+    double stat(const std::string&) override { return 0; }
+    void setStat(const std::string&, double) override {}
+    double achievement(const std::string&) override { return 0; }
+    void setAchievement(const std::string&, double) override {}
+    void unlockAchievement(const std::string&) override {}
+    void outcome(const std::string& name) override { outcomes.push_back(name); }
+    bool returnReservedPrize() override {
+      return world->ledgerOp(*c, "returnsOnlinePrize", Json::array({"reserved"})) == Json(true);
+    }
+    void forgetPrize() override { world->ledgers[c]->pledge.clear(); }
+    void clearRoomPrize() override { NET().setRoomInfo(Json{{"prize", ""}}); }
+    void saveRecord() override { ++world->ledgers[c]->saves; }
+  };
+  std::map<ClusterClient*, std::shared_ptr<Port>> finPorts;
 
   // One client's record, ports, service and command log.
   void install(ClusterClient& c) {
@@ -114,8 +137,13 @@ struct DuelWorld : ::testing::Test {
       };
       ports.theme = [] { return Json{{"room", "room_2"}, {"music", "pvf_1"}}; };
       ports.sound = [](const std::string& name) { noteCall("sound", "play", Json::array({name})); };
-      standInSetup().fin = [&c](match::FinScreen& fin) {
+      auto port = std::make_shared<Port>();
+      port->world = this;
+      port->c = &c;
+      finPorts[&c] = port;
+      standInSetup().fin = [&c, port](match::FinScreen& fin) {
         fin.services.refereeGame = [&c] { refereeGame(*c.matchEngine); };
+        fin.services.fin = [&c, port] { morvane::fin(*c.matchEngine, *port); };
       };
       services[&c] = pvf::makeDuelService(hooks(c));
       NET().setService(services[&c]->netService());
@@ -232,13 +260,15 @@ struct DuelWorld : ::testing::Test {
       if (w.contains("stepNo")) out.push_back(w);
     return out;
   }
-  // The round machine's steps (without game starts).
+  // The round machine's steps ("round_start" and "fin").
   std::vector<Json> roundSteps(ClusterClient& c) {
     std::vector<Json> out;
     for (const Json& w : steps(c))
-      if (w.value("stepAction", "") != "game_start") out.push_back(w);
+      if (w.value("stepAction", "") == "round_start" || w.value("stepAction", "") == "fin") out.push_back(w);
     return out;
   }
 };
+
+struct DuelWorld : ::testing::Test, DuelPlay {};
 
 }  // namespace morvane::testing
