@@ -20,7 +20,10 @@ std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : 
 // Failures of the connection itself: offline, or lost while a step of the join waited.
 bool retryable(const Json& result) {
   const std::string error = text(result.value("error", Json()));
-  return error == "no_connection" || error == "disconnected" || error == "room_disconnected";
+  if (error == "no_connection" || error == "disconnected" || error == "room_disconnected") return true;
+  // A connection the service did not take (yet): the next try may find it back.
+  const Json code = result.value("code", Json());
+  return code == eng::rooms::kNotConnected || code == eng::rooms::kConnectionLost || code == eng::rooms::kHeartbeatLost;
 }
 
 // Clears a flag when the scope ends, also when a cancelled task unwinds through it.

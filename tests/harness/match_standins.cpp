@@ -510,7 +510,7 @@ class StandInMatchDialog : public StandIn<match::MatchDialogScreen> {
       startThread();
     });
     on("onResume", [this](Scene&) { callHook("onResume"); });
-    // A screen runs its command thread while it is shown.
+    // A hidden dialog runs no commands: the next scene's thread takes them.
     on("onExit", [this](Scene&) { stopThread(); });
   }
 

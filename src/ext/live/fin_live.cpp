@@ -3,6 +3,7 @@
 // the next game start, its failure, and every device's move to the match scene.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/easing.hpp"
 #include "engine/display/group.hpp"
@@ -149,7 +150,10 @@ void FinLive::prepare() {
   }
   // A start written before may only be late: the room tells whether it landed.
   if (startWritten && applyLanded()) return;
+  // The start may have come while the room was asked or the questions fetched: the scene is left then.
+  if (started) return;
   if (const auto& fetch = engine().hooks().getQuiz) fetch();
+  if (started) return;
   GameRecord& r = GAME();
   if (r.isError || !NET().isConnected()) return showNetworkError();
   const double wait = lobby() ? APP().expire.WaitGameStart : kResultsStartWaitMs;
@@ -283,6 +287,12 @@ void FinLive::execGameStart() {
 
 std::shared_ptr<FinLive> install(match::MatchScreen& screen, FinScreen* fin) {
   auto st = std::make_shared<FinLive>(screen, fin);
+  // A scene shown again starts without the last start's title.
+  if (auto* scene = dynamic_cast<Scene*>(&screen)) {
+    const std::vector<eng::DisplayPtr> children = scene->children();  // removal changes the list
+    for (const auto& child : children)
+      if (child->id() == "groupGameStart") child->removeSelf();
+  }
   screen.setHandler("exec_prep", [st](CommandTarget&, Command&, double) { st->execPrep(); });
   screen.setHandler("exec_game_start", [st](CommandTarget&, Command&, double) { st->execGameStart(); });
   screen.setHandler("exec_prize_changed", [st](CommandTarget&, Command& c, double) { st->execPrizeChanged(c); });
@@ -293,6 +303,11 @@ std::shared_ptr<FinLive> install(match::MatchScreen& screen, FinScreen* fin) {
 
 void installFinLive(FinScreen& fin) {
   auto st = install(fin, &fin);
+  // Each results start with the rematch button pressable for the host and the players.
+  const GameRecord& g = GAME();
+  fin.buttons().setVisible("lblRematch", false);
+  fin.buttons().reset("btnRematch");
+  fin.buttons().setVisible("btnRematch", g.isHost || g.isPlayer);
   fin.setHook("btnRematch", [st] { st->btnRematch(); });
   fin.setHandler("exec_rematch", [st](CommandTarget&, Command& c, double) { st->execRematch(c); });
   // The results referee and settle through the live hooks when the scene's owner gave nothing.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lib/vantleEx.hpp"
+#include "src/ext/live/room_live.hpp"
 
 namespace morvane::live {
 
@@ -18,6 +19,11 @@ void registerLiveModules() {
       const auto svc = match::installedService();
       installMatchLive(dialog, liveBindings().match(), svc ? svc->hooks() : liveBindings().service());
     }));
+  });
+  registerModule("src.ext.live.room_live",
+                 [] { return std::any(std::function<void(match::RoomScreen&)>([](match::RoomScreen& r) { installRoomLive(r); })); });
+  registerModule("src.ext.live.fin_live", [] {
+    return std::any(std::function<void(match::FinScreen&)>([](match::FinScreen& f) { installFinLive(f); }));
   });
 }
 

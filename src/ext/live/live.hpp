@@ -1,5 +1,6 @@
 // The live-mode plug-ins loaded by path: `src.ext.live.match_live` (the matchmaking strategy of
-// `dialog.match`) and `src.ext.live.service_live` (a fresh room service for `_NET`).
+// `dialog.match`), `src.ext.live.service_live` (a fresh room service for `_NET`),
+// `src.ext.live.room_live` (the rounds) and `src.ext.live.fin_live` (the results).
 #pragma once
 
 #include <functional>
@@ -19,7 +20,7 @@ struct LiveBindings {
 };
 LiveBindings& liveBindings();
 
-// Makes both plug-ins loadable by their paths (harmless again). The matchmaking strategy works with
+// Makes the plug-ins loadable by their paths (harmless again). The matchmaking strategy works with
 // the room service that the dialog installed just before (its hooks, its owner).
 void registerLiveModules();
 

@@ -17,6 +17,7 @@
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/_THEME.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/live/live.hpp"
 #include "src/ext/live/service_live.hpp"
 #include "src/ext/match/round_rules.hpp"
 #include "src/ext/match/round_show.hpp"
@@ -25,6 +26,8 @@
 namespace morvane::live {
 
 using match::RoomScreen;
+
+constexpr double kHostCheckMs = 2000;  // how often the members look for the host
 
 // ---------------------------------------------------------------- hooks
 
@@ -39,7 +42,7 @@ struct LiveHooksSlot {
 
 LiveHooks sessionLiveHooks() {
   LiveHooks h;
-  h.base = sessionServiceHooks();
+  h.base = liveBindings().service();
   h.theme = []() -> std::pair<std::string, std::optional<std::string>> {
     if (!globals().peek("_THEME")) return {"", std::nullopt};
     const ThemeRecord& t = THEME().getTheme();
@@ -88,7 +91,7 @@ struct RoomLive : std::enable_shared_from_this<RoomLive> {
   int shown = 0;  // the round on this device's screen
   bool playedP1 = false, playedP2 = false;
   std::optional<int> codeP2;  // p2's answer this round, for a player who has not answered yet
-  bool leaving = false, watching = false, leftMeanwhile = false;
+  bool leaving = false;
 
   SessionGame& engine() {
     SessionGame* e = liveHooks().base.engine ? liveHooks().base.engine() : nullptr;
@@ -148,6 +151,7 @@ void RoomLive::roundStart(Command& c) {
       task->reset();
     }
   GAME().state = "round_start";
+  watchHost();
   const int r = *round;
   syncRound = SYNC([self = shared_from_this(), r] { self->playRound(r); }, "room_live:syncRound");
 }
@@ -459,42 +463,37 @@ bool RoomLive::hostHere() {
   return key && in;
 }
 
-// A member watches for the host leaving mid-match: when it has not come back within the away limit,
-// the match ends as called off by the host on this device (nothing is written: the room takes end
-// marks only as the writer's own).
+// Every member watches the host while the match runs: a host that is gone (its key, or from the
+// room's joined users) and not back within the away limit ends the match as called off by the host
+// on this device. Nothing is written: the room takes end marks only as the writer's own.
 void RoomLive::watchHost() {
   const GameRecord& g = GAME();
-  if (!g.host || g.isHost || leaving) return;
-  if (watching) {
-    leftMeanwhile = true;
-    return;
-  }
-  watching = true;
-  leftMeanwhile = false;
+  if (!g.host || g.isHost || hostWatch) return;
   std::weak_ptr<RoomLive> weak = weak_from_this();
   hostWatch = SYNC(
       [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (self->hostHere()) {
-          self->watching = false;
+        std::optional<double> goneSince;
+        for (;;) {
+          WAIT(kHostCheckMs);
+          auto self = weak.lock();
+          if (!self || self->leaving) return;
+          if (self->hostHere()) {
+            goneSince.reset();
+            continue;
+          }
+          const double now = eng::engine().nowMs();
+          if (!goneSince) goneSince = now;
+          const match::ServiceHooks& h = liveHooks().base;
+          const double limit = h.roomSuspend ? h.roomSuspend() : APP().expire.roomSuspend;
+          if (now - *goneSince < limit * 1000) continue;
+          GameRecord& r = GAME();
+          if (!r.host || (r.giveup && !r.giveup->empty())) return;
+          logText("[room_live] the host did not come back: called off");
+          r.giveup = r.host->uid;
+          r.noresponse = r.host->uid;
+          CMD().add(Json{{"action", "fin"}});
           return;
         }
-        const match::ServiceHooks& h = liveHooks().base;
-        const double limit = h.roomSuspend ? h.roomSuspend() : APP().expire.roomSuspend;
-        WAIT(limit * 1000);
-        const bool here = self->hostHere();
-        self->watching = false;
-        if (here) {
-          if (self->leftMeanwhile) self->watchHost();
-          return;
-        }
-        GameRecord& r = GAME();
-        if (self->leaving || !r.host || (r.giveup && !r.giveup->empty())) return;
-        logText("[room_live] the host did not come back: called off");
-        r.giveup = r.host->uid;
-        r.noresponse = r.host->uid;
-        CMD().add(Json{{"action", "fin"}});
       },
       "room_live:hostWatch");
 }
@@ -519,18 +518,7 @@ void installRoomLive(RoomScreen& room) {
   room.setHandler("exec_barr", [st](CommandTarget&, Command& c, double) { st->execBarr(c); });
   room.setHandler("exec_fin", [st](CommandTarget&, Command&, double) { st->fin(); });
   room.setHandler("exec_user_exit_game", [st](CommandTarget&, Command&, double) { st->fin(); });
-  room.setHandler("exec_update_online_user", [st](CommandTarget&, Command&, double) { st->watchHost(); });
-}
-
-void installFinLive(match::FinScreen& fin);
-void installLobbyLive(match::WaitingRoomScreen& lobby);
-
-void registerLiveModules() {
-  registerModule("src.ext.live.room_live",
-                 [] { return std::any(std::function<void(RoomScreen&)>([](RoomScreen& r) { installRoomLive(r); })); });
-  registerModule("src.ext.live.fin_live", [] {
-    return std::any(std::function<void(match::FinScreen&)>([](match::FinScreen& f) { installFinLive(f); }));
-  });
+  room.setHandler("exec_update_online_user", [](CommandTarget&, Command&, double) {});
 }
 
 }  // namespace morvane::live

@@ -24,15 +24,14 @@ struct LiveHooks {
   std::function<void()> settle;
 };
 
-// The hooks of the current engine: those set with setLiveHooks, else the session's.
+// The hooks of the current engine: those set with setLiveHooks, else the engine's live bindings
+// (live.hpp) with the session's theme.
 LiveHooks& liveHooks();
 void setLiveHooks(LiveHooks hooks);
 LiveHooks sessionLiveHooks();
 
-// Registers "src.ext.live.room_live" and "src.ext.live.fin_live" (harmless again).
-void registerLiveModules();
-
-// The plug-ins on a screen directly.
+// The plug-ins on a screen ("src.ext.live.room_live" and "src.ext.live.fin_live" by path, see
+// registerLiveModules).
 void installRoomLive(match::RoomScreen& room);
 void installFinLive(match::FinScreen& fin);
 // The lobby's start handlers: "prep", "game_start" and "prize_changed".

@@ -565,11 +565,18 @@ void RoomService::on_game_step_changed(const Json& T) {
   if (action == "game_start" && g.state != "game_start") {
     const bool ended = !before || *before == "lobby" || *before == "fin" || g.giveup.has_value();
     if (!ended) return;
-    const int stepNo = g.stepNo;
-    // A rematch replaces the record: `g` is gone after it.
+    const int stepNo = g.stepNo;  // `g` is gone once a rematch made the new record
     if (!g.isHost && g.pa_rematch && g.pb_rematch) engine().initRematch();
-    GameRecord& r = game();
+    GameRecord& r = game();  // after a rematch, the new record
     r.stepNo = stepNo;
+    // The room's rule is the new match's: a rematch's own pick of the next music would differ from
+    // the one the host wrote.
+    if (!r.isHost && T.contains("rule") && T["rule"].is_object()) {
+      Json patch = Json::object();
+      for (const char* f : {"privacy", "music", "time", "round", "room"})
+        if (T["rule"].contains(f)) patch[f] = T["rule"][f];
+      r.rule.merge(patch);
+    }
     r.stepAction = action;
     if (T.contains("q") && r.quiz.is_array()) {
       if (r.quiz.empty()) r.quiz.push_back(nullptr);
