@@ -24,29 +24,12 @@
 #include "src/ext/_LIVE_CONFIG.hpp"
 #include "src/ext/_SESSION/game_record_net.hpp"
 #include "src/ext/live/bot_live.hpp"
-#include "src/ext/live/match_live.hpp"
-#include "src/ext/live/service_live.hpp"
 #include "src/ext/pvf/bot_pvf_p1.hpp"
 #include "src/ext/test_match.hpp"
 #include "tests/src/ext/stage_fixture.hpp"
 
 namespace morvane::testing {
 namespace {
-
-// The live matchmaking and room service mixed into the matchmaking dialog, for builds that do not
-// register the live plug-in by path yet.
-void registerLiveMatchmaking() {
-  if (hasModule("src.ext.live.match_live")) return;
-  registerModule("src.ext.live.match_live", [] {
-    return std::any(std::function<void(match::MatchDialogScreen&)>([](match::MatchDialogScreen& dialog) {
-      auto service = live::makeLiveService(live::sessionServiceHooks());
-      NET().setService(service->netService());
-      live::MatchLiveHooks hooks = live::sessionMatchHooks();
-      hooks.service = [service] { return std::static_pointer_cast<match::RoomService>(service); };
-      live::installMatchLive(dialog, hooks, service->hooks());
-    }));
-  });
-}
 
 struct Frame {
   double at;
@@ -86,7 +69,6 @@ struct ModeTestScenes : StageWorld {
       const Json m = Json::parse(text, nullptr, false);
       if (m.is_object() && m.value("op", "") != "ping") frames.push_back({now(), uid, m});
     });
-    registerLiveMatchmaking();
     registerModeTestScenes();
   }
   // Every room connection goes before the hub it is attached to: the bots' (kept by the loaded bot
@@ -285,8 +267,6 @@ TEST_F(ModeTestScenes, AKickOfARemovesItsSeat) {
 // The duel's "P1" is made as not host, yet opens a new room under the test code and so hosts it; the
 // duel bot plays B over its own connection.
 TEST_F(ModeTestScenes, DuelP1HostsANewRoomAndTheBotPlaysTheSecondSeat) {
-  // The duel's room service, as the matchmaking dialog installs it.
-  NET().setService(std::any_cast<NetService>(loadModule("src.ext.pvf.service_pvf")));
   board.gotoScene("src.ext.pvf.test");
   ASSERT_TRUE(stepUntil([&] { return current() == "ext.pvf.test"; }, 120));
   ASSERT_TRUE(tap("src.ext.pvf.test", "btnP1"));
