@@ -19,6 +19,7 @@
 #include "src/ext/_SESSION/session_helper.hpp"
 #include "src/ext/_THEME.hpp"
 #include "src/ext/_UTIL.hpp"
+#include "src/ext/test_match.hpp"
 #include "src/loading.hpp"
 
 namespace morvane {
@@ -55,6 +56,7 @@ void loadSharedModules() {
   loadNet();
   loadServer();
   loadTheme();
+  registerModeTestScenes();  // test builds only
   eng::Fx::setDebug(false);
   eng::Fx::startUpdates();
 }

@@ -64,6 +64,7 @@ class Client {
   void setHost(std::string host);
   // Connects through the in-process hub instead of the host (tests and bots).
   void useHub(Hub* hub) { hub_ = hub; }
+  Hub* hub() const { return hub_; }
   void onMessage(std::function<void(const Json&)> listener) { listener_ = std::move(listener); }
 
   RequestId connect(const std::string& uid, const std::string& credential);

@@ -209,7 +209,7 @@ TEST(Bots, ExecHandsTheCommandToEveryBotThatHasOne) {
   host->exec = [&](const Command& c) { seen.push_back("host:" + c.action()); };
   bots.add("host", host);
   bots.add("mute", std::make_shared<morvane::Bot>());
-  bots.add("pa", std::make_shared<morvane::Bot>(morvane::Bot{[&](const Command& c) { seen.push_back("pa:" + c.action()); }}));
+  bots.add("pa", std::make_shared<morvane::Bot>(morvane::Bot{.exec = [&](const Command& c) { seen.push_back("pa:" + c.action()); }}));
   bots.remove("pa");
   bots.exec(*Command::make(Json{{"action", "kick"}}));
   EXPECT_EQ(seen, std::vector<std::string>{"host:kick"});
