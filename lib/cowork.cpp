@@ -340,6 +340,14 @@ void CANCEL(const TaskRef& task) {
   if (inTask()) WAIT();
 }
 
+void cancelAndReset(std::initializer_list<TaskRef*> tasks) {
+  for (TaskRef* task : tasks)
+    if (*task) {
+      CANCEL(*task);
+      task->reset();
+    }
+}
+
 bool inTask() { return t_running && t_running->inTask(); }
 
 const void* currentTaskKey() { return t_running ? t_running->currentKey() : nullptr; }

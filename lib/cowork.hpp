@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ void WAIT(const Service& service) {
 // Marks the task cancelled; inside a task the caller then waits one frame (so a task cancelling
 // itself stops here). Nullptr only waits, inside a task.
 void CANCEL(const TaskRef& task);
+// CANCEL for each of the tasks that is set, in order, each then forgotten.
+void cancelAndReset(std::initializer_list<TaskRef*> tasks);
 
 // True while code runs inside a task.
 bool inTask();

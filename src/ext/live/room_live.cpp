@@ -145,11 +145,7 @@ void RoomLive::roundStart(Command& c) {
   const auto round = intField(c.data, "round");
   if (!round || !gate.take(*round)) return;
   // A later round pre-empts the one still running here: its answers and display are done with.
-  for (TaskRef* task : {&syncRound, &syncP1, &syncP2, &syncReveal})
-    if (*task) {
-      CANCEL(*task);
-      task->reset();
-    }
+  cancelAndReset({&syncRound, &syncP1, &syncP2, &syncReveal});
   GAME().state = "round_start";
   watchHost();
   const int r = *round;
@@ -505,11 +501,7 @@ void RoomLive::watchHost() {
 }
 
 void RoomLive::cleanup() {
-  for (TaskRef* task : {&syncRound, &syncP1, &syncP2, &syncReveal, &hostWatch})
-    if (*task) {
-      CANCEL(*task);
-      task->reset();
-    }
+  cancelAndReset({&syncRound, &syncP1, &syncP2, &syncReveal, &hostWatch});
 }
 
 }  // namespace

@@ -343,11 +343,7 @@ void RoomPve::onResume() {
 void RoomPve::cleanup() {
   for (const auto& t : handleReplayChat) timer::cancel(t);
   handleReplayChat.clear();
-  for (TaskRef* task : {&syncRound, &syncP1, &syncP2})
-    if (*task) {
-      CANCEL(*task);
-      task->reset();
-    }
+  cancelAndReset({&syncRound, &syncP1, &syncP2});
 }
 
 }  // namespace

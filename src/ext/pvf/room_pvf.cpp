@@ -338,11 +338,7 @@ void RoomPvf::fin() {
 
 void RoomPvf::cleanup() {
   timer::cancel(handleWaitRoundStart);
-  for (TaskRef* task : {&syncRound, &syncP1, &syncP2})
-    if (*task) {
-      CANCEL(*task);
-      task->reset();
-    }
+  cancelAndReset({&syncRound, &syncP1, &syncP2});
 }
 
 }  // namespace
