@@ -24,6 +24,7 @@
 #include "src/ext/pvf/service_pvf.hpp"
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/src/ext/room_fin_port.hpp"
 
 namespace morvane::testing {
 
@@ -94,22 +95,15 @@ struct DuelPlay {
   }
 
   // The outcome of a finished match on a client: what it drew or gave back, and the room prize.
-  struct Port : FinPort {
+  struct Port : RoomFinPort {
     DuelPlay* world;
     ClusterClient* c;
     std::vector<std::string> outcomes;
-    void setFlag(const std::string&, double) override {}
-    double stat(const std::string&) override { return 0; }
-    void setStat(const std::string&, double) override {}
-    double achievement(const std::string&) override { return 0; }
-    void setAchievement(const std::string&, double) override {}
-    void unlockAchievement(const std::string&) override {}
     void outcome(const std::string& name) override { outcomes.push_back(name); }
     bool returnReservedPrize() override {
       return world->ledgerOp(*c, "returnsOnlinePrize", Json::array({"reserved"})) == Json(true);
     }
     void forgetPrize() override { world->ledgers[c]->pledge.clear(); }
-    void clearRoomPrize() override { NET().setRoomInfo(Json{{"prize", ""}}); }
     void saveRecord() override { ++world->ledgers[c]->saves; }
   };
   std::map<ClusterClient*, std::shared_ptr<Port>> finPorts;

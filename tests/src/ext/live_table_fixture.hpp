@@ -24,6 +24,7 @@
 #include "src/ext/live/service_live.hpp"
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/src/ext/room_fin_port.hpp"
 
 namespace morvane::testing {
 
@@ -69,16 +70,10 @@ struct ChestBox {
 
 // The outcome of a match on the chests, as the player record settles it: the winner draws the
 // reserved prize and clears the room's; a match without a winner gives the sponsor its pledge back.
-struct ChestPort : FinPort {
+struct ChestPort : RoomFinPort {
   ChestBox& box;
   std::string uid;
   ChestPort(ChestBox& b, std::string u) : box(b), uid(std::move(u)) {}
-  void setFlag(const std::string&, double) override {}
-  double stat(const std::string&) override { return 0; }
-  void setStat(const std::string&, double) override {}
-  double achievement(const std::string&) override { return 0; }
-  void setAchievement(const std::string&, double) override {}
-  void unlockAchievement(const std::string&) override {}
   void outcome(const std::string& name) override {
     const GameRecord& g = GAME();
     if (name == "win" && !g.prizeReserved.empty()) {
@@ -93,7 +88,6 @@ struct ChestPort : FinPort {
   }
   bool returnReservedPrize() override { return box.op(uid, "returnsOnlinePrize", Json::array({"reserved"})) == true; }
   void forgetPrize() override { box.pledge.clear(); }
-  void clearRoomPrize() override { NET().setRoomInfo(Json{{"prize", ""}}); }
   void saveRecord() override {}
 };
 
