@@ -328,6 +328,25 @@ struct LiveE2E : LiveTable {
     for (auto& m : members) logs.push_back(m->c->runLog);
     return logs;
   }
+
+  // pb's connection breaks in round 1 and the room takes it back only 3 s later.
+  void pbBackAfterThreeSeconds() {
+    ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 1 && g(*pb).timeNow >= 1; }, 3000));
+    cluster.hub().refuseConnects(cluster.nowMs() / 1000 + 3);
+    cluster.with(*pb->c, [] { NET().testAbnormalDisconnect(); });
+  }
+
+  // The audience writes every key and asks for kicks.
+  void hostileAudience() {
+    cluster.with(*aud->c, [] {
+      NET().setRoomInfo(Json{{"stepNo", 99}, {"stepAction", "fin"}, {"roundNow", 9}, {"aa", Json::array({Json::array({4, 1})})},
+                             {"ab", Json::array()}, {"giveup", "c"}, {"noresponse", "both"}, {"prize", "c:item#chest_1=1"},
+                             {"host_rematch", 1}, {"pa_rematch", 1}, {"rule", Json{{"round", 1}}}, {"q", Json::object()}});
+      NET().removeRoomInfo({"host", "pa", "pb"});
+      NET().send(Json{{"action", "kick"}, {"who", "a"}, {"name", "甲"}, {"_to", "others"}});
+    });
+    cluster.advance(500);
+  }
 };
 
 TEST_F(LiveE2E, AnEveningOfTwoMatches) {
@@ -367,25 +386,29 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
   }
 }
 
+// The evening and its variants, each played by two fresh tables with the same seeds.
 TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
-  const auto first = evening();
-  ASSERT_FALSE(HasFatalFailure());
-  struct Again : LiveE2E {
+  struct Table : LiveE2E {
     void TestBody() override {}
-  } second;
-  const auto again = second.evening();
-  ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(first, again);
+  };
+  const std::vector<std::pair<std::string, void (LiveE2E::*)()>> variants{
+      {"plain", nullptr}, {"pb back after 3 s", &LiveE2E::pbBackAfterThreeSeconds}, {"hostile audience", &LiveE2E::hostileAudience}};
+  for (const auto& [name, variant] : variants) {
+    SCOPED_TRACE(name);
+    std::vector<std::vector<std::vector<Json>>> runs;
+    for (int run = 0; run < 2; ++run) {
+      Table t;
+      runs.push_back(t.evening(variant ? std::function<void()>([&t, v = variant] { (t.*v)(); }) : nullptr));
+      ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+  }
 }
 
 // pb's connection breaks in round 1 and the room takes it back only 3 s later: it rejoins and sends
 // its answer again; all agree.
 TEST_F(LiveE2E, APlayerBackAfterThreeSeconds) {
-  evening([&] {
-    ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 1 && g(*pb).timeNow >= 1; }, 3000));
-    cluster.hub().refuseConnects(cluster.nowMs() / 1000 + 3);
-    cluster.with(*pb->c, [] { NET().testAbnormalDisconnect(); });
-  });
+  evening([&] { pbBackAfterThreeSeconds(); });
   ASSERT_FALSE(HasFatalFailure());
   expectSameOutcome();
   EXPECT_EQ(g(*host).reason, "");
@@ -421,16 +444,7 @@ TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
 
 // A hostile audience member writes every key and asks for kicks: the match is not touched.
 TEST_F(LiveE2E, AHostileAudienceChangesNothing) {
-  evening([&] {
-    cluster.with(*aud->c, [] {
-      NET().setRoomInfo(Json{{"stepNo", 99}, {"stepAction", "fin"}, {"roundNow", 9}, {"aa", Json::array({Json::array({4, 1})})},
-                             {"ab", Json::array()}, {"giveup", "c"}, {"noresponse", "both"}, {"prize", "c:item#chest_1=1"},
-                             {"host_rematch", 1}, {"pa_rematch", 1}, {"rule", Json{{"round", 1}}}, {"q", Json::object()}});
-      NET().removeRoomInfo({"host", "pa", "pb"});
-      NET().send(Json{{"action", "kick"}, {"who", "a"}, {"name", "甲"}, {"_to", "others"}});
-    });
-    cluster.advance(500);
-  });
+  evening([&] { hostileAudience(); });
   ASSERT_FALSE(HasFatalFailure());
   expectSameOutcome();
   EXPECT_EQ(g(*host).winner, "a");
