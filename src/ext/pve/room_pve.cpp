@@ -30,8 +30,8 @@ namespace {
 
 using match::RoomScreen;
 
-// A particle emitter of the scene: made on mixing in, neither looping nor started. It draws nothing
-// until the engine has a particle library; the answer buttons fire it by name.
+// A particle emitter of the scene, as a description the room screen makes its emitter from: made on
+// mixing in, neither looping nor started; the answer buttons fire it by name.
 struct Emitter {
   std::string name;
   struct Particle {

@@ -49,7 +49,7 @@ class StartTitle {
     veil->setFillColor({0, 0, 0, 1});
     veil->setAlpha(0.5);
     layer->insert(veil);
-    // The spot-light particle effect ("spot_light") draws nothing until the engine has particles.
+    // No spot-light emitter: the content defines no "spot_light" particle type to attach.
     auto title = std::make_shared<eng::Text>(eng::TextStyle{.text = text, .size = 36});
     title->setId("title");
     title->setFillColor({1, 0.95, 0.6, 1});
