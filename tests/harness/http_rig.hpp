@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/net/http.hpp"
 #include "lib/_APP.hpp"
 #include "lib/_HTTP.hpp"
 #include "lib/_SERVER.hpp"
@@ -44,9 +45,19 @@ struct HttpRig {
     return APP().url.test + "test_http.php" + (query.empty() ? "" : "?" + query);
   }
 
+  // With `settleHttp`, each frame first waits (in real time, up to the request time-out) for the
+  // transfers in flight, so a loaded machine cannot let a request's virtual time-out pass while the
+  // server thread is still answering. Tests of time-outs leave it off.
+  bool settleHttp = false;
+  void step(double frameMs = eng::kFrameMs) {
+    if (settleHttp)
+      if (auto* http = rt.engine.findService<eng::net::Http>()) http->settle(APP().expire.http);
+    rt.engine.step(frameMs);
+  }
+
   // Steps frames until `done` holds, at most `limit` of them; whether it came to hold.
   bool stepUntil(const std::function<bool()>& done, int limit = 900) {
-    for (int i = 0; i < limit && !done(); ++i) rt.engine.step();
+    for (int i = 0; i < limit && !done(); ++i) step();
     return done();
   }
 };

@@ -51,6 +51,7 @@ struct ModeTestScenes : StageWorld {
                 },
                 .clock = [this] { return rig.rt.engine.nowMs() / 1000; }},
             &rig.rt.engine) {
+    rig.settleHttp = true;  // each request to the local server is answered before the next frame
     AppConfig& app = APP();
     app.test = true;
     app.env = "local";

@@ -40,12 +40,12 @@ struct StageWorld : SessionWorld {
 
   double now() const { return rig.rt.engine.nowMs(); }
   bool stepUntil(const std::function<bool()>& done, int limit = 3000, double frameMs = eng::kFrameMs) {
-    for (int i = 0; i < limit && !done(); ++i) rig.rt.engine.step(frameMs);
+    for (int i = 0; i < limit && !done(); ++i) rig.step(frameMs);
     return done();
   }
   void advance(double ms, double frameMs = eng::kFrameMs) {
     const double end = now() + ms;
-    while (now() + 1e-9 < end) rig.rt.engine.step(frameMs);
+    while (now() + 1e-9 < end) rig.step(frameMs);
   }
   GameRecord& g() { return *session.game; }
   UserRecord& rec() { return user().data(); }
