@@ -210,8 +210,7 @@ void FinLive::writeGameStart() {
 void FinLive::showNetworkError() {
   preparing = false;
   timer::cancel(startTimer);
-  storyboard().showOverlay("dialog.alert", SceneParams{.data = Json{{"icon", "img/head/dizzy.png"},
-                                                                     {"iconWidth", 32},
+  storyboard().showOverlay("dialog.alert", SceneParams{.data = Json{{"icon", {{"texture", "img/head/dizzy.png"}, {"wh", 32}}},
                                                                      {"title", "網路連線不穩定"},
                                                                      {"desc", "請再試一次"}}});
   if (groupGameStart) {

@@ -55,8 +55,7 @@ match::ServiceHooks sessionServiceHooks() {
     if (globals().peek("_USER")) USER().save();
   };
   h.alertTimeout = [] {
-    storyboard().showOverlay("dialog.alert", SceneParams{.data = Json{{"icon", "img/head/sad.png"},
-                                                                       {"iconWidth", 32},
+    storyboard().showOverlay("dialog.alert", SceneParams{.data = Json{{"icon", {{"texture", "img/head/sad.png"}, {"wh", 32}}},
                                                                        {"title", "比賽已取消"},
                                                                        {"desc", "超過比賽等待時間"}}});
   };

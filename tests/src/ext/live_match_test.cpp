@@ -125,7 +125,9 @@ TEST_F(LiveFin, AFailedStartLeavesEveryoneOnTheResults) {
   host->quizFails = true;
   for (LiveMember* m : {pa, pb, host}) ASSERT_TRUE(cluster.tap(*m->c, "fin.buttons.btnRematch"));
   cluster.advance(2000);
-  EXPECT_EQ(calls(*host, "dialog.alert", "show").back()["args"][0]["title"], "網路連線不穩定");
+  const Json alert = calls(*host, "dialog.alert", "show").back()["args"][0];
+  EXPECT_EQ(alert["title"], "網路連線不穩定");
+  EXPECT_EQ(alert["icon"], (Json{{"texture", "img/head/dizzy.png"}, {"wh", 32}}));  // the alert's icon form
   EXPECT_TRUE(all([&](LiveMember& m) { return scene(m) == "fin"; }));
   EXPECT_EQ(writesOf(*host->c, "stepAction", "game_start"), 1);  // the lobby's only
   EXPECT_EQ(g(*host).prizeMortgage, "h:item#chest_2=1");
