@@ -1,6 +1,7 @@
 #include "src/ui/dialogNavigator.hpp"
 
 #include "lib/display.hpp"
+#include "lib/i18n.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/timing.hpp"
 #include "lib/ui/_LABEL.hpp"
@@ -97,7 +98,7 @@ void registerDialogNavigatorModule() {
                    .set = {.parent = nav.get()}};
       for (const TabKind& k : kTabs)
         if (!k.flag || flagDone(k.flag))
-          o.buttons.push_back(TabEntry{.value = k.value, .label = Json{{"text", k.label}, {"fontSize", 14}, {"color", "#ffffff"}}});
+          o.buttons.push_back(TabEntry{.value = k.value, .label = Json{{"text", _(k.label)}, {"fontSize", 14}, {"color", "#ffffff"}}});
       const std::size_t shown = o.buttons.size();
       nav->tab = TAB(std::move(o));
       for (const auto& item : nav->tab->tabs) item->setId(item->tabValue.get<std::string>());
