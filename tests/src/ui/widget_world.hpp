@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.hpp"
 #include "engine/display/image.hpp"
 #include "engine/net/http.hpp"
 #include "lib/_APP.hpp"
 #include "lib/_DS.hpp"
 #include "lib/_HTTP.hpp"
 #include "lib/_R.hpp"
+#include "lib/audioEx.hpp"
 #include "lib/facebookEx.hpp"
 #include "lib/ui/kit.hpp"
 #include "lib/uiEx.hpp"
@@ -36,11 +38,17 @@ struct WidgetWorld {
   std::shared_ptr<DS> ds = std::make_shared<DS>();
   ScenePtr scene;
   std::vector<std::string> requests;  // every URL the HTTP client was asked for
+  eng::audio::NullBackend* audio = nullptr;
 
   WidgetWorld() : r(loadR()) {
     APP().url.graph = server.origin() + "/";
     loadHttp();
     loadFacebook();
+    audio = &static_cast<eng::audio::NullBackend&>(
+        eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>()).backend());
+    loadAudioEx();
+    // Sounds load when first played, so the back end's record names each sound played.
+    for (const char* name : {"click_2", "click_3"}) AUDIO().setPath("sound", name, std::string("audio/") + name + ".mp3");
     loadUiKit();
     registerCommonWidgets();
     data::addGameDataSets(*ds);
@@ -77,6 +85,12 @@ struct WidgetWorld {
   bool stepUntil(const std::function<bool()>& done, int limit = 300) {
     for (int i = 0; i < limit && !done(); ++i) step();
     return done();
+  }
+  // Whether the sound was played at least once (a sound loads when it is first played).
+  bool played(const std::string& name) const {
+    for (const auto& c : audio->calls())
+      if (c.op == "load" && c.path.find("audio/" + name + ".mp3") != std::string::npos) return true;
+    return false;
   }
   bool toldTwice_ = false;
   int requestsFor(const std::string& part) const {
