@@ -29,8 +29,9 @@ std::string text(const Json& v) {
 
 // Only on the host's screen, and only for a sender who holds no seat.
 bool mayKick(const std::string& uid) {
-  const std::shared_ptr<GameRecord> game = findGame();
-  return game && game->isHost && SessionGame::isAudience(*game, Json(uid));
+  const std::any* v = globals().peek("_GAME");
+  const auto* game = v ? std::any_cast<std::shared_ptr<GameRecord>>(v) : nullptr;
+  return game && *game && (*game)->isHost && SessionGame::isAudience(**game, Json(uid));
 }
 
 }  // namespace
