@@ -1,5 +1,6 @@
 #include "src/ui/fullscreenDialog.hpp"
 
+#include "engine/display/text.hpp"
 #include "lib/display.hpp"
 #include "lib/i18n.hpp"
 #include "lib/timing.hpp"
@@ -46,7 +47,7 @@ void FullscreenDialog::setMsg(const std::string& text) {
                   .align = "right",
                   .fontSize = getFontSize() - 4,
                   .color = "#ffffff",
-                  .set = {.anchor = eng::Point{1, 1}, .x = RIGHT(10), .y = 8, .alpha = 0.6, .id = "lblMsg",
+                  .set = {.anchor = eng::Point{1, 1}, .x = RIGHT(10), .y = 12, .alpha = 0.6, .id = "lblMsg",
                           .parent = title.get()}});
 }
 
@@ -136,7 +137,7 @@ void registerFullscreenDialogModule() {
                                   .set = {.anchor = eng::Point{0, 0.5}, .x = LEFT(30), .id = "lblTitle", .parent = bar.get()}});
       if (o.value("smallGemCoin", false)) {
         chrome->smallGemCoin = UI({.options = {{"path", "ui.smallGemCoin"}, {"noShowShop", o.value("noShowShop", false)},
-                                               {"id", "smallGemCoin"}, {"x", RIGHT(70)}, {"y", -2}},
+                                               {"id", "smallGemCoin"}, {"x", RIGHT(60)}, {"y", -9}},
                                    .parent = bar.get()});
       }
 
@@ -156,6 +157,11 @@ void registerFullscreenDialogModule() {
                                        .icon = icon,
                                        .set = {.y = chrome->yButton, .id = "btnClose", .parent = chrome.get()}});
 
+      if (chrome->btnClose->icon) {  // the icon just left of the text
+        const eng::Text measure(eng::TextStyle{.text = chrome->btnClose->getText(), .font = chrome->btnClose->label->style().font,
+                                               .size = chrome->btnClose->label->style().size});
+        chrome->btnClose->icon->setX(-measure.width() / 2 - 10);
+      }
       if (o.contains("msg") && o["msg"].is_string()) chrome->setMsg(_(o["msg"].get<std::string>()));
 
       ScenePtr scene = owningScene(record.parent ? record.parent : defaultParent());
