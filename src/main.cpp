@@ -22,6 +22,7 @@
 #include "src/ext/ads/_ADS.hpp"
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
+#include "src/ui/commonWidgets.hpp"
 
 namespace morvane {
 
@@ -113,6 +114,7 @@ bool acceptDeepLink(std::string_view url) {
 void registerStartUpModules() {
   registerLoadingScene();
   registerStatusBarModule();
+  registerCommonWidgets();
   registerAdsModules();
 }
 

@@ -58,6 +58,8 @@ StandInSetup& standInSetup();
 
 // Registers the stand-ins under the real scene names (once per process; harmless again).
 void registerStandInScreens();
+// Whether the module at `path` ("src.dialog.confirm") is one of these stand-ins, not a real screen.
+bool isStandInScreen(const std::string& path);
 
 
 // Taps the stand-in room's option whose label is `text`; whether a button took the tap.

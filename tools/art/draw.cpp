@@ -492,6 +492,63 @@ void frame(Pen& p, const Resource& r, std::uint32_t h, bool button) {
   cairo_fill(p.cr);
 }
 
+// ---- a hollow frame that goes around a picture: gold border, clear inside ----
+
+void border(Pen& p, const Resource& r) {
+  const double w = r.w, ht = r.h, t = std::max(4.0, std::min(w, ht) * 0.05);
+  p.rrect(t / 2, t / 2, w - t, ht - t, t * 2);
+  cairo_set_line_width(p.cr, t);
+  p.set(kGold);
+  cairo_stroke(p.cr);
+  p.rrect(t * 1.5, t * 1.5, w - 3 * t, ht - 3 * t, t * 1.5);  // a thin light inner edge
+  cairo_set_line_width(p.cr, 1.5);
+  p.set(kWhite, 0.5);
+  cairo_stroke(p.cr);
+}
+
+// ---- the pieces of a bullet bubble: a round left end, a round right end, a flat middle; white,
+// so that the bubble's colour tints them ----
+
+void bubblePiece(Pen& p, const Resource& r) {
+  const std::string name = stem(r.path);
+  const auto endsWith = [&](const char* tail) {
+    const std::string t(tail);
+    return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+  };
+  const double w = r.w, ht = r.h, top = ht * 0.1, bottom = ht * 0.9, rad = (bottom - top) / 2;
+  const C edge{0.55, 0.56, 0.62, 1};
+  cairo_set_line_width(p.cr, 2);
+  if (endsWith("_l") || endsWith("_r")) {
+    const bool left = endsWith("_l");
+    const double cx = left ? w : 0, from = left ? kPi / 2 : -kPi / 2, to = left ? 3 * kPi / 2 : kPi / 2;
+    cairo_save(p.cr);
+    cairo_translate(p.cr, cx, ht / 2);
+    cairo_scale(p.cr, w / rad, 1);  // the end fills the piece's width
+    cairo_arc(p.cr, 0, 0, rad, from, to);
+    cairo_restore(p.cr);
+    cairo_close_path(p.cr);
+    p.set(kWhite);
+    cairo_fill(p.cr);
+    cairo_save(p.cr);
+    cairo_translate(p.cr, cx, ht / 2);
+    cairo_scale(p.cr, w / rad, 1);
+    cairo_arc(p.cr, 0, 0, rad - 1, from, to);
+    cairo_restore(p.cr);
+    p.set(edge);
+    cairo_stroke(p.cr);
+    return;
+  }
+  cairo_rectangle(p.cr, 0, top, w, bottom - top);
+  p.set(kWhite);
+  cairo_fill(p.cr);
+  for (double y : {top + 1, bottom - 1}) {
+    cairo_move_to(p.cr, 0, y);
+    cairo_line_to(p.cr, w, y);
+  }
+  p.set(edge);
+  cairo_stroke(p.cr);
+}
+
 // ---- scenes ----
 
 void skyline(Pen& p, double w, double ht, double base, std::uint32_t h, const C& c, double scale) {
@@ -949,6 +1006,8 @@ eng::Surface drawResource(const Resource& r) {
   else if (k == "stamp") stamp(p, r, cityHash(r.path));
   else if (k == "button") frame(p, r, h, true);
   else if (k == "panel") frame(p, r, h, false);
+  else if (k == "border") border(p, r);
+  else if (k == "bubble_piece") bubblePiece(p, r);
   else if (k == "texture") texture(p, r, h);
   else if (k == "card") card(p, r, h);
   else icon(p, r, h);

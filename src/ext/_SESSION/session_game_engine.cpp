@@ -267,10 +267,14 @@ bool SessionGame::isPlayer(const std::string& uid) const {
   return (g.p1 && g.p1->uid == uid) || (g.p2 && g.p2->uid == uid);
 }
 
-bool SessionGame::isAudience(const Json& uid) const {
+bool SessionGame::isAudience(const Json& uid) const { return isAudience(*game_, uid); }
+
+bool SessionGame::isAudience(const GameRecord& g, const Json& uid) {
   if (uid.is_null() || (uid.is_number() && uid.get<double>() == 0) || uid == Json("0")) return false;
   const std::string text = uid.is_string() ? uid.get<std::string>() : uid.dump();
-  return !isHost(text) && !isPlayer(text);
+  const bool host = g.host && g.host->uid == text;
+  const bool player = (g.p1 && g.p1->uid == text) || (g.p2 && g.p2->uid == text);
+  return !host && !player;
 }
 
 void SessionGame::initRematch() {

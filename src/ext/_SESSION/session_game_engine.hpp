@@ -86,6 +86,7 @@ class SessionGame {
   bool isHost(const std::string& uid) const;
   bool isPlayer(const std::string& uid) const;
   bool isAudience(const Json& uid) const;  // none, 0 and "0" are nobody
+  static bool isAudience(const GameRecord& game, const Json& uid);
   void initRematch();
 
   // ---- answers and scores (rounds count from 1)

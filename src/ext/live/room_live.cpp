@@ -426,7 +426,7 @@ void RoomLive::execBarr(const Command& c) {
   ScenePtr hint = shownOverlay("dialog.hint");
   if (!hint) return;
   if (auto* overlay = dynamic_cast<match::HintOverlay*>(hint.get()))
-    overlay->barr().add(textField(c.data, "msg"), uid, c.data.value("bubble", Json()));
+    overlay->barr().addMessage(c.data);
 }
 
 void RoomLive::fin() {

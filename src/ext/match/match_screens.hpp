@@ -60,11 +60,18 @@ class ChatBubble {
   virtual void hide() = 0;
 };
 
-// A bullet-comment layer: `add` (message, sender uid, bubble).
+// A bullet-comment layer: `add` (message, sender uid, bubble). `addMessage` takes the whole
+// bullet-comment record (`msg`, `uid`, `name`, `fbid`, `avatar`, `bubble`, `bg`); a layer that
+// shows only the three fields leaves the default.
 class BarrLayer {
  public:
   virtual ~BarrLayer() = default;
   virtual void add(const std::string& msg, const std::string& uid = {}, const Json& bubble = nullptr) = 0;
+  virtual void addMessage(const Json& message) {
+    const Json msg = message.value("msg", Json()), uid = message.value("uid", Json());
+    add(msg.is_string() ? msg.get<std::string>() : "", uid.is_string() ? uid.get<std::string>() : "",
+        message.value("bubble", Json()));
+  }
 };
 
 // What every match screen has: the command target its thread runs, the plug-ins' hooks and the

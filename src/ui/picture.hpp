@@ -1,0 +1,62 @@
+// "ui.picture": the avatar frame of a player: a 100 x 100 square (`bg`) behind the picture (`pic`,
+// a dynamic image always sized 100 x 100), the frame image (`border`) and the player's name under
+// it. The picture comes from a source (src/ui/pictureSource.hpp): the player's social photo, the
+// image of an avatar code, an avatar row or any image.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/display/group.hpp"
+#include "engine/display/shapes.hpp"
+#include "engine/display/tween.hpp"
+#include "lib/base.hpp"
+#include "lib/ui/_IMG.hpp"
+#include "lib/ui/_LABEL.hpp"
+#include "src/ui/pictureSource.hpp"
+
+namespace morvane {
+
+class PictureFrame : public eng::Group {
+ public:
+  static constexpr double kSize = 100;
+  static constexpr double kFadeMs = 200;
+  static constexpr double kNameSize = 14, kNameSmallSize = 10.5;
+
+  PictureFrame();
+
+  std::shared_ptr<eng::Rect> bg;
+  std::shared_ptr<ImgHolder> pic;
+  eng::DisplayPtr border;
+  std::shared_ptr<ShadowLabel> nameLabel;
+
+  std::optional<std::string> effectName;  // the remembered fill effect
+  bool isEffectSet = false;               // whether it was put on a picture
+
+  // `fade` true: the picture area is hidden at once and the new picture fades in; false: no
+  // fade; absent: only a social photo fades in. The current picture stays until a photo is there.
+  void setImg(const Json& source, std::optional<bool> fade = std::nullopt);
+  // A record shows its `nick` when non-empty, else its `name`; a text shows as it is. Wider than
+  // 100 at size 14, the name is shown at 10.5.
+  void setName(const Json& name);
+  // Mirrors the current picture; nothing without one.
+  void flipImg();
+  // Puts the effect on the background square and on the current picture, and remembers it.
+  void setFillEffect(const std::string& name);
+  // The photo downloads still running (cancelled when the frame is removed).
+  std::size_t pendingDownloads() const { return requests_.running(); }
+
+ protected:
+  void onFinalize() override;
+
+ private:
+  void show(const Json& spec, bool fade);
+  PictureRequests requests_;
+  eng::TweenHandle fade_;
+};
+
+// Makes "src.ui.picture" loadable by `_UI`; options `img` (a source) and `name`.
+void registerPictureModule();
+
+}  // namespace morvane
