@@ -19,6 +19,8 @@
 #include "src/_IAP.hpp"
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
+#include "src/dialog/message.hpp"
+#include "src/dialog/options.hpp"
 #include "src/ext/ads/_ADS.hpp"
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
@@ -113,6 +115,8 @@ bool acceptDeepLink(std::string_view url) {
 void registerStartUpModules() {
   registerLoadingScene();
   registerStatusBarModule();
+  dialog::registerMessageDialogs();
+  dialog::registerOptionPickers();
   registerAdsModules();
 }
 

@@ -889,13 +889,18 @@ void registerStandInScreens() {
     // Plain scenes where the match screens send the user back to, unless the real ones are loaded.
     for (const char* path : {"src.home", "src.login"})
       if (!hasModule(path)) registerSceneModule(path, [] { return ScenePtr(storyboard().newScene<Scene>()); });
+    // The overlays without a real module; the real dialog wins whichever is registered first.
     for (const std::string& name : match::kMatchOverlays)
-      registerSceneModule("src." + name, [name] {
-        auto s = std::make_shared<StandInOverlay>(storyboard(), name);
-        s->isAutoRemove = true;
-        storyboard().park(*s);
-        return ScenePtr(s);
-      });
+      if (!hasModule("src." + name)) registerStandInOverlay(name);
+  });
+}
+
+void registerStandInOverlay(const std::string& name) {
+  registerSceneModule("src." + name, [name] {
+    auto s = std::make_shared<StandInOverlay>(storyboard(), name);
+    s->isAutoRemove = true;
+    storyboard().park(*s);
+    return ScenePtr(s);
   });
 }
 
