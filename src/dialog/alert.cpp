@@ -3,7 +3,6 @@
 // "click_2" and then calls `onYes` or closes. A backdrop tap presses the button unless
 // `isAutoCancel` is off; the back key presses it too, or ends the app with `isBackExit`.
 #include "engine/core/engine.hpp"
-#include "lib/audioEx.hpp"
 #include "lib/cowork.hpp"
 #include "lib/i18n.hpp"
 #include "lib/storyboardEx.hpp"
@@ -67,7 +66,7 @@ ScenePtr makeAlert() {
   scene->isAutoRemove = true;
   auto state = std::make_shared<AlertState>();
   // The sound of the button, loaded with the dialog.
-  if (AudioService* audio = findAUDIO()) audio->load("sound", "click_2", std::string("audio/click_2.mp3"));
+  declareSound("click_2");
 
   scene->on("beforeEnter", [state](Scene& s, const SceneParams& p) {
     state->opt = mergeAlertOptions(p);
@@ -75,9 +74,13 @@ ScenePtr makeAlert() {
     s.opt.data = alertData(state->opt);
     const AlertOptions& o = state->opt;
     const IconSpec icon = resolveIcon(o.icon, kAlertIcon);
+    // The controls hold the dialog and its state weakly: the state holds the controls.
     std::weak_ptr<Scene> weak = s.self();
-    const auto press = [weak, state] {
-      if (auto live = weak.lock()) pressYes(*live, *state);
+    std::weak_ptr<AlertState> held = state;
+    const auto press = [weak, held] {
+      auto live = weak.lock();
+      auto st = held.lock();
+      if (live && st) pressYes(*live, *st);
     };
     state->parts = buildBand(s,
                              BandLook{.title = _(o.title),

@@ -6,7 +6,6 @@
 // by the sequence: it is given back however the sequence ends, and when the popup is removed while
 // the sequence runs (a soft restart removes every scene), so the app is never left locked.
 #include "engine/display/group.hpp"
-#include "lib/audioEx.hpp"
 #include "lib/cowork.hpp"
 #include "lib/i18n.hpp"
 #include "lib/locker.hpp"
@@ -124,10 +123,8 @@ ScenePtr makeCollect() {
   ScenePtr scene = storyboard().newScene();
   scene->isAutoRemove = true;
   auto state = std::make_shared<CollectState>();
-  if (AudioService* audio = findAUDIO()) {
-    audio->load("sound", "collect", std::string("audio/collect.mp3"));
-    audio->load("sound", "gift", std::string("audio/gift.mp3"));
-  }
+  declareSound("collect");
+  declareSound("gift");
 
   scene->on("beforeEnter", [state](Scene& s, const SceneParams& p) {
     state->opt = mergeCollectOptions(p);
@@ -162,10 +159,13 @@ ScenePtr makeCollect() {
     state->flash->setY(state->parts.iconY);
     state->parts.dialog->insert(state->flash);
 
+    // The button holds the popup and its state weakly: the state holds the button.
     std::weak_ptr<Scene> weak = s.self();
-    state->parts.btnYes = bandButton(state->parts, "btnYes", _(o.btnText), 0, [weak, state] {
+    std::weak_ptr<CollectState> held = state;
+    state->parts.btnYes = bandButton(state->parts, "btnYes", _(o.btnText), 0, [weak, held] {
       auto live = weak.lock();
-      if (!live || live->lifecycle != SceneDef::shown || (state->lock && state->lock->held())) return;
+      auto state = held.lock();
+      if (!live || !state || live->lifecycle != SceneDef::shown || (state->lock && state->lock->held())) return;
       state->lock = std::make_shared<ScreenLock>(holdScreenLock());
       state->task = SYNC([weak, state, lock = state->lock] {
         collectSequence(weak, state);

@@ -71,6 +71,7 @@ ScenePtr makeConfirm() {
   ScenePtr scene = storyboard().newScene();
   scene->isAutoRemove = true;
   auto state = std::make_shared<ConfirmState>();
+  declareSound("click_2");
 
   scene->on("beforeEnter", [state](Scene& s, const SceneParams& p) {
     state->opt = mergeConfirmOptions(p);
@@ -78,12 +79,18 @@ ScenePtr makeConfirm() {
     s.opt.data = confirmData(state->opt);
     const ConfirmOptions& o = state->opt;
     const IconSpec icon = resolveIcon(o.icon, kConfirmIcon);
+    // The controls hold the dialog and its state weakly: the state holds the controls.
     std::weak_ptr<Scene> weak = s.self();
-    const auto yes = [weak, state] {
-      if (auto live = weak.lock()) pressYes(*live, *state);
+    std::weak_ptr<ConfirmState> held = state;
+    const auto yes = [weak, held] {
+      auto live = weak.lock();
+      auto st = held.lock();
+      if (live && st) pressYes(*live, *st);
     };
-    const auto no = [weak, state] {
-      if (auto live = weak.lock()) pressNo(*live, *state);
+    const auto no = [weak, held] {
+      auto live = weak.lock();
+      auto st = held.lock();
+      if (live && st) pressNo(*live, *st);
     };
     state->parts = buildBand(s,
                              BandLook{.title = _(o.title),

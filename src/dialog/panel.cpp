@@ -88,6 +88,10 @@ Json mergeOptions(Json defaults, const Json& given) {
   return defaults;
 }
 
+void declareSound(const std::string& name) {
+  if (AudioService* audio = findAUDIO()) audio->setPath("sound", name, "audio/" + name + ".mp3");
+}
+
 bool backKey(bool isBackExit, const std::function<void()>& press) {
   if (isBackExit) {
     eng::engine().requestExit();

@@ -224,6 +224,7 @@ ScenePtr makePicker(PickerKind kind) {
   auto scene = storyboard().newScene<PickerScene>();
   scene->isAutoRemove = true;
   auto parts = std::make_shared<PickerParts>();
+  declareSound("click_2");
 
   scene->on("beforeEnter", [parts, kind](Scene& s, const SceneParams& p) {
     auto& picker = static_cast<PickerScene&>(s);
@@ -240,6 +241,9 @@ ScenePtr makePicker(PickerKind kind) {
     const double y = static_cast<PickerScene&>(s).options.y;
     s.transition(parts->bg, {.alpha = 0.5, .time = 500});
     parts->dialog->setAlpha(0);
+    // Rows take taps from the first frame, while the panel is still transparent.
+    parts->dialog->setHitTestable(true);
+    parts->scrollView->wakeup();
     parts->dialog->setY(kind == PickerKind::options2 ? H() / 2 : y);
     s.transition(parts->dialog, {.y = y, .alpha = 1, .time = 300, .easing = eng::easing::outQuad});
   });

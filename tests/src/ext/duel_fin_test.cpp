@@ -126,8 +126,8 @@ TEST_F(DuelFin, AFailedPreparationKeepsThePledge) {
   tapRematch(b);
   cluster.advance(100);
   tapRematch(a);
-  ASSERT_TRUE(cluster.stepUntil([&] { return !calls(a, "dialog.alert", "show").empty(); }, 300));
-  EXPECT_EQ(calls(a, "dialog.alert", "show")[0]["args"][0]["title"], "網路連線不穩定");
+  ASSERT_TRUE(cluster.stepUntil([&] { return !cluster.openDialog(a, "dialog.alert").is_null(); }, 300));
+  EXPECT_EQ(cluster.openDialog(a, "dialog.alert")["title"], "網路連線不穩定");
   EXPECT_TRUE(gameStarts(a).empty());
   EXPECT_EQ(g(a).state, "fin");
   EXPECT_EQ(g(a).prizeMortgage, kChestA);
@@ -149,9 +149,10 @@ TEST_F(DuelFin, ALateStartEchoIsAppliedNotWrittenAgain) {
   cluster.advance(100);
   cluster.hub().setDelay("7", 7500);
   tapRematch(a);
-  ASSERT_TRUE(cluster.stepUntil([&] { return !calls(a, "dialog.alert", "show").empty(); }, 1000));
+  ASSERT_TRUE(cluster.stepUntil([&] { return !cluster.openDialog(a, "dialog.alert").is_null(); }, 1000));
   ASSERT_TRUE(cluster.stepUntil([&] { return g(b).state == "round_start"; }, 300));
   cluster.hub().setDelay("7", 0);
+  ASSERT_TRUE(cluster.closeDialog(a, "dialog.alert"));
   tapRematch(a);
   ASSERT_TRUE(cluster.stepUntil([&] { return scene(a) == "room"; }, 800));
   ASSERT_TRUE(untilTick(b, 1, 1));
