@@ -173,7 +173,10 @@ void buildPicker(PickerScene& s, PickerParts& parts, PickerKind kind) {
                            auto row = drawRow(*view, o, item, item.data);
                            if (item.data.is_object() && item.data.contains("value") && item.data["value"] == o.value)
                              s.showHighlight(*std::static_pointer_cast<eng::Group>(row), kRowHighlight);
-                           return row;
+                           // Every row keeps the row height; its face is 4 lower than the row.
+                           LayoutDrawn drawn = row;
+                           drawn.height = rowH;
+                           return drawn;
                          }});
 }
 

@@ -91,7 +91,12 @@ TEST_F(OptionPicker, SizeFollowsTheRowsAndIsCapped) {
 TEST_F(OptionPicker, FortyRowsScrollAndTheValueMarksItsRow) {
   auto s = open("dialog.options", {.list = std::make_shared<Json>(numbered(40)), .value = 3, .fontSize = 16});
   EXPECT_EQ(marked(s), "row3");
-  ASSERT_NE(part(s, "row40"), nullptr);
+  // Rows of one height (16 + 22) follow each other with the padding gap of 1, in list order.
+  for (int i = 1; i <= 40; ++i) {
+    ASSERT_NE(part(s, "row" + std::to_string(i)), nullptr) << i;
+    EXPECT_DOUBLE_EQ(part(s, "row" + std::to_string(i))->y(), 3 + 19 + (i - 1) * 39.0) << i;
+    EXPECT_DOUBLE_EQ(part(s, "row" + std::to_string(i) + ".face")->height(), 34) << i;
+  }
   auto view = std::dynamic_pointer_cast<ScrollView>(part(s, "dialog.scrollView"));
   ASSERT_NE(view, nullptr);
   advance(100);
