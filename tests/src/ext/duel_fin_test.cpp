@@ -143,16 +143,17 @@ TEST_F(DuelFin, AFailedPreparationKeepsThePledge) {
 // The start's echo comes 7.5 s late: the host sees the network error, taps again and takes the
 // start that landed; the guest's running duel is not started again.
 TEST_F(DuelFin, ALateStartEchoIsAppliedNotWrittenAgain) {
+  // The recording alert, which does not cover the results: the host taps again while it shows.
+  registerStandInOverlay("dialog.alert");
   toResults();
   ASSERT_TRUE(pledge(a, kChestA));
   tapRematch(b);
   cluster.advance(100);
   cluster.hub().setDelay("7", 7500);
   tapRematch(a);
-  ASSERT_TRUE(cluster.stepUntil([&] { return !cluster.openDialog(a, "dialog.alert").is_null(); }, 1000));
+  ASSERT_TRUE(cluster.stepUntil([&] { return !calls(a, "dialog.alert", "show").empty(); }, 1000));
   ASSERT_TRUE(cluster.stepUntil([&] { return g(b).state == "round_start"; }, 300));
   cluster.hub().setDelay("7", 0);
-  ASSERT_TRUE(cluster.closeDialog(a, "dialog.alert"));
   tapRematch(a);
   ASSERT_TRUE(cluster.stepUntil([&] { return scene(a) == "room"; }, 800));
   ASSERT_TRUE(untilTick(b, 1, 1));

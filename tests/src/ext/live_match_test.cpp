@@ -229,11 +229,12 @@ TEST_F(LiveRace, TheHostsSecondNextSkipsNothing) {
 // The start's echo reaches the host 7.5 s late: the alert offers the start again, and the host's
 // second start finds the first one landed and writes nothing more.
 TEST_F(LiveRace, ALateStartEchoIsNotWrittenAgain) {
+  // The recording alert, which does not cover the lobby: the host taps again the moment it shows.
+  registerStandInOverlay("dialog.alert");
   ASSERT_TRUE(cluster.stepUntil([&] { return g(*host).prize == "a:item#chest_1=1"; }, 600));
   cluster.hub().setDelay("h", 7500);
   ASSERT_TRUE(cluster.tap(*host->c, "lobby.btnStart"));
-  ASSERT_TRUE(cluster.stepUntil([&] { return !cluster.openDialog(*host->c, "dialog.alert").is_null(); }, 1000));
-  ASSERT_TRUE(cluster.closeDialog(*host->c, "dialog.alert"));
+  ASSERT_TRUE(cluster.stepUntil([&] { return !calls(*host, "dialog.alert", "show").empty(); }, 1000));
   ASSERT_TRUE(cluster.tap(*host->c, "lobby.btnStart"));
   ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return shownRound(m) == 1; }); }, 3000));
   cluster.hub().setDelay("h", 0);
