@@ -16,20 +16,6 @@ namespace morvane::dialog {
 
 namespace {
 
-const IconOption kAlertIcon{.texture = "img/head/smile.png", .wh = 32};
-
-Json alertData(const AlertOptions& o) {
-  return Json{{"title", o.title},
-              {"msg", o.msg ? Json(*o.msg) : Json(nullptr)},
-              {"desc", o.desc},
-              {"icon", iconJson(resolveIcon(o.icon, kAlertIcon), o.icon)},
-              {"btnTextYes", o.btnTextYes},
-              {"isAutoCancel", o.isAutoCancel},
-              {"isBackExit", o.isBackExit},
-              {"bg", o.bg},
-              {"bgDir", o.bgDir}};
-}
-
 struct AlertState {
   BandParts parts;
   AlertOptions opt;
@@ -46,16 +32,8 @@ void pressYes(Scene& scene, AlertState& state) {
 
 AlertOptions mergeAlertOptions(const SceneParams& params) {
   AlertOptions o = typedOptions<AlertOptions>(params);
-  const Json& d = params.data;
-  takeText(d, "title", o.title);
-  takeText(d, "msg", o.msg);
-  takeText(d, "desc", o.desc);
-  if (d.is_object() && d.contains("icon")) mergeIcon(o.icon, d["icon"]);
-  takeText(d, "btnTextYes", o.btnTextYes);
-  takeBool(d, "isAutoCancel", o.isAutoCancel);
-  takeBool(d, "isBackExit", o.isBackExit);
-  takeText(d, "bg", o.bg);
-  takeText(d, "bgDir", o.bgDir);
+  mergeMessageData(o, params.data);
+  takeBool(params.data, "isBackExit", o.isBackExit);
   return o;
 }
 
@@ -71,9 +49,9 @@ ScenePtr makeAlert() {
   scene->on("beforeEnter", [state](Scene& s, const SceneParams& p) {
     state->opt = mergeAlertOptions(p);
     s.opt.options = state->opt;
-    s.opt.data = alertData(state->opt);
+    s.opt.data = messageData(state->opt);
+    s.opt.data["isBackExit"] = state->opt.isBackExit;
     const AlertOptions& o = state->opt;
-    const IconSpec icon = resolveIcon(o.icon, kAlertIcon);
     // The controls hold the dialog and its state weakly: the state holds the controls.
     std::weak_ptr<Scene> weak = s.self();
     std::weak_ptr<AlertState> held = state;
@@ -82,16 +60,9 @@ ScenePtr makeAlert() {
       auto st = held.lock();
       if (live && st) pressYes(*live, *st);
     };
-    state->parts = buildBand(s,
-                             BandLook{.title = _(o.title),
-                                      .msg = _(o.msg ? *o.msg : o.desc),
-                                      .bg = o.bg,
-                                      .bgDir = o.bgDir,
-                                      .icon = picture(icon.texture, icon.wh, icon.wh),
-                                      .iconHeight = icon.wh},
-                             [press, autoCancel = o.isAutoCancel] {
-                               if (autoCancel) press();
-                             });
+    state->parts = buildBand(s, messageLook(o), [press, autoCancel = o.isAutoCancel] {
+      if (autoCancel) press();
+    });
     state->parts.btnYes = bandButton(state->parts, "btnYes", _(o.btnTextYes), 0, press);
   });
 

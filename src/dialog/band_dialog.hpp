@@ -11,9 +11,11 @@
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
 #include "lib/base.hpp"
+#include "lib/i18n.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/_ROUND_BUTTON.hpp"
 #include "src/dialog/message.hpp"
+#include "src/dialog/panel.hpp"
 
 namespace morvane::dialog {
 
@@ -67,6 +69,46 @@ void takeText(const Json& data, const char* key, std::string& into);
 void takeText(const Json& data, const char* key, std::optional<std::string>& into);
 void takeBool(const Json& data, const char* key, bool& into);
 void takeNumber(const Json& data, const char* key, double& into);
+
+// What the alert and the confirmation share (their option records have the same names): the
+// default picture, the keys of a data record, the data view and the band.
+inline const IconOption kMessageIcon{.texture = "img/head/smile.png", .wh = 32};
+
+template <class O>
+void mergeMessageData(O& o, const Json& d) {
+  takeText(d, "title", o.title);
+  takeText(d, "msg", o.msg);
+  takeText(d, "desc", o.desc);
+  if (d.is_object() && d.contains("icon")) mergeIcon(o.icon, d["icon"]);
+  takeText(d, "btnTextYes", o.btnTextYes);
+  takeBool(d, "isAutoCancel", o.isAutoCancel);
+  takeText(d, "bg", o.bg);
+  takeText(d, "bgDir", o.bgDir);
+}
+
+template <class O>
+Json messageData(const O& o) {
+  return Json{{"title", o.title},
+              {"msg", o.msg ? Json(*o.msg) : Json(nullptr)},
+              {"desc", o.desc},
+              {"icon", iconJson(resolveIcon(o.icon, kMessageIcon), o.icon)},
+              {"btnTextYes", o.btnTextYes},
+              {"isAutoCancel", o.isAutoCancel},
+              {"bg", o.bg},
+              {"bgDir", o.bgDir}};
+}
+
+// The band of a message: its texts through the text table, the message from `msg`, else `desc`.
+template <class O>
+BandLook messageLook(const O& o) {
+  const IconSpec icon = resolveIcon(o.icon, kMessageIcon);
+  return BandLook{.title = _(o.title),
+                  .msg = _(o.msg ? *o.msg : o.desc),
+                  .bg = o.bg,
+                  .bgDir = o.bgDir,
+                  .icon = picture(icon.texture, icon.wh, icon.wh),
+                  .iconHeight = icon.wh};
+}
 
 // The typed record of the scene's parameters, when it is of type T.
 template <class T>

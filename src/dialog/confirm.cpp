@@ -13,20 +13,7 @@ namespace morvane::dialog {
 
 namespace {
 
-const IconOption kConfirmIcon{.texture = "img/head/smile.png", .wh = 32};
 constexpr double kButtonGap = 60;
-
-Json confirmData(const ConfirmOptions& o) {
-  return Json{{"title", o.title},
-              {"msg", o.msg ? Json(*o.msg) : Json(nullptr)},
-              {"desc", o.desc},
-              {"icon", iconJson(resolveIcon(o.icon, kConfirmIcon), o.icon)},
-              {"btnTextYes", o.btnTextYes},
-              {"btnTextNo", o.btnTextNo},
-              {"isAutoCancel", o.isAutoCancel},
-              {"bg", o.bg},
-              {"bgDir", o.bgDir}};
-}
 
 struct ConfirmState {
   BandParts parts;
@@ -50,16 +37,8 @@ void pressNo(Scene& scene, ConfirmState& state) {
 
 ConfirmOptions mergeConfirmOptions(const SceneParams& params) {
   ConfirmOptions o = typedOptions<ConfirmOptions>(params);
-  const Json& d = params.data;
-  takeText(d, "title", o.title);
-  takeText(d, "msg", o.msg);
-  takeText(d, "desc", o.desc);
-  if (d.is_object() && d.contains("icon")) mergeIcon(o.icon, d["icon"]);
-  takeText(d, "btnTextYes", o.btnTextYes);
-  takeText(d, "btnTextNo", o.btnTextNo);
-  takeBool(d, "isAutoCancel", o.isAutoCancel);
-  takeText(d, "bg", o.bg);
-  takeText(d, "bgDir", o.bgDir);
+  mergeMessageData(o, params.data);
+  takeText(params.data, "btnTextNo", o.btnTextNo);
   return o;
 }
 
@@ -76,9 +55,9 @@ ScenePtr makeConfirm() {
   scene->on("beforeEnter", [state](Scene& s, const SceneParams& p) {
     state->opt = mergeConfirmOptions(p);
     s.opt.options = state->opt;
-    s.opt.data = confirmData(state->opt);
+    s.opt.data = messageData(state->opt);
+    s.opt.data["btnTextNo"] = state->opt.btnTextNo;
     const ConfirmOptions& o = state->opt;
-    const IconSpec icon = resolveIcon(o.icon, kConfirmIcon);
     // The controls hold the dialog and its state weakly: the state holds the controls.
     std::weak_ptr<Scene> weak = s.self();
     std::weak_ptr<ConfirmState> held = state;
@@ -92,18 +71,12 @@ ScenePtr makeConfirm() {
       auto st = held.lock();
       if (live && st) pressNo(*live, *st);
     };
-    state->parts = buildBand(s,
-                             BandLook{.title = _(o.title),
-                                      .msg = _(o.msg ? *o.msg : o.desc),
-                                      .bg = o.bg,
-                                      .bgDir = o.bgDir,
-                                      .icon = picture(icon.texture, icon.wh, icon.wh),
-                                      .iconHeight = icon.wh,
-                                      .backdropFrom = 0,
-                                      .bandFrom = 0.2},
-                             [no, autoCancel = o.isAutoCancel] {
-                               if (autoCancel) no();
-                             });
+    BandLook look = messageLook(o);
+    look.backdropFrom = 0;  // the confirmation's backdrop starts clear, its band at 20 %
+    look.bandFrom = 0.2;
+    state->parts = buildBand(s, look, [no, autoCancel = o.isAutoCancel] {
+      if (autoCancel) no();
+    });
     state->parts.btnNo = bandButton(state->parts, "btnNo", _(o.btnTextNo), -kButtonGap, no);
     state->parts.btnYes = bandButton(state->parts, "btnYes", _(o.btnTextYes), kButtonGap, yes);
   });

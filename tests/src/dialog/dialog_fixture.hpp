@@ -20,6 +20,7 @@
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
 #include "src/ext/_UTIL.hpp"
+#include "tests/harness/played_sounds.hpp"
 #include "tests/lib/ui_support.hpp"
 
 namespace morvane::testing {
@@ -47,15 +48,7 @@ struct DialogWorld : ::testing::Test {
   void advance(double ms) { driver.advance(ms); }
 
   // The sounds played so far, by name.
-  std::vector<std::string> sounds() const {
-    std::vector<std::string> out;
-    std::string loaded;
-    for (const auto& c : audio->calls()) {
-      if (c.op == "load") loaded = c.path.substr(c.path.rfind('/') + 1);
-      if (c.op == "play") out.push_back(loaded.substr(0, loaded.rfind('.')));
-    }
-    return out;
-  }
+  std::vector<std::string> sounds() const { return playedSounds(*audio); }
 
   ScenePtr show(const std::string& name, SceneParams params = {}) {
     ScenePtr s = board.showOverlay(name, std::move(params));
