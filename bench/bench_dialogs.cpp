@@ -12,7 +12,7 @@
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/kit.hpp"
 #include "lib/ui_core.hpp"
-#include "src/_R.hpp"
+#include "lib/_R.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
 
@@ -48,7 +48,7 @@ struct DialogWorld {
 void BM_MessageDialogEnterFrame(benchmark::State& state) {
   DialogWorld world;
   ScenePtr alert;
-  int frames = 0;
+  int frames = 0, opened = 0;
   for (auto _ : state) {
     if (!alert || alert->lifecycle == SceneDef::shown) {
       state.PauseTiming();
@@ -56,12 +56,13 @@ void BM_MessageDialogEnterFrame(benchmark::State& state) {
       alert = world.board->showOverlay(
           "dialog.alert", {.data = Json{{"title", "網路連線不穩定"}, {"msg", "請稍候再試"}, {"icon", "img/head/dizzy.png"}}});
       world.engine.step();  // beforeEnter builds it
+      ++opened;
       state.ResumeTiming();
     }
     world.engine.step();
     ++frames;
   }
-  state.counters["frames"] = frames;
+  state.counters["framesPerEntry"] = opened ? double(frames) / opened : 0;
 }
 BENCHMARK(BM_MessageDialogEnterFrame)->Unit(benchmark::kMillisecond);
 
