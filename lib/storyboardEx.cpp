@@ -369,6 +369,8 @@ ScenePtr Storyboard::showOverlay(const std::string& name, SceneParams params, en
   if (!scene) return nullptr;
   if (scene->lifecycle != SceneDef::new_ && scene->lifecycle != SceneDef::hidden) {
     log("scene is not new or hidden, ignore showOverlay()...");
+    // The scene may note what it drops (the options are not used).
+    if (scene->hasHandler("onShowIgnored")) scene->trigger("onShowIgnored", params);
     return scene;
   }
   log("showOverlay..." + scene->id());

@@ -231,7 +231,8 @@ class Storyboard {
   ScenePtr loadScene(const std::string& name, eng::Group* layer = nullptr);
 
   void gotoScene(const std::string& name, GotoOptions options = {}, SceneParams params = {});
-  // Returns the scene at once, before it is shown.
+  // Returns the scene at once, before it is shown. A scene still showing or closing is returned
+  // unchanged and the parameters are dropped; its "onShowIgnored" handler, if any, is given them.
   ScenePtr showOverlay(const std::string& name, SceneParams params = {}, eng::Group* layer = nullptr);
   // The named overlay, or every scene of the overlay layer when no name is given.
   void hideOverlay(const std::string& name = {});

@@ -19,6 +19,8 @@
 #include "src/_IAP.hpp"
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
+#include "src/dialog/message.hpp"
+#include "src/dialog/options.hpp"
 #include "src/ext/ads/_ADS.hpp"
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
@@ -115,6 +117,8 @@ void registerStartUpModules() {
   registerLoadingScene();
   registerStatusBarModule();
   registerCommonWidgets();
+  dialog::registerMessageDialogs();
+  dialog::registerOptionPickers();
   registerAdsModules();
 }
 

@@ -33,8 +33,8 @@ inline constexpr double kInitDelayMs = 300;
 // Runs the entry script on the current engine.
 void runMain(const MainOptions& options = {});
 
-// Makes the start-up's own modules loadable (the loading scene, the status bar, the ad networks and
-// gift dialogs).
+// Makes the start-up's own modules loadable (the loading scene, the status bar, the message dialogs
+// and option pickers, the ad networks and gift dialogs).
 void registerStartUpModules();
 
 }  // namespace morvane

@@ -1,7 +1,7 @@
-// The dialogs with which a purchase ends: "dialog.alert" (a one-button notice), "dialog.thanks"
-// (what a verified purchase gave) and "dialog.iapError" (a purchase the order service did not
-// verify, with a support mail). Each is an overlay that removes itself once hidden; its options are
-// the `data` record of showOverlay.
+// The dialogs with which a purchase ends: "dialog.alert" (a one-button notice, src/dialog/message.hpp),
+// "dialog.thanks" (what a verified purchase gave) and "dialog.iapError" (a purchase the order service
+// did not verify, with a support mail). Each is an overlay that removes itself once hidden; the
+// options of the last two are the `data` record of showOverlay.
 #pragma once
 
 #include "lib/base.hpp"
@@ -9,7 +9,6 @@
 
 namespace morvane::dialog {
 
-ScenePtr makeAlert();
 ScenePtr makeThanks();
 ScenePtr makeIapError();
 
@@ -27,7 +26,7 @@ SupportMail iapSupportMail(const std::string& orderId, const std::string& return
 // Opens the mail composer (iOS: a "mailto:" link); in the simulator the text is shown in an alert.
 void sendSupportMail(const SupportMail& mail);
 
-// Registers "src.dialog.alert", "src.dialog.thanks" and "src.dialog.iapError".
+// Registers "src.dialog.thanks", "src.dialog.iapError" and the message dialogs they lead to.
 void registerPurchaseDialogs();
 
 }  // namespace morvane::dialog

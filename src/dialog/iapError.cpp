@@ -12,6 +12,7 @@
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
 #include "src/dialog/dialogs.hpp"
+#include "src/dialog/message.hpp"
 #include "src/dialog/panel.hpp"
 #include "src/ext/_USER/user_server.hpp"
 
@@ -149,7 +150,7 @@ ScenePtr makeIapError() {
 }
 
 void registerPurchaseDialogs() {
-  registerSceneModule("src.dialog.alert", makeAlert);
+  registerMessageDialogs();
   registerSceneModule("src.dialog.thanks", makeThanks);
   registerSceneModule("src.dialog.iapError", makeIapError);
 }

@@ -1,5 +1,7 @@
 #include "src/dialog/panel.hpp"
 
+#include "src/dialog/dialogs.hpp"
+
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/io/files.hpp"
@@ -74,6 +76,20 @@ void fitWidth(eng::DisplayObject& object, double maxWidth) {
 void playSound(const std::string& name) {
   if (!globals().peek("_AUDIO")) return;
   AUDIO().play("sound", name);
+}
+
+Json mergeOptions(Json defaults, const Json& given) {
+  if (!given.is_object()) return defaults;
+  for (auto it = given.begin(); it != given.end(); ++it) {
+    Json& slot = defaults[it.key()];
+    if (slot.is_object() && it->is_object()) slot = mergeOptions(slot, *it);
+    else slot = *it;
+  }
+  return defaults;
+}
+
+void declareSound(const std::string& name) {
+  if (AudioService* audio = findAUDIO()) audio->setPath("sound", name, "audio/" + name + ".mp3");
 }
 
 bool backKey(bool isBackExit, const std::function<void()>& press) {

@@ -30,5 +30,7 @@ void fitWidth(eng::DisplayObject& object, double maxWidth);
 bool backKey(bool isBackExit, const std::function<void()>& press);
 // Plays a sound of the manifest when the audio service is loaded.
 void playSound(const std::string& name);
+// Makes the sound "audio/<name>.mp3" known by its name (loaded when first played).
+void declareSound(const std::string& name);
 
 }  // namespace morvane::dialog

@@ -15,6 +15,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
+#include "src/dialog/options.hpp"
 
 namespace morvane {
 
@@ -294,7 +295,11 @@ void LiveConfig::showQuizsetDialog(std::function<void(const Json& option)> callb
   });
 }
 
-LiveConfig& loadLiveConfig() { return declareGlobal("_LIVE_CONFIG", std::make_shared<LiveConfig>()); }
+LiveConfig& loadLiveConfig() {
+  auto config = std::make_shared<LiveConfig>();
+  dialog::installPickers(*config);
+  return declareGlobal("_LIVE_CONFIG", std::move(config));
+}
 
 LiveConfig& LIVE_CONFIG() { return singleton<LiveConfig>("_LIVE_CONFIG"); }
 

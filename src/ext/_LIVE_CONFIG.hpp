@@ -65,7 +65,8 @@ class LiveConfig {
   std::function<void(const Picker& picker, std::function<void(const Json& option)> onPick)> openPicker;
 };
 
-// Declares the global "_LIVE_CONFIG" with its defaults and gives it.
+// Declares the global "_LIVE_CONFIG" with its defaults and the option pickers as `openPicker`, and
+// gives it.
 LiveConfig& loadLiveConfig();
 // The global "_LIVE_CONFIG"; raises when it was not loaded.
 LiveConfig& LIVE_CONFIG();

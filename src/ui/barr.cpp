@@ -2,6 +2,7 @@
 
 #include "engine/text/utf8.hpp"
 #include "lib/_NET.hpp"
+#include "src/dialog/message.hpp"
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
 #include "lib/timing.hpp"
@@ -44,8 +45,8 @@ void confirmKick(const std::string& uid, const std::string& name) {
   SceneParams params{.data = Json{{"title", _("踢出比賽")},
                                   {"icon", {{"texture", "img/head/fury.png"}, {"wh", 32}}},
                                   {"desc", _("確定要將") + "\"" + shown + "\"" + _("踢出比賽？")}}};
-  params.options = ConfirmHandlers{.onYes = [uid, kicked](Scene& dialog) {
-    dialog.hide();
+  params.options = dialog::ConfirmOptions{.onYes = [uid, kicked](Scene& confirm) {
+    confirm.hide();
     if (globals().peek("_NET")) NET().kick(uid, kicked);
   }};
   board->showOverlay("dialog.confirm", std::move(params));

@@ -24,12 +24,6 @@ struct BarrOptionsUi {
   bool showRange = false;  // a faint band where the rows are
 };
 
-// What the yes/no confirmation takes besides its `data` record: the yes handler, called with the
-// dialog, which it closes.
-struct ConfirmHandlers {
-  std::function<void(Scene&)> onYes;
-};
-
 class Barr : public eng::Group, public match::BarrLayer {
  public:
   static constexpr double kRowHeight = 30, kShift = 10;

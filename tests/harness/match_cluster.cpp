@@ -12,6 +12,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/data/data_sets.hpp"
 #include "src/data/rule.hpp"
+#include "src/dialog/message.hpp"
 #include "tests/harness/match_standins.hpp"
 
 namespace morvane::testing {
@@ -112,6 +113,8 @@ MatchCluster::MatchCluster(ClusterOptions options) : options_(std::move(options)
         c->runLog.push_back(std::move(entry));
       }
   });
+  // The match screens open the real alert and confirmation; the other overlays are stand-ins.
+  dialog::registerMessageDialogs();
   registerStandInScreens();
 }
 
@@ -207,6 +210,26 @@ Json MatchCluster::run(ClusterClient& c, const std::function<Json()>& f, int lim
 
 bool MatchCluster::tap(ClusterClient& c, const std::string& idPath) {
   return with(c, [&] { return c.driver->tap(idPath); });
+}
+
+Json MatchCluster::openDialog(ClusterClient& c, const std::string& name) {
+  return with(c, [&] {
+    ScenePtr s = storyboard().getScene(name);
+    const bool open = s && (s->lifecycle == SceneDef::showing || s->lifecycle == SceneDef::shown);
+    return open ? s->opt.data : Json(nullptr);
+  });
+}
+
+bool MatchCluster::closeDialog(ClusterClient& c, const std::string& name) {
+  const auto state = [&] {
+    return with(c, [&] {
+      ScenePtr s = storyboard().getScene(name);
+      return s ? s->lifecycle : SceneDef::dead;
+    });
+  };
+  if (!stepUntil([&] { return state() == SceneDef::shown; }, 120)) return false;
+  if (!tap(c, "'" + with(c, [&] { return storyboard().getScene(name)->id(); }) + "'.btnYes")) return false;
+  return stepUntil([&] { return state() == SceneDef::dead; }, 120);
 }
 
 }  // namespace morvane::testing

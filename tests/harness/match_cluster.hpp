@@ -93,6 +93,12 @@ class MatchCluster {
   Json run(ClusterClient& c, const std::function<Json()>& f, int limit = 3000);
   // A driver tap on the client's screen by id path; whether a listener consumed it.
   bool tap(ClusterClient& c, const std::string& idPath);
+  // The data view of a dialog's options ("dialog.alert") while it is opening or open on the
+  // client; null otherwise.
+  Json openDialog(ClusterClient& c, const std::string& name);
+  // Waits until the dialog is shown on the client, taps its "btnYes" and waits until it is gone, as
+  // a player does before tapping the screen under it; whether all of that happened.
+  bool closeDialog(ClusterClient& c, const std::string& name);
 
  private:
   ClusterOptions options_;

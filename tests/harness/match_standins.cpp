@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <set>
 
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
@@ -869,11 +868,6 @@ std::function<ScenePtr()> factory(std::function<void(const std::shared_ptr<S>&)>
 }  // namespace
 
 
-static std::set<std::string>& standInPaths() {
-  static std::set<std::string> paths;  // the overlay names the stand-ins took, for the whole process
-  return paths;
-}
-
 void registerStandInScreens() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -895,19 +889,20 @@ void registerStandInScreens() {
     // Plain scenes where the match screens send the user back to, unless the real ones are loaded.
     for (const char* path : {"src.home", "src.login"})
       if (!hasModule(path)) registerSceneModule(path, [] { return ScenePtr(storyboard().newScene<Scene>()); });
-    for (const std::string& name : match::kMatchOverlays) {
-      standInPaths().insert("src." + name);
-      registerSceneModule("src." + name, [name] {
-        auto s = std::make_shared<StandInOverlay>(storyboard(), name);
-        s->isAutoRemove = true;
-        storyboard().park(*s);
-        return ScenePtr(s);
-      });
-    }
+    // The overlays without a real module; the real dialog wins whichever is registered first.
+    for (const std::string& name : match::kMatchOverlays)
+      if (!hasModule("src." + name)) registerStandInOverlay(name);
   });
 }
 
-bool isStandInScreen(const std::string& path) { return standInPaths().contains(path); }
+void registerStandInOverlay(const std::string& name) {
+  registerSceneModule("src." + name, [name] {
+    auto s = std::make_shared<StandInOverlay>(storyboard(), name);
+    s->isAutoRemove = true;
+    storyboard().park(*s);
+    return ScenePtr(s);
+  });
+}
 
 bool tapRoomOption(eng::Driver& driver, const std::string& text) {
   for (int i = 1; i <= 4; ++i) {

@@ -1,6 +1,6 @@
 // Stand-in match screens for tests: real scenes with real command threads, registered under the real
-// names ("src.dialog.match", "src.room", "src.fin", "src.lobby", "src.box" and the overlays of
-// match::kMatchOverlays; plain "src.home" and "src.login" when none is registered), implementing the plug-in contract of src/ext/match/match_screens.hpp with
+// names ("src.dialog.match", "src.room", "src.fin", "src.lobby", "src.box", and the overlays of
+// match::kMatchOverlays and plain "src.home" and "src.login" where none is registered), implementing the plug-in contract of src/ext/match/match_screens.hpp with
 // plain shapes and texts. They decide nothing a plug-in decides: each member does what the contract
 // says of it (holds, locks, the record's fields it names) and notes the call.
 //
@@ -56,10 +56,12 @@ struct StandInSetup {
 };
 StandInSetup& standInSetup();
 
-// Registers the stand-ins under the real scene names (once per process; harmless again).
+// Registers the stand-ins under the real scene names (once per process; harmless again). An
+// overlay of match::kMatchOverlays gets its stand-in only where no real module is registered.
 void registerStandInScreens();
-// Whether the module at `path` ("src.dialog.confirm") is one of these stand-ins, not a real screen.
-bool isStandInScreen(const std::string& path);
+// Registers the recording stand-in of one overlay ("dialog.alert") over whatever is registered,
+// for a test that reads the overlay's calls or taps the screen under it.
+void registerStandInOverlay(const std::string& name);
 
 
 // Taps the stand-in room's option whose label is `text`; whether a button took the tap.

@@ -17,6 +17,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/data/data_sets.hpp"
 #include "src/ext/pve/pve.hpp"
+#include "src/dialog/message.hpp"
 #include "tests/harness/match_standins.hpp"
 
 namespace morvane::testing {
@@ -92,6 +93,7 @@ StageClient::StageClient(test::LocalServerFixture& server, const std::string& fo
     fin.services.fin = sessionCall("fin");
     fin.services.logEvent = [] { USER().call("logEvent"); };
   };
+  dialog::registerMessageDialogs();  // the real alert and confirmation; the other overlays are stand-ins
   registerStandInScreens();
   pve::registerPveModules();
   registerSceneModule("src.home", [] { return storyboard().newScene<Scene>(); });

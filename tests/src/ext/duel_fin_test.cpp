@@ -126,8 +126,8 @@ TEST_F(DuelFin, AFailedPreparationKeepsThePledge) {
   tapRematch(b);
   cluster.advance(100);
   tapRematch(a);
-  ASSERT_TRUE(cluster.stepUntil([&] { return !calls(a, "dialog.alert", "show").empty(); }, 300));
-  EXPECT_EQ(calls(a, "dialog.alert", "show")[0]["args"][0]["title"], "網路連線不穩定");
+  ASSERT_TRUE(cluster.stepUntil([&] { return !cluster.openDialog(a, "dialog.alert").is_null(); }, 300));
+  EXPECT_EQ(cluster.openDialog(a, "dialog.alert")["title"], "網路連線不穩定");
   EXPECT_TRUE(gameStarts(a).empty());
   EXPECT_EQ(g(a).state, "fin");
   EXPECT_EQ(g(a).prizeMortgage, kChestA);
@@ -143,6 +143,8 @@ TEST_F(DuelFin, AFailedPreparationKeepsThePledge) {
 // The start's echo comes 7.5 s late: the host sees the network error, taps again and takes the
 // start that landed; the guest's running duel is not started again.
 TEST_F(DuelFin, ALateStartEchoIsAppliedNotWrittenAgain) {
+  // The recording alert, which does not cover the results: the host taps again while it shows.
+  registerStandInOverlay("dialog.alert");
   toResults();
   ASSERT_TRUE(pledge(a, kChestA));
   tapRematch(b);

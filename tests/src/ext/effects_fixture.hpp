@@ -14,6 +14,7 @@
 #include "src/_R.hpp"
 #include "src/_USER.hpp"
 #include "src/data/data_sets.hpp"
+#include "tests/harness/played_sounds.hpp"
 #include "tests/lib/ui_support.hpp"
 
 namespace morvane::testing {
@@ -48,15 +49,7 @@ struct EffectsWorld {
   void advance(double ms) { ui.sb.driver.advance(ms); }
 
   // The sounds played so far, by name.
-  std::vector<std::string> sounds() const {
-    std::vector<std::string> out;
-    std::string loaded;
-    for (const auto& c : audio->calls()) {
-      if (c.op == "load") loaded = c.path.substr(c.path.rfind('/') + 1);
-      if (c.op == "play") out.push_back(loaded.substr(0, loaded.rfind('.')));
-    }
-    return out;
-  }
+  std::vector<std::string> sounds() const { return playedSounds(*audio); }
 
   // The bitmap texts shown directly on the root stage or inside its groups (not in the layers).
   static std::vector<std::shared_ptr<BitmapLabel>> stageBitmapLabels() {

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/driver/driver.hpp"
 #include "lib/fileSystem.hpp"
+#include "lib/storyboardEx.hpp"
+#include "lib/ui/highlight.hpp"
+#include "lib/ui/kit.hpp"
+#include "lib/ui_core.hpp"
+#include "src/dialog/options.hpp"
 #include "src/ext/_LIVE_CONFIG.hpp"
 #include "tests/src/ext/session_fixture.hpp"
 
@@ -219,7 +225,7 @@ TEST_F(LiveConfigTest, TheServerListIsMergedOverTheOldEntries) {
   EXPECT_EQ(config.quizsetList, before);
 }
 
-// The option pickers are not built yet: a recording picker stands in for them.
+// A recording picker in place of the installed one: what each picker is asked to show.
 TEST_F(LiveConfigTest, PickingASetAndAnOrderIsSaved) {
   config.quizsetList = Json::array({Json{{"id", "default"}, {"name", "Morvane題庫"}, {"type", "default"}},
                                     Json{{"id", "o7"}, {"name", "七題"}, {"type", "official"}, {"size", 7}, {"cursor", 5}}});
@@ -264,6 +270,46 @@ TEST_F(LiveConfigTest, PickingASetAndAnOrderIsSaved) {
   EXPECT_EQ(shown.size(), 1u);  // the game's own bank has no order
   EXPECT_EQ(savedFile()["activeQsid"], "default");
   EXPECT_EQ(given.back()["value"], "default");
+}
+
+// The installed hook: the real "dialog.options", then "dialog.options2" over it, chosen by taps.
+struct OptionPickerLiveConfig : LiveConfigTest {
+  eng::Driver driver{rig.rt.engine};
+  OptionPickerLiveConfig() {
+    morvane::loadStoryboard();
+    morvane::loadUiKit();
+    morvane::createScreenBlocker();
+  }
+  std::shared_ptr<morvane::dialog::PickerScene> shown(const std::string& id) {
+    auto s = std::dynamic_pointer_cast<morvane::dialog::PickerScene>(morvane::storyboard().getScene(id));
+    return s && s->lifecycle == morvane::SceneDef::shown ? s : nullptr;
+  }
+};
+
+TEST_F(OptionPickerLiveConfig, TheQuizSetChoiceGoesThroughTheRealPickers) {
+  config.quizsetList = Json::array({Json{{"id", "default"}, {"name", "Morvane題庫"}, {"type", "default"}},
+                                    Json{{"id", "o7"}, {"name", "七題"}, {"type", "official"}, {"size", 7}, {"cursor", 5}}});
+  std::vector<Json> given;
+  config.showQuizsetDialog([&](const Json& option) { given.push_back(option); });
+  ASSERT_TRUE(rig.stepUntil([&] { return shown("dialog.options") != nullptr; }, 10));
+  auto sets = shown("dialog.options");
+  EXPECT_EQ(sets->options.title, "請選擇題庫");
+  ASSERT_EQ(sets->options.list->size(), 2u);
+  EXPECT_EQ((*sets->options.list)[1]["text"], "七題");
+  ASSERT_TRUE(driver.tap("'src.dialog.options'.row2"));
+  ASSERT_TRUE(rig.stepUntil([&] { return shown("dialog.options2") != nullptr; }, 10));
+  auto orders = shown("dialog.options2");
+  EXPECT_EQ(orders->options.title, "請選擇出題方式");
+  EXPECT_EQ(orders->options.value, "ordered");
+  EXPECT_EQ(savedFile()["activeQsid"], "o7");
+  ASSERT_TRUE(driver.tap("'src.dialog.options2'.row2"));  // 重新開始
+  ASSERT_TRUE(rig.stepUntil([&] {
+    return !morvane::storyboard().getScene("dialog.options") && !morvane::storyboard().getScene("dialog.options2");
+  }, 120)) << "both pickers close";
+  ASSERT_EQ(given.size(), 1u);
+  EXPECT_EQ(given[0]["value"], "o7");
+  EXPECT_EQ(savedFile()["quizsetList"][1]["cursor"], 1);
+  EXPECT_EQ(savedFile()["quizsetList"][1]["order"], "ordered");
 }
 
 }  // namespace

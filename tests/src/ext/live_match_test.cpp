@@ -125,7 +125,7 @@ TEST_F(LiveFin, AFailedStartLeavesEveryoneOnTheResults) {
   host->quizFails = true;
   for (LiveMember* m : {pa, pb, host}) ASSERT_TRUE(cluster.tap(*m->c, "fin.buttons.btnRematch"));
   cluster.advance(2000);
-  const Json alert = calls(*host, "dialog.alert", "show").back()["args"][0];
+  const Json alert = cluster.openDialog(*host->c, "dialog.alert");
   EXPECT_EQ(alert["title"], "網路連線不穩定");
   EXPECT_EQ(alert["icon"], (Json{{"texture", "img/head/dizzy.png"}, {"wh", 32}}));  // the alert's icon form
   EXPECT_TRUE(all([&](LiveMember& m) { return scene(m) == "fin"; }));
@@ -133,6 +133,7 @@ TEST_F(LiveFin, AFailedStartLeavesEveryoneOnTheResults) {
   EXPECT_EQ(g(*host).prizeMortgage, "h:item#chest_2=1");
   EXPECT_EQ(g(*host).state, "fin");
   host->quizFails = false;
+  ASSERT_TRUE(cluster.closeDialog(*host->c, "dialog.alert"));
   ASSERT_TRUE(cluster.tap(*host->c, "fin.buttons.btnRematch"));
   ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return shownRound(m) == 1; }); }, 3000));
   EXPECT_EQ(host->chests.count, 0);  // the chest is this match's prize
@@ -228,6 +229,8 @@ TEST_F(LiveRace, TheHostsSecondNextSkipsNothing) {
 // The start's echo reaches the host 7.5 s late: the alert offers the start again, and the host's
 // second start finds the first one landed and writes nothing more.
 TEST_F(LiveRace, ALateStartEchoIsNotWrittenAgain) {
+  // The recording alert, which does not cover the lobby: the host taps again the moment it shows.
+  registerStandInOverlay("dialog.alert");
   ASSERT_TRUE(cluster.stepUntil([&] { return g(*host).prize == "a:item#chest_1=1"; }, 600));
   cluster.hub().setDelay("h", 7500);
   ASSERT_TRUE(cluster.tap(*host->c, "lobby.btnStart"));

@@ -227,7 +227,12 @@ TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
   cluster.advance(50);
   cluster.with(user, [&] {
     EXPECT_EQ(banned, std::vector<std::string>{"1234"});
-    EXPECT_EQ(standInLog().of("dialog.alert", "show").at(0)["args"][0]["title"], "你被踢出比賽了");
+    // The real alert, from a data record whose icon is a plain path.
+    ScenePtr alert = storyboard().getScene("dialog.alert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->opt.data["title"], "你被踢出比賽了");
+    EXPECT_EQ(alert->opt.data["desc"], "無法再加入同一場比賽");
+    EXPECT_EQ(alert->opt.data["icon"], (Json{{"texture", "img/head/sad.png"}, {"wh", 32}}));
     EXPECT_EQ(standInLog().of("room", "leaveGame").size(), 1u);
   });
 }

@@ -17,6 +17,7 @@
 #include "lib/ui_core.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/pve/pve.hpp"
+#include "src/dialog/message.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/src/ext/session_fixture.hpp"
 
@@ -33,6 +34,7 @@ struct StageWorld : SessionWorld {
     };
     loadBot();
     loadNet();
+    dialog::registerMessageDialogs();  // the real alert and confirmation; the other overlays are stand-ins
     registerStandInScreens();
     pve::registerPveModules();
     registerSceneModule("src.home", [] { return storyboard().newScene<Scene>(); });

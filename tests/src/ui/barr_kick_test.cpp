@@ -9,6 +9,7 @@
 #include "lib/_R.hpp"
 #include "lib/ui/kit.hpp"
 #include "lib/uiEx.hpp"
+#include "src/dialog/message.hpp"
 #include "src/ext/live/service_live.hpp"
 #include "src/ui/barr.hpp"
 #include "src/ui/commonWidgets.hpp"
@@ -44,7 +45,7 @@ struct BarrageKick : ::testing::Test {
       loadR();
       loadUiKit();
       registerCommonWidgets();
-      morvane::testing::registerRecordingConfirm();
+      dialog::registerMessageDialogs();
       layers[uid] = std::dynamic_pointer_cast<Barr>(
           UI({.options = {{"path", "ui.barr"}, {"id", "barr"}, {"timeMin", 4000}, {"timeMax", 4000}},
               .parent = storyboard().getLayer("hud")}));
@@ -116,10 +117,7 @@ TEST_F(BarrageKick, OnlyTheHostMarksAnAudienceCommentAndItsYesKicksTheSender) {
   cluster.advance(1500);
   EXPECT_TRUE(cluster.tap(host, "barr.bubble1"));
   cluster.advance(100);
-  const Json asked = cluster.with(host, [] {
-    const auto& confirms = morvane::testing::standInModules().confirms;
-    return confirms.empty() ? Json() : confirms.back();
-  });
+  const Json asked = cluster.openDialog(host, "dialog.confirm");
   EXPECT_EQ(asked.value("title", ""), "踢出比賽");
   EXPECT_EQ(asked.value("desc", ""), "確定要將\"觀眾小Z\"踢出比賽？");
   EXPECT_EQ(asked["icon"], (Json{{"texture", "img/head/fury.png"}, {"wh", 32}}));
@@ -137,10 +135,10 @@ TEST_F(BarrageKick, OnlyTheHostMarksAnAudienceCommentAndItsYesKicksTheSender) {
   EXPECT_TRUE(cluster.with(host, [&] { return layers["h"]->bubble(1) != nullptr; })) << "the bubble keeps flying";
 
   // A tap on a seat holder's comment does nothing.
-  const std::size_t before = cluster.with(host, [] { return morvane::testing::standInModules().confirms.size(); });
+  ASSERT_TRUE(cluster.stepUntil([&] { return cluster.openDialog(host, "dialog.confirm").is_null(); }, 300));
   cluster.tap(host, "barr.bubble2");
   cluster.advance(100);
-  EXPECT_EQ(cluster.with(host, [] { return morvane::testing::standInModules().confirms.size(); }), before);
+  EXPECT_TRUE(cluster.openDialog(host, "dialog.confirm").is_null()) << "no confirmation for a seat holder";
 }
 
 TEST_F(BarrageKick, TheNameInTheConfirmationIsCleanedAndCutToTwentyCharacters) {
@@ -152,7 +150,7 @@ TEST_F(BarrageKick, TheNameInTheConfirmationIsCleanedAndCutToTwentyCharacters) {
   cluster.advance(1500);
   EXPECT_TRUE(cluster.tap(host, "barr.bubble1"));
   cluster.advance(100);
-  const Json asked = cluster.with(host, [] { return morvane::testing::standInModules().confirms.back(); });
+  const Json asked = cluster.openDialog(host, "dialog.confirm");
   EXPECT_EQ(asked.value("desc", ""), "確定要將\"一二三四五六七八九十\xEF\xBF\xBD一二三四五六七八九\"踢出比賽？");
 }
 

@@ -1,8 +1,6 @@
-// Tests-only recording modules for two names the widgets call whose real modules are not built
-// here: the compact wallet "ui.smallGemCoin" and the yes/no confirmation "dialog.confirm". Each is
-// registered only where no real module is (the match harness's plain overlay of that name counts
-// as none), so the same tests run against the real modules once they exist. The confirmation keeps
-// the real one's ids: `dialog` with `btnYes` and `btnNo`.
+// A tests-only recording module for the compact wallet "ui.smallGemCoin", which the widgets call
+// and whose real module is not built yet. It is registered only where no real module is, so the
+// same tests run against the real module once it exists.
 #pragma once
 
 #include <memory>
@@ -15,8 +13,6 @@
 #include "lib/uiEx.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/ext/_UTIL.hpp"
-#include "src/ui/barr.hpp"
-#include "tests/harness/match_standins.hpp"
 
 namespace morvane::testing {
 
@@ -25,7 +21,6 @@ struct StandInModuleLog {
   explicit StandInModuleLog(eng::Engine&) {}
   std::vector<Json> wallets;    // the options of each wallet made
   int walletUpdates = 0;
-  std::vector<Json> confirms;   // the data record of each confirmation shown
 };
 inline StandInModuleLog& standInModules() { return eng::engine().service<StandInModuleLog>(); }
 
@@ -52,45 +47,6 @@ inline void registerRecordingWallet() {
       wallet->insert(gem);
       return wallet;
     }));
-  });
-}
-
-// A plain confirmation: the band `dialog` with `btnYes` (the caller's onYes, else it closes) and
-// `btnNo` (closes).
-inline void registerRecordingConfirm() {
-  const std::string path = "src.dialog.confirm";
-  if (hasModule(path) && !isStandInScreen(path)) return;
-  registerSceneModule(path, [] {
-    ScenePtr s = storyboard().newScene();
-    s->isAutoRemove = true;
-    s->on("beforeEnter", [](Scene& scene, const SceneParams& p) {
-      standInModules().confirms.push_back(p.data);
-      const auto* handlers = std::any_cast<ConfirmHandlers>(&p.options);
-      auto onYes = handlers ? handlers->onYes : nullptr;
-      auto band = std::make_shared<eng::Group>();
-      band->setId("dialog");
-      scene.insert(band);
-      auto plate = std::make_shared<eng::Rect>(300, 120);
-      plate->setFillColor({0.2, 0.3, 0.5, 1});
-      band->insert(plate);
-      std::weak_ptr<Scene> weak = scene.self();
-      auto button = [&](const char* id, double x, std::function<void(Scene&)> fn) {
-        auto b = std::make_shared<eng::Rect>(80, 30);
-        b->setId(id);
-        b->setX(x);
-        b->setY(30);
-        band->insert(b);
-        set(eng::DisplayPtr(b), SetOptions{.onRelease = [weak, fn](eng::TouchEvent&) {
-                                            auto self = weak.lock();
-                                            if (!self) return;
-                                            if (fn) fn(*self);
-                                            else self->hide();
-                                          }});
-      };
-      button("btnYes", 60, onYes);
-      button("btnNo", -60, nullptr);
-    });
-    return s;
   });
 }
 
