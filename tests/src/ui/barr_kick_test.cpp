@@ -121,6 +121,7 @@ TEST_F(BarrageKick, OnlyTheHostMarksAnAudienceCommentAndItsYesKicksTheSender) {
   EXPECT_EQ(asked.value("title", ""), "踢出比賽");
   EXPECT_EQ(asked.value("desc", ""), "確定要將\"觀眾小Z\"踢出比賽？");
   EXPECT_EQ(asked["icon"], (Json{{"texture", "img/head/fury.png"}, {"wh", 32}}));
+  cluster.advance(600);  // the confirmation's entry holds the screen
   EXPECT_TRUE(cluster.tap(host, "dialog.btnYes"));
   cluster.advance(300);
 
