@@ -228,10 +228,16 @@ void Net::claim(Json marks, std::function<void()> settled) {
       // No answer: the room's marks when this device saw them, else its own silence.
       if (const Json seen = roomMarks(false); !seen.is_null()) adoptMarks(seen);
       else recordSilence();
-    } else {
+    } else if (const Json room = roomMarks(true); !room.is_null()) {
       // Refused: another claim holds. Its table reached this device before the refusal did.
-      if (const Json room = roomMarks(true); !room.is_null()) adoptMarks(room);
-      else recordSilence();
+      adoptMarks(room);
+    } else if (const std::string named = text(marks.value("noresponse", Json())); !named.empty() && named != ownUid()) {
+      // Refused on its own: the room still hears the side named as silent. Nothing ends.
+      logText("[_NET] noresponse refused: " + named + " is still in the room");
+      settled_.clear();
+      return;
+    } else {
+      recordSilence();
       pendingSilence_ = false;
     }
     runSettled();

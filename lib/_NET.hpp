@@ -85,7 +85,9 @@ class Net {
   // callers queue "fin" there): the own marks when the room took them; the room's marks when it
   // refused them or gave no answer in time while they were known; else, as when not connected, only
   // the own silence (`giveup` and `noresponse` both the own uid), which is claimed after the next
-  // rejoin. A device claims once: while its record holds a mark, further calls only run `settled`.
+  // rejoin. A claim naming another side as silent that the room refuses while it holds no marks
+  // (the room still hears that side) marks nothing and runs no `settled`: the match goes on.
+  // A device claims once: while its record holds a mark, further calls only run `settled`.
   // Stage mode keeps the marks local.
   void giveup(std::function<void()> settled = nullptr);
   void noresponse(const std::string& who, std::function<void()> settled = nullptr);

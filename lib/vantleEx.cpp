@@ -94,6 +94,10 @@ void registerModule(const std::string& path, ModuleFactory factory) { moduleFact
 
 bool hasModule(const std::string& path) { return moduleFactories().contains(path); }
 
+ModuleFactories registeredModules() { return moduleFactories(); }
+
+void restoreRegisteredModules(ModuleFactories factories) { moduleFactories() = std::move(factories); }
+
 std::any loadModule(const std::string& path) {
   const auto it = moduleFactories().find(path);
   if (it == moduleFactories().end()) throw ProgrammingError("module", "module '" + path + "' not found");

@@ -124,6 +124,11 @@ using ModuleFactory = std::function<std::any()>;
 void registerModule(const std::string& path, ModuleFactory factory);
 bool hasModule(const std::string& path);
 std::any loadModule(const std::string& path);  // raises for an unknown path
+// The registered factories as a whole: a test harness keeps them before a test and puts them back
+// after it, so that what one test registers never reaches the next.
+using ModuleFactories = std::map<std::string, ModuleFactory>;
+ModuleFactories registeredModules();
+void restoreRegisteredModules(ModuleFactories factories);
 
 // The table of modules loaded once, per engine (UI modules): the first requireModule of a path
 // runs its factory and keeps the result, later ones return it until unloadModule drops it, so that

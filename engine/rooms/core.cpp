@@ -12,6 +12,7 @@ namespace eng::rooms {
 namespace {
 
 constexpr double kNever = -1;
+const char* const kSeats[] = {"host", "pa", "pb"};
 
 // A uid or similar name as text: a string as it is, a whole number in decimal, else "".
 std::string text(const Json& v) {
@@ -374,9 +375,12 @@ int Core::checkWrite(const Room& room, const std::string& w, const Json& set, co
       case ValueRule::kEmptyList: return v.is_array() && v.empty();
       case ValueRule::kEmptyText: return v.is_string() && v.get_ref<const std::string&>().empty();
       case ValueRule::kEndSide: {
+        // Naming another member as silent takes the core's own word for it, never the writer's.
         const std::string side = text(v);
-        return side == "both" || (!side.empty() && (side == seatUid(room.props, "pa") ||
-                                                    side == seatUid(room.props, "pb") || side == room.owner));
+        if (side == "both" || (!side.empty() && side == w)) return true;
+        const bool named = !side.empty() && (side == seatUid(room.props, "pa") || side == seatUid(room.props, "pb") ||
+                                             side == room.owner);
+        return named && isAway(room, side);
       }
       case ValueRule::kPrizeOfWriter: {
         const std::string prize = v.is_string() ? v.get<std::string>() : "";
@@ -405,7 +409,28 @@ int Core::checkWrite(const Room& room, const std::string& w, const Json& set, co
                                 [&](const Grant& g) { return (g.roles & roles) && (g.ops & kRemove); }))
       return kBadRequest;
   }
+  // One seat per member: a seat taken by the writer while it holds another after this write.
+  const auto holdsAfter = [&](const char* seat) {
+    if (set.contains(seat)) return seatUid(set, seat) == w;
+    const bool removed = std::any_of(remove.begin(), remove.end(), [&](const Json& k) { return k == seat; });
+    return !removed && seatUid(room.props, seat) == w;
+  };
+  int seats = 0;
+  for (const char* seat : kSeats) seats += holdsAfter(seat);
+  const bool claims = std::any_of(std::begin(kSeats), std::end(kSeats), [&](const char* k) { return set.contains(k); });
+  if (claims && seats > 1) return kBadRequest;
   return kOk;
+}
+
+bool Core::isAway(const Room& room, const std::string& uid) const {
+  const auto u = byUid_.find(uid);
+  if (u == byUid_.end()) return true;
+  const Session& s = *sessions_.at(u->second);
+  if (s.room != room.id) return true;
+  const auto step = room.props.find("stepAction");
+  const bool lobby = step != room.props.end() && (*step == "lobby" || *step == "fin");
+  const Limits& lim = options_.limits;
+  return now() - s.lastHeard > (lobby ? lim.lobbyAwaySec : lim.awaySec);
 }
 
 int Core::applyable(const Room& room, const Json& set, const Json& remove) const {

@@ -49,6 +49,10 @@ struct Limits {
   double cleanupSec = 3600;
   double pingSec = 5;
   double silentSec = 20;
+  // How long a connected member may stay silent before another may name it as not responding:
+  // in a match, and (by the room's `stepAction` "lobby" or "fin") in the lobby and the results.
+  double awaySec = 20;
+  double lobbyAwaySec = 300;
   double rememberSec = 24 * 3600;  // how long a deleted room's id answers "moved"
 };
 
@@ -71,7 +75,7 @@ enum class ValueRule {
   kWriterUid,      // the writer's uid
   kEmptyList,      // []
   kEmptyText,      // ""
-  kEndSide,        // "both", or the uid of a seat or of the owner
+  kEndSide,        // "both", the writer's uid, or the uid of a seat or of the owner that is away (below)
   kPrizeOfWriter,  // "<writer>:item#chest_N=1" or "<writer>:item#chest_free=1"
 };
 struct Grant {
@@ -138,6 +142,8 @@ class Core {
   void deleteRoom(Room& room);
   Room* roomOf(const Session& s);
   int checkWrite(const Room& room, const std::string& writer, const Json& set, const Json& remove, Op op) const;
+  // Whether the core has seen `uid` gone from the room: not connected to it, or silent past the away limit.
+  bool isAway(const Room& room, const std::string& uid) const;
   int applyable(const Room& room, const Json& set, const Json& remove) const;
   void notifyChange(Room& room, const std::string& writer);
   std::string newRoomId();

@@ -90,6 +90,14 @@ void ClusterClient::installMatchEngine() {
   matchEngine = morvane::installMatchEngine(ds, game, series);
 }
 
+User& ClusterClient::installUser() {
+  eng::CurrentEngine current(*engine);
+  User& user = loadUser(ds);
+  user.load();
+  user.data().attrs.set("uid", uid);
+  return user;
+}
+
 MatchCluster::MatchCluster(ClusterOptions options) : options_(std::move(options)), server_(options_.server) {
   hub_ = std::make_unique<eng::rooms::Hub>(eng::rooms::CoreOptions{
       .apiKey = "key",

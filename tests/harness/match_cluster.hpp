@@ -29,6 +29,7 @@
 #include "lib/_DS.hpp"
 #include "lib/_NET.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
+#include "src/_USER.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "tests/harness/local_server.hpp"
 #include "tests/harness/temp_roots.hpp"
@@ -52,6 +53,9 @@ struct ClusterClient {
   Net& net();
   // The data sets, the rule table and the match engine on `game` (the engine is made current).
   void installMatchEngine();
+  // The player record `_USER` on those data sets, a default record under the client's uid (after
+  // installMatchEngine; the engine is made current).
+  User& installUser();
 };
 
 struct ClusterOptions {

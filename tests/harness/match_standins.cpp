@@ -1,7 +1,6 @@
 #include "tests/harness/match_standins.hpp"
 
 #include <algorithm>
-#include <mutex>
 
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
@@ -869,8 +868,8 @@ std::function<ScenePtr()> factory(std::function<void(const std::shared_ptr<S>&)>
 
 
 void registerStandInScreens() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Registered by every caller: each test starts from the registry as the process began.
+  const auto registerAll = [] {
     registerSceneModule("src.room", factory<StandInRoom>([](auto& s) { screens().room = s; }));
     registerSceneModule("src.dialog.match", factory<StandInMatchDialog>([](auto& s) { screens().matchDialog = s; }));
     registerSceneModule("src.fin", factory<StandInFin>([](auto& s) { screens().fin = s; }));
@@ -892,7 +891,8 @@ void registerStandInScreens() {
     // The overlays without a real module; the real dialog wins whichever is registered first.
     for (const std::string& name : match::kMatchOverlays)
       if (!hasModule("src." + name)) registerStandInOverlay(name);
-  });
+  };
+  registerAll();
 }
 
 void registerStandInOverlay(const std::string& name) {

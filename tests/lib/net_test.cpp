@@ -472,7 +472,8 @@ using RoomEndClaim = EndClaim;
 
 TEST_F(RoomEndClaim, OfTwoClaimsInOneFrameOneHoldsAndBothRecordsTakeIt) {
   using Claim = std::function<void(Net&, const std::string& other, std::function<void()>)>;
-  const Claim wait = [](Net& n, const std::string& other, auto done) { n.noresponse(other, done); };
+  // A wait for both answers ends naming both sides (the room takes that from any player).
+  const Claim wait = [](Net& n, const std::string&, auto done) { n.noresponse("both", done); };
   const Claim leave = [](Net& n, const std::string&, auto done) { n.giveup(done); };
   const struct {
     const char* name;
@@ -503,12 +504,12 @@ TEST_F(RoomEndClaim, OfTwoClaimsInOneFrameOneHoldsAndBothRecordsTakeIt) {
 }
 
 TEST_F(RoomEndClaim, ARefusedClaimAdoptsTheRoomsMarksAlsoWithoutANotification) {
-  ASSERT_FALSE(run([&] { return a.net->lock(Json{{"giveup", "7"}, {"noresponse", "8"}}); }).value("isError", true));
+  ASSERT_FALSE(run([&] { return a.net->lock(Json{{"giveup", "7"}, {"noresponse", "both"}}); }).value("isError", true));
   frames(4);
   // Seen in the notification.
   b.net->noresponse("7");
   frames(6);
-  EXPECT_EQ(marks(b), (Json{{"giveup", "7"}, {"noresponse", "8"}}));
+  EXPECT_EQ(marks(b), (Json{{"giveup", "7"}, {"noresponse", "both"}}));
   EXPECT_FALSE(b.net->hasPendingSilence());
   // A device that missed the notification asks the room.
   Player& late = player("9");
@@ -516,7 +517,25 @@ TEST_F(RoomEndClaim, ARefusedClaimAdoptsTheRoomsMarksAlsoWithoutANotification) {
   run([&] { return late.net->joinGame("9", a.net->rid, std::nullopt); });
   late.net->giveup();
   frames(10);
-  EXPECT_EQ(marks(late), (Json{{"giveup", "7"}, {"noresponse", "8"}}));
+  EXPECT_EQ(marks(late), (Json{{"giveup", "7"}, {"noresponse", "both"}}));
+}
+
+TEST_F(RoomEndClaim, NamingAMemberTheRoomStillHearsMarksNothingUntilItIsGone) {
+  int settled = 0;
+  b.net->noresponse("7", [&] { ++settled; });
+  ASSERT_TRUE(rig.stepUntil([&] { return !b.net->isClaiming(); }, 600));
+  frames(4);
+  EXPECT_EQ(settled, 0) << "the match goes on";
+  EXPECT_EQ(marks(b), (Json{{"giveup", nullptr}, {"noresponse", nullptr}}));
+  EXPECT_FALSE(b.net->hasPendingSilence());
+  EXPECT_EQ(roomMarks(b), (Json{{"giveup", nullptr}, {"noresponse", nullptr}}));
+  // Once "7" is gone from the room, the same claim holds.
+  a.tessel->testAbnormalDisconnect();
+  frames(4);
+  b.net->noresponse("7", [&] { ++settled; });
+  ASSERT_TRUE(rig.stepUntil([&] { return settled == 1; }, 600));
+  EXPECT_EQ(marks(b), (Json{{"giveup", "8"}, {"noresponse", "7"}}));
+  EXPECT_EQ(roomMarks(b), marks(b));
 }
 
 TEST_F(RoomEndClaim, AnOfflineDeviceRecordsItsOwnSilenceAndClaimsItAfterTheRejoin) {
@@ -562,20 +581,20 @@ TEST_F(RoomEndClaim, AClaimWithoutAnswerTakesTheMarksSeenElseTheOwnSilence) {
     rig.stepUntil([&] { return rig.rt.engine.nowMs() - start > late + 200; }, 2000);  // the late ones arrive
   };
   // Nothing seen: the own silence, although the room took the claim.
-  unanswered([&] { b.net->noresponse("7"); });
+  unanswered([&] { b.net->noresponse("both"); });
   EXPECT_EQ(marks(b), (Json{{"giveup", "8"}, {"noresponse", "8"}}));
   EXPECT_TRUE(b.net->hasPendingSilence());
-  EXPECT_EQ(roomMarks(a), (Json{{"giveup", "8"}, {"noresponse", "7"}}));
+  EXPECT_EQ(roomMarks(a), (Json{{"giveup", "8"}, {"noresponse", "both"}}));
 
   // The room's table seen before the deadline: those marks.
   a.net->setRoomInfo(Json::object(), {"giveup", "noresponse"});
   frames(4);
   for (Player* p : {&a, &b}) p->match.record.erase("giveup");
-  a.net->noresponse("8");
+  a.net->noresponse("both");
   frames(6);
   b.match.record.erase("giveup");
   unanswered([&] { b.net->giveup(); });
-  EXPECT_EQ(marks(b), (Json{{"giveup", "7"}, {"noresponse", "8"}}));
+  EXPECT_EQ(marks(b), (Json{{"giveup", "7"}, {"noresponse", "both"}}));
 }
 
 TEST_F(RoomLayer, NewRoomsTakeTheMatchModesPolicyAlsoWhileBotsPlayLocally) {

@@ -6,6 +6,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -35,14 +36,15 @@ class RoomRig {
  public:
   using Peer = morvane::test::RoomPeer;
 
-  RoomRig() {
+  explicit RoomRig(eng::rooms::Limits limits = {}) {
     std::ifstream in(morvane::server::defaultSettingsPath());
     keys = morvane::server::roomKeysFromSettings(Json::parse(in, nullptr, false));
     rooms = std::make_unique<morvane::server::RoomServer>(morvane::server::RoomServerOptions{
         .apiKey = keys.key,
         .secret = keys.secret,
         .signedInDevice = [this](const std::string& uid) { return fx.server().game().signedInDevice(uid); },
-        .clock = [this] { return static_cast<double>(fx.now()); }});
+        .clock = [this] { return static_cast<double>(fx.now()); },
+        .limits = limits});
     port = rooms->start(0);
     fx.server().game().setRoomPort(port);
   }
@@ -210,6 +212,93 @@ TEST(RoomServer, FiftyClientsWritingInOneFrameEndWithOneTableAndOneOrder) {
   EXPECT_TRUE(first.back()["data"].contains("pb"));
   // Only the owner may set an end mark: every other writer was audience when its mark arrived.
   EXPECT_EQ(first.back()["data"].value("giveup", ""), uids[0]);
+}
+
+// Forged writes of seated members, each in a fresh room through the loopback server: "1" opened
+// the room, "2" and "3" joined. A live room seats "2" in pa and "3" in pb (the owner holds host); a
+// duel seats "1" in pa and "2" in pb. The core names a member silent only on its own evidence, and
+// gives each member one seat.
+TEST(RoomForgery, SilenceOnTheCoresWordAndOneSeatPerMember) {
+  eng::rooms::Limits limits;
+  limits.awaySec = 5;     // below the heartbeat limit, so a silent member is still connected
+  limits.pingSec = 1000;  // and no ping of the server's makes it answer
+  RoomRig rig(limits);
+  RoomRig::Peer* p[4] = {nullptr, &rig.online("1", "1"), &rig.online("2", "2"), &rig.online("3", "3")};
+  // What happens before the forged write: nothing; the named member's connection ends; the named
+  // member stays silent past the away limit; the seats claimed are freed by their holders.
+  enum Before { kNothing, kGone, kSilent, kSeatFreed };
+  struct Row {
+    const char* what;
+    const char* mode;
+    int writer;
+    Json lock;
+    Before before;
+    int code;
+  };
+  const Row rows[] = {
+      {"duel: pb names pa, connected", "pvf", 2, {{"giveup", "2"}, {"noresponse", "1"}}, kNothing, eng::rooms::kBadRequest},
+      {"duel: pa names pb, connected", "pvf", 1, {{"giveup", "1"}, {"noresponse", "2"}}, kNothing, eng::rooms::kBadRequest},
+      {"live: pb names the host, connected", "live", 3, {{"giveup", "3"}, {"noresponse", "1"}}, kNothing, eng::rooms::kBadRequest},
+      {"duel: pb names pa, gone", "pvf", 2, {{"giveup", "2"}, {"noresponse", "1"}}, kGone, eng::rooms::kOk},
+      {"duel: pb names pa, silent past the limit", "pvf", 2, {{"giveup", "2"}, {"noresponse", "1"}}, kSilent, eng::rooms::kOk},
+      {"live: pa names pb, silent past the limit", "live", 2, {{"giveup", "2"}, {"noresponse", "3"}}, kSilent, eng::rooms::kOk},
+      {"duel: pb names itself", "pvf", 2, {{"giveup", "2"}, {"noresponse", "2"}}, kNothing, eng::rooms::kOk},
+      {"live: the host names both", "live", 1, {{"giveup", "1"}, {"noresponse", "both"}}, kNothing, eng::rooms::kOk},
+      {"live: pa takes pb too", "live", 2, {{"pb", seat("2")}}, kSeatFreed, eng::rooms::kBadRequest},
+      {"live: the host takes pa too", "live", 1, {{"pa", seat("1")}}, kSeatFreed, eng::rooms::kBadRequest},
+      {"duel: pa takes pb too", "pvf", 1, {{"pb", seat("1")}}, kSeatFreed, eng::rooms::kBadRequest},
+      {"live: both free seats in one lock", "live", 3, {{"pa", seat("3")}, {"pb", seat("3")}}, kSeatFreed,
+       eng::rooms::kBadRequest},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const bool live = std::string(row.mode) == "live";
+    for (int i = 1; i <= 3; ++i)
+      if (p[i]->client->connectionState() != ConnectionState::kConnected)
+        p[i] = &rig.online(std::to_string(i), std::to_string(i));
+    const Json created = rig.answer(*p[1], p[1]->client->createRoom("r", "1", live ? 50 : 3, Json::object(), 300, row.mode));
+    const std::string rid = created.value("rid", "");
+    ASSERT_FALSE(rid.empty()) << created.dump();
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(rig.code(*p[i], p[i]->client->joinAndSubscribe(rid)), eng::rooms::kOk);
+    const std::vector<std::pair<int, const char*>> seats =
+        live ? std::vector<std::pair<int, const char*>>{{1, "host"}, {2, "pa"}, {3, "pb"}}
+             : std::vector<std::pair<int, const char*>>{{1, "pa"}, {2, "pb"}};
+    for (const auto& [i, key] : seats)
+      ASSERT_EQ(rig.code(*p[i], p[i]->client->lock(Json{{key, seat(std::to_string(i))}})), eng::rooms::kOk) << key;
+    ASSERT_EQ(rig.code(*p[1], p[1]->client->updateProperties(Json{{"stepNo", 1}, {"stepAction", "game_start"}}, {})),
+              eng::rooms::kOk);
+    const std::string named = row.lock.value("noresponse", "");
+    RoomRig::Peer& w = *p[row.writer];
+    if (row.before == kGone) {
+      p[std::stoi(named)]->client->closeConnection();
+      ASSERT_TRUE(rig.until([&] {
+        const Json info = rig.answer(w, w.client->getRoomInfo());
+        const Json joined = info["data"]["joinedUsersTable"];
+        return std::find(joined.begin(), joined.end(), Json(named)) == joined.end();
+      }));
+    } else if (row.before == kSeatFreed) {
+      for (const auto& [i, held] : seats) {
+        if (row.lock.contains(held)) {
+          ASSERT_EQ(rig.code(*p[i], p[i]->client->updateProperties(Json::object(), {held})), eng::rooms::kOk);
+        }
+      }
+    } else if (row.before == kSilent) {
+      rig.fx.advance(6);
+      for (int i = 1; i <= 3; ++i) {  // everyone but the named member is heard again
+        if (std::to_string(i) != named) {
+          ASSERT_EQ(rig.code(*p[i], p[i]->client->getRoomInfo()), eng::rooms::kOk);
+        }
+      }
+    }
+    EXPECT_EQ(rig.code(w, w.client->lock(row.lock)), row.code);
+    const Json table = rig.answer(w, w.client->getRoomInfo())["data"]["propertyTable"];
+    for (const auto& [key, value] : row.lock.items()) {
+      if (row.code == eng::rooms::kOk) EXPECT_EQ(table.value(key, Json()), value) << key;
+      else EXPECT_NE(table.value(key, Json()), value) << key;
+    }
+    if (p[1]->client->connectionState() != ConnectionState::kConnected) p[1] = &rig.online("1", "1");
+    ASSERT_EQ(rig.code(*p[1], p[1]->client->deleteRoom(rid)), eng::rooms::kOk);  // the owner's rooms are counted
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t kUidBytes = 32;
 constexpr long long kNameChars = 32;
 const std::set<std::string> kStepActions{"lobby", "game_start", "round_start", "reveal", "fin"};
+const char* const kSeatKeys[] = {"host", "pa", "pb"};
 
 std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : ""; }
 
@@ -296,10 +297,13 @@ bool RoomService::mayWrite(const std::string& w, const std::string& key, const J
            (before == prev.end() || !before->is_number() || after->get<double>() > before->get<double>());
   };
   // A seat is claimed by lock, free or held by the writer before (the service refuses a lock that
-  // another user holds).
+  // another user holds), and not while the table names the writer in another seat: one seat each.
   const auto claim = [&](const std::string& k) {
     const std::string held = seatUid(prev, k);
-    return text(v->value("uid", Json())) == w && lockedByWriter(k.c_str()) && (held.empty() || held == w);
+    const bool elsewhere = std::any_of(std::begin(kSeatKeys), std::end(kSeatKeys), [&](const char* other) {
+      return other != k && (config_.hostKey || std::string(other) != "host") && seatUid(table, other) == w;
+    });
+    return text(v->value("uid", Json())) == w && lockedByWriter(k.c_str()) && (held.empty() || held == w) && !elsewhere;
   };
   if (key == "host") {
     if (!config_.hostKey) return false;

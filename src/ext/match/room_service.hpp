@@ -11,6 +11,7 @@
 // Writer table ("host" = the mode's host seat holder: the live `host`, the duel `pa`):
 //   host             set by lock, value's uid = writer; removed by its holder
 //   pa, pb           set by lock, value's uid = writer; removed by the holder or the host
+//                    (a seat is refused to a writer that the table names in another seat)
 //   rule, stepNo, stepAction, roundNow, q, host_rematch   the host (host_rematch only removed
 //                    in a mode without a `host` key)
 //   aa / ab          the pa / pb holder; the host only []

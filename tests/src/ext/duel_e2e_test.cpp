@@ -32,7 +32,22 @@ struct DuelScript : DuelPlay {
   int nextCode = 123456;
   std::function<void(int round)> beforeRound;  // a variant's step at the start of each round
 
-  DuelScript() { rounds = 5; }
+  std::map<ClusterClient*, Belongings> start;  // each record's belongings before the pledge
+
+  DuelScript() {
+    rounds = 5;
+    realRecords = true;
+  }
+
+  Belongings belongings(ClusterClient& c) { return cluster.with(c, [] { return Belongings::of(USER().data()); }); }
+  // The records after the results: the winner holds what it drew from the pledged chest, the other
+  // is as it was (the free chest is no item).
+  void expectRecordsAfter(ClusterClient& winner) {
+    const Json drops = g(winner).reward.value("prize", Json());
+    ASSERT_TRUE(drops.is_array() && !drops.empty()) << g(winner).reward.dump();
+    EXPECT_EQ(belongings(winner), start[&winner].plus(drops));
+    EXPECT_EQ(belongings(other(winner)), start[&other(winner)]);
+  }
 
   match::MatchmakingHooks matchmaking(ClusterClient& c) {
     match::MatchmakingHooks h;
@@ -67,6 +82,7 @@ struct DuelScript : DuelPlay {
   void toFirstRound() {
     install(a);
     install(b);
+    for (ClusterClient* c : {&a, &b}) start[c] = belongings(*c);
     matchmake(a, std::nullopt);
     ASSERT_TRUE(cluster.stepUntil([&] { return scene(a) == "box"; }, 600));
     ASSERT_TRUE(g(a).iid);
@@ -155,8 +171,9 @@ TEST(DuelE2E, ADuelFromTheBoxToTheResultsAndARematch) {
     s.toResults();
     s.expectAgreed("8", s.g(s.a).reason);
     EXPECT_GT(s.outcome(s.b).scoreB, s.outcome(s.b).scoreA);
-    EXPECT_EQ(s.finPorts[&s.b]->outcomes, std::vector<std::string>{"win"});
-    EXPECT_EQ(s.finPorts[&s.a]->outcomes, std::vector<std::string>{"lose"});
+    EXPECT_EQ(s.outcomes(s.b), std::vector<std::string>{"win"});
+    EXPECT_EQ(s.outcomes(s.a), std::vector<std::string>{"lose"});
+    s.expectRecordsAfter(s.b);
     const auto roundsPublished = s.roundSteps(s.a);
     ASSERT_EQ(roundsPublished.size(), 5u);
     EXPECT_EQ(roundsPublished.back()["stepAction"], "fin");
@@ -205,7 +222,8 @@ TEST(DuelE2E, PbAwayFor21SecondsLosesByDisconnection) {
     s.playRounds();
     s.toResults();
     s.expectAgreed("7", "dc");
-    EXPECT_EQ(s.finPorts[&s.b]->outcomes, std::vector<std::string>{"disconnect"});
+    EXPECT_EQ(s.outcomes(s.b), std::vector<std::string>{"disconnect"});
+    s.expectRecordsAfter(s.a);
   });
 }
 
@@ -244,9 +262,10 @@ TEST(DuelE2E, BothWaitDialogsEndedInTheSameFrameGiveOneWinner) {
     EXPECT_EQ(s.outcome(s.a).winner, s.outcome(s.b).winner);
     EXPECT_FALSE(s.outcome(s.a).winner.empty());
     EXPECT_EQ(s.outcome(s.a).reason, "dc");
-    EXPECT_EQ(s.finPorts[&s.a]->outcomes.size() + s.finPorts[&s.b]->outcomes.size(), 2u);
+    EXPECT_EQ(s.outcomes(s.a).size() + s.outcomes(s.b).size(), 2u);
     const bool aWon = s.outcome(s.a).winner == "7";
-    EXPECT_EQ((aWon ? s.finPorts[&s.a] : s.finPorts[&s.b])->outcomes, std::vector<std::string>{"win"});
+    EXPECT_EQ(s.outcomes(aWon ? s.a : s.b), std::vector<std::string>{"win"});
+    s.expectRecordsAfter(aWon ? s.a : s.b);
   });
 }
 

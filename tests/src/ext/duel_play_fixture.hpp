@@ -1,7 +1,7 @@
 // Two duel clients in one cluster: "7" opens the room and holds `pa` (the host), "8" joins and holds
 // `pb`. Each runs the duel's room service on its own match engine, the stand-in
-// screens with the duel's plug-ins, and a small prize ledger; questions come from a fixed set whose
-// option 1 ("對") is right.
+// screens with the duel's plug-ins, and a small prize ledger (or, with realRecords, its own player
+// record); questions come from a fixed set whose option 1 ("對") is right.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,6 +40,7 @@ struct DuelPlay {
   ClusterClient& a;
   ClusterClient& b;
   int rounds = 5, time = 10;
+  bool realRecords = false;  // each client's own player record in place of the prize ledger
   std::map<ClusterClient*, std::shared_ptr<pvf::DuelService>> services;
   std::map<ClusterClient*, std::shared_ptr<DuelLedger>> ledgers;
   std::map<ClusterClient*, bool> quizFails;
@@ -63,8 +64,13 @@ struct DuelPlay {
     match::ServiceHooks h;
     h.engine = [&c] { return c.matchEngine.get(); };
     h.ownUid = [uid = c.uid] { return uid; };
-    h.user = [this, &c](const std::string& op, const Json& args) { return ledgerOp(c, op, args); };
-    h.saveUser = [l = ledgers[&c]] { ++l->saves; };
+    if (realRecords) {
+      h.user = [](const std::string& op, const Json& args) { return USER().call(op, args); };
+      h.saveUser = [] { USER().save(); };
+    } else {
+      h.user = [this, &c](const std::string& op, const Json& args) { return ledgerOp(c, op, args); };
+      h.saveUser = [l = ledgers[&c]] { ++l->saves; };
+    }
     h.roomRow = [](const std::string& code) -> Json { return Json{{"code", code}}; };
     h.wallClock = [&c] { return c.engine->wall().now(); };
     h.leaveGame = [] { storyboard().gotoScene("home"); };
@@ -107,11 +113,17 @@ struct DuelPlay {
     void saveRecord() override { ++world->ledgers[c]->saves; }
   };
   std::map<ClusterClient*, std::shared_ptr<Port>> finPorts;
+  std::map<ClusterClient*, std::shared_ptr<RecordedUserPort>> userPorts;  // with realRecords
+  // The outcome calls of a client's results, on whichever port it settles with.
+  const std::vector<std::string>& outcomes(ClusterClient& c) {
+    return realRecords ? userPorts.at(&c)->outcomes : finPorts.at(&c)->outcomes;
+  }
 
   // One client's record, ports, service and command log.
   void install(ClusterClient& c) {
     ledgers[&c] = std::make_shared<DuelLedger>();
     c.installMatchEngine();
+    if (realRecords) c.installUser();
     cluster.with(c, [&] {
       GameOptions o;
       o.mode = "pvf";
@@ -120,8 +132,9 @@ struct DuelPlay {
       GAME().uid = c.uid;
       pvf::DuelPorts& ports = pvf::duelPorts();
       ports.engine = [&c] { return c.matchEngine.get(); };
-      ports.user = [this, &c](const std::string& op, const Json& args) { return ledgerOp(c, op, args); };
-      ports.saveUser = [l = ledgers[&c]] { ++l->saves; };
+      const match::ServiceHooks base = hooks(c);
+      ports.user = base.user;
+      ports.saveUser = base.saveUser;
       ports.getQuiz = [this, &c] {
         if (quizFails[&c]) return false;
         Json quiz = Json::array();
@@ -135,9 +148,14 @@ struct DuelPlay {
       port->world = this;
       port->c = &c;
       finPorts[&c] = port;
-      standInSetup().fin = [&c, port](match::FinScreen& fin) {
+      std::shared_ptr<RecordedUserPort> userPort = realRecords ? std::make_shared<RecordedUserPort>() : nullptr;
+      userPorts[&c] = userPort;
+      standInSetup().fin = [&c, port, userPort](match::FinScreen& fin) {
         fin.services.refereeGame = [&c] { refereeGame(*c.matchEngine); };
-        fin.services.fin = [&c, port] { morvane::fin(*c.matchEngine, *port); };
+        fin.services.fin = [&c, port, userPort] {
+          if (userPort) morvane::fin(*c.matchEngine, *userPort);
+          else morvane::fin(*c.matchEngine, *port);
+        };
       };
       services[&c] = pvf::makeDuelService(hooks(c));
       NET().setService(services[&c]->netService());

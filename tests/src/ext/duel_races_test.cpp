@@ -114,9 +114,10 @@ TEST_F(DuelRoundsRace, ALostStepEchoSkipsNoRound) {
   EXPECT_EQ(roundsShown(b), (std::vector<int>{1, 2, 3}));
 }
 
-// Both devices wait for each other's answer and end their wait dialogs in the same frame: the end
-// claim gives one winner, the same on both.
-TEST_F(DuelRoundsRace, BothWaitDialogsEndedInOneFrameGiveOneWinner) {
+// Both devices wait for each other's answer and end their wait dialogs in the same frame, each
+// naming the other: the room still hears both and marks nobody, so the duel plays on to the same
+// result on both (nobody answers: a draw).
+TEST_F(DuelRoundsRace, BothWaitDialogsEndedInOneFrameWhileBothAreHeardGiveOneResult) {
   open();
   enterRooms();
   cluster.hub().setDelay("7", 2500);
@@ -127,8 +128,9 @@ TEST_F(DuelRoundsRace, BothWaitDialogsEndedInOneFrameGiveOneWinner) {
   ASSERT_TRUE(cluster.tap(a, "dialog.waitReconnect.btnEnd"));
   ASSERT_TRUE(cluster.tap(b, "dialog.waitReconnect.btnEnd"));
   expectSameResult();
-  EXPECT_EQ(result(a).reason, "dc");
-  EXPECT_FALSE(result(a).winner.empty());
+  EXPECT_EQ(result(a).reason, "draw");
+  EXPECT_TRUE(result(a).winner.empty());
+  EXPECT_FALSE(roomTable().contains("giveup"));
 }
 
 }  // namespace

@@ -306,8 +306,9 @@ TEST_F(DuelService, WriterTableWithTheDuelsHost) {
       {"host_rematch", [](Json& t, Json&, const std::string&) { t["host_rematch"] = 1; }, {}},
       {"pb_rematch", [](Json& t, Json&, const std::string&) { t["pb_rematch"] = 1; }, {"b"}},
       {"free pa claimed", [](Json& t, Json& l, const std::string& w) { t["pa"] = duelSeat(w); l["pa"] = w; }, {"a"}, "pa"},
+      // Not by pa's holder: a member holds one seat.
       {"free pb claimed", [](Json& t, Json& l, const std::string& w) { t["pb"] = duelSeat(w); l["pb"] = w; },
-       {"a", "b", "z"}, "pb"},
+       {"b", "z"}, "pb"},
       {"pb removed", [](Json& t, Json&, const std::string&) { t.erase("pb"); }, {"a", "b"}},
   };
   for (const Row& row : rows)

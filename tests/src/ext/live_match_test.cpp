@@ -316,13 +316,48 @@ TEST_F(LiveRace, AHostGoneMidMatchCallsTheMatchOff) {
 
 // ------------------------------------------------------------------ end to end
 
+// Every device plays with its own player record: the host pledges a chest of its record, the
+// results settle through the record's own outcome and room-prize operations.
 struct LiveE2E : LiveTable {
-  LiveE2E() : LiveTable(ClusterOptions{}) { config = {5, 5}; }
+  std::map<LiveMember*, Belongings> start;  // each record's belongings before the host's pledge
+
+  LiveE2E() : LiveTable(ClusterOptions{}) {
+    config = {5, 5};
+    realRecords = true;
+  }
+
+  void giveChest(LiveMember& m, const std::string& code) {
+    cluster.with(*m.c, [&] { USER().call("add", Json::array({"item", code, 1})); });
+  }
+  Belongings belongings(LiveMember& m) { return cluster.with(*m.c, [&] { return Belongings::of(m.user->data()); }); }
+  // The room opened, the host's record given the chest it pledges.
+  void openTable() {
+    open();
+    if (HasFatalFailure()) return;
+    giveChest(*host, "chest_1");
+    for (auto& m : members) start[m.get()] = belongings(*m);
+  }
+  // The records after the results: the winner holds what it drew from the host's chest, the host
+  // lacks that chest, nobody else changed; only the players made an outcome call.
+  void expectRecordsAfter(LiveMember& winner, const std::string& loserOutcome) {
+    const Json drops = g(winner).reward.value("prize", Json());
+    ASSERT_TRUE(drops.is_array() && !drops.empty()) << g(winner).reward.dump();
+    for (auto& m : members) {
+      Belongings expected = start[m.get()];
+      if (m.get() == &winner) expected = expected.plus(drops);
+      if (m.get() == host && --expected.items["chest_1"] == 0) expected.items.erase("chest_1");
+      EXPECT_EQ(belongings(*m), expected) << m->c->uid;
+    }
+    LiveMember& loser = &winner == pa ? *pb : *pa;
+    EXPECT_EQ(winner.outcomes, std::vector<std::string>{"win"});
+    EXPECT_EQ(loser.outcomes, std::vector<std::string>{loserOutcome});
+    EXPECT_TRUE(host->outcomes.empty() && aud->outcomes.empty());
+  }
 
   // One whole evening: open, pledge, five rounds with the host tapping "next" twice, results,
   // rematch by all three; the run logs of every client.
   std::vector<std::vector<Json>> evening(const std::function<void()>& during = nullptr) {
-    open();
+    openTable();
     if (HasFatalFailure()) return {};
     EXPECT_TRUE(pledge(*host));
     startFromLobby();
@@ -360,9 +395,7 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
   expectSameOutcome();
   EXPECT_EQ(g(*host).winner, "a");
   EXPECT_EQ(g(*host).reason, "");
-  EXPECT_EQ(pa->chests.drew, std::vector<std::string>{"h:item#chest_1=1"});
-  EXPECT_EQ(host->chests.count, 0);
-  EXPECT_TRUE(host->chests.pledge.empty());
+  expectRecordsAfter(*pa, "lose");
   ASSERT_TRUE(cluster.stepUntil([&] { return all([](LiveMember& m) { return m.c->game->prize.empty(); }); }, 300));
   EXPECT_EQ(answerAt(g(*aud).ab, 3), (AnswerEntry{0, 6}));  // pb never tapped in round 3
 
@@ -380,7 +413,7 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
     EXPECT_GT(std::filesystem::file_size(shot), 1000u);
   }
 
-  host->chests.count = 1;
+  giveChest(*host, "chest_2");
   ASSERT_TRUE(pledge(*host, "chest_2"));
   cluster.advance(300);
   for (LiveMember* m : {pa, pb, host}) ASSERT_TRUE(cluster.tap(*m->c, "fin.buttons.btnRematch"));
@@ -418,12 +451,13 @@ TEST_F(LiveE2E, APlayerBackAfterThreeSeconds) {
   expectSameOutcome();
   EXPECT_EQ(g(*host).reason, "");
   EXPECT_EQ(answerAt(g(*host).ab, 1), (AnswerEntry{2, 3}));
+  expectRecordsAfter(*pa, "lose");
 }
 
-// pb is gone for 25 s in round 2: pa stops waiting and ends the match with pb not responding; pb,
-// back in the room, ends it the same way.
+// pb is gone for 25 s in round 2: pa stops waiting and, once the room has seen pb go, ends the match
+// with pb not responding; pb, back in the room, ends it the same way.
 TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
-  open();
+  openTable();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(pledge(*host));
   startFromLobby();
@@ -436,8 +470,15 @@ TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
   ASSERT_TRUE(tapOption(*pa, "對"));
   ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*pa, "explain"); }, 3000));
   cluster.advance(8000);  // the overlay's wait for the silent side
+  // The room has not yet seen pb go (its heartbeat limit is 20 s): the claim marks nothing.
   ASSERT_TRUE(cluster.tap(*pa->c, "dialog.hint.btnEnd"));
-  cluster.advance(25000 - 8000);
+  cluster.advance(1000);
+  EXPECT_EQ(scene(*pa), "room");
+  EXPECT_FALSE(g(*pa).giveup);
+  // Past the limit the room has dropped pb, and the same claim holds.
+  cluster.advance(22000 - 9000);
+  ASSERT_TRUE(cluster.tap(*pa->c, "dialog.hint.btnEnd"));
+  cluster.advance(25000 - 22000);
   cluster.hub().dropSilently("b", false);
   ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return scene(m) == "fin"; }); }, 6000));
   cluster.advance(1000);
@@ -445,6 +486,7 @@ TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
     EXPECT_EQ(g(*m).reason, "dc") << m->c->uid;
     EXPECT_EQ(g(*m).winner, "a") << m->c->uid;
   }
+  expectRecordsAfter(*pa, "disconnect");
 }
 
 // A hostile audience member writes every key and asks for kicks: the match is not touched.
@@ -454,6 +496,7 @@ TEST_F(LiveE2E, AHostileAudienceChangesNothing) {
   expectSameOutcome();
   EXPECT_EQ(g(*host).winner, "a");
   for (auto& m : members) EXPECT_FALSE(g(*m).banUserList.contains("a")) << m->c->uid;
+  expectRecordsAfter(*pa, "lose");
 }
 
 }  // namespace

@@ -467,8 +467,9 @@ TEST_F(LiveService, WriterTableRowsByRole) {
       {"host removed", [](Json& t, Json&, const std::string&) { t.erase("host"); }, {"h"}},
       {"pa taken while held",
        [](Json& t, Json& l, const std::string& w) { t["pa"] = seatOf(w), t["pa"]["name"] = "new"; l["pa"] = w; }, {"a"}},
+      // Not by the host's or pa's holder: a member holds one seat.
       {"free pb claimed",
-       [](Json& t, Json& l, const std::string& w) { t["pb"] = seatOf(w); l["pb"] = w; }, {"h", "a", "b", "z"}, "pb"},
+       [](Json& t, Json& l, const std::string& w) { t["pb"] = seatOf(w); l["pb"] = w; }, {"b", "z"}, "pb"},
       {"free pb written without lock", [](Json& t, Json&, const std::string& w) { t["pb"] = seatOf(w); }, {}, "pb"},
       {"pb removed", [](Json& t, Json&, const std::string&) { t.erase("pb"); }, {"h", "b"}},
       {"rule", [](Json& t, Json&, const std::string&) { t["rule"]["time"] = 5; }, {"h"}},

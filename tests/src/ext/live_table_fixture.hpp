@@ -95,6 +95,8 @@ struct LiveMember {
   ClusterClient* c = nullptr;
   std::shared_ptr<live::LiveService> svc;
   ChestBox chests;
+  User* user = nullptr;               // the real player record, on a table that plays with it
+  std::vector<std::string> outcomes;  // its outcome calls
   bool quizFails = false;
 };
 
@@ -103,6 +105,7 @@ struct LiveTable : ::testing::Test {
   std::map<std::string, std::string> codes;  // invite code -> room
   std::vector<std::unique_ptr<LiveMember>> members;
   std::pair<int, int> config{3, 5};  // the host's rounds and seconds
+  bool realRecords = false;          // the players' own records in place of the chest boxes
   LiveMember *host = nullptr, *pa = nullptr, *pb = nullptr, *aud = nullptr;
 
   explicit LiveTable(ClusterOptions options = {}) : cluster(std::move(options)) {}
@@ -130,7 +133,13 @@ struct LiveTable : ::testing::Test {
     h.engine = [c] { return c->matchEngine.get(); };
     h.ownUid = [uid] { return uid; };
     h.roomRow = [](const std::string& code) -> Json { return Json{{"code", code}}; };
-    h.user = [raw, uid](const std::string& op, const Json& args) { return raw->chests.op(uid, op, args); };
+    if (realRecords) {
+      raw->user = &c->installUser();
+      h.user = [](const std::string& op, const Json& args) { return USER().call(op, args); };
+      h.saveUser = [] { USER().save(); };
+    } else {
+      h.user = [raw, uid](const std::string& op, const Json& args) { return raw->chests.op(uid, op, args); };
+    }
     h.wallClock = [c] { return c->engine->wall().now(); };
     cluster.with(*c, [&] {
       live::registerLiveModules();
@@ -140,8 +149,14 @@ struct LiveTable : ::testing::Test {
       live::LiveHooks lh;
       lh.base = h;
       lh.settle = [raw, uid] {
-        // The record's user, as the player record would give it (the harness has none).
+        // The record's user, as the player record would give it.
         raw->c->game->uid = uid;
+        if (raw->user) {
+          RecordedUserPort port;
+          fin(*raw->c->matchEngine, port);
+          raw->outcomes.insert(raw->outcomes.end(), port.outcomes.begin(), port.outcomes.end());
+          return;
+        }
         ChestPort port(raw->chests, uid);
         fin(*raw->c->matchEngine, port);
       };

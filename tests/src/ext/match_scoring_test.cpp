@@ -31,7 +31,7 @@ struct ScoringTest : MatchWorld {
   }
 };
 
-TEST_F(ScoringTest, ThePartsExamples) {
+TEST_F(ScoringTest, PointsByTickBuffSkillBoosterAndLastRound) {
   struct Case {
     int time, tick;
     double buff;

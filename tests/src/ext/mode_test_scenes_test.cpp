@@ -75,7 +75,9 @@ struct ModeTestScenes : StageWorld {
   // Every room connection goes before the hub it is attached to: the bots' (kept by the loaded bot
   // modules), then the device's.
   ~ModeTestScenes() override {
-    for (const auto& [name, bot] : BOT().ai()) BOT().remove(name);
+    std::vector<std::string> names;  // removing erases from the map: not while walking it
+    for (const auto& entry : BOT().ai()) names.push_back(entry.first);
+    for (const std::string& name : names) BOT().remove(name);
     for (const char* path : {"src.ext.live.bot_live_host", "src.ext.live.bot_live_p1", "src.ext.pvf.bot_pvf_p1"})
       unloadModule(path);
     globals().global_unset("_NET");

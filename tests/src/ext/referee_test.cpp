@@ -619,15 +619,18 @@ struct RefereeClaim : ::testing::Test {
   }
 };
 
-TEST_F(RefereeClaim, BothWaitDialogsEndInOneFrame) {
+// Each names the other while the room hears both: neither claim holds, nothing ends.
+TEST_F(RefereeClaim, BothWaitDialogsEndingInOneFrameMarkNothingWhileBothAreHeard) {
   open();
   cluster.with(a, [&] { a.net().noresponse("8", done()); });
   cluster.with(b, [&] { b.net().noresponse("7", done()); });
   EXPECT_FALSE(a.game->giveup || b.game->giveup);
-  ASSERT_TRUE(cluster.stepUntil([&] { return settled == 2; }, 600));
-  EXPECT_EQ(marks(a), marks(b));
-  // The owner's device stepped first: its claim reached the room first.
-  expectOneWinner("7", "dc");
+  ASSERT_TRUE(cluster.stepUntil([&] { return !a.net().isClaiming() && !b.net().isClaiming(); }, 600));
+  cluster.advance(200);
+  EXPECT_EQ(settled, 0);
+  const Json none{{"giveup", nullptr}, {"noresponse", nullptr}};
+  EXPECT_EQ(marks(a), none);
+  EXPECT_EQ(marks(b), none);
 }
 
 TEST_F(RefereeClaim, AnOfflineClaimLosesByDisconnectionOnBothDevicesAfterTheRejoin) {
@@ -655,25 +658,27 @@ TEST_F(RefereeClaim, AGiveUpRacingANoResponseClaim) {
   expectOneWinner("8", "giveup");
 }
 
-TEST_F(RefereeClaim, ANoResponseClaimRacingAGiveUp) {
+// The owner's claim reaches the room first but names a member the room still hears: the give-up
+// holds, and both records take it.
+TEST_F(RefereeClaim, ANoResponseClaimNamingAHeardMemberLosesToItsGiveUp) {
   open();
   cluster.with(b, [&] { b.net().giveup(done()); });
   cluster.with(a, [&] { a.net().noresponse("8", done()); });
   ASSERT_TRUE(cluster.stepUntil([&] { return settled == 2; }, 600));
   EXPECT_EQ(marks(a), marks(b));
-  EXPECT_EQ(marks(a), (Json{{"giveup", "7"}, {"noresponse", "8"}})) << "the owner's claim came first";
-  expectOneWinner("7", "dc");
+  EXPECT_EQ(marks(a), (Json{{"giveup", "8"}, {"noresponse", nullptr}}));
+  expectOneWinner("7", "giveup");
 }
 
 TEST_F(RefereeClaim, ARefusedClaimAdoptsTheRoomsMarks) {
   open(false);
-  cluster.with(b, [&] { b.net().noresponse("7", done()); });
+  cluster.with(b, [&] { b.net().noresponse("both", done()); });
   ASSERT_TRUE(cluster.stepUntil([&] { return settled == 1; }, 300));
   EXPECT_FALSE(a.game->giveup) << "no room service copies the marks here";
   cluster.with(a, [&] { a.net().giveup(done()); });
   ASSERT_TRUE(cluster.stepUntil([&] { return settled == 2; }, 300));
-  EXPECT_EQ(marks(a), (Json{{"giveup", "8"}, {"noresponse", "7"}}));
-  expectOneWinner("8", "dc");
+  EXPECT_EQ(marks(a), (Json{{"giveup", "8"}, {"noresponse", "both"}}));
+  expectOneWinner("7", "giveup");
 }
 
 }  // namespace

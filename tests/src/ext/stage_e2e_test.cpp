@@ -34,11 +34,13 @@ server::ServerOptions serverOptions() {
   return o;
 }
 
-// What one run leaves behind, compared between the two runs of a scenario.
+// What the mode did in one run, compared between the two runs of a scenario: the commands, room
+// writes and requests, the stand-ins' calls and the saved record. The debug log is not part of it:
+// its scene manager lines tell the process's memory, which differs from run to run.
 struct Trace {
   std::vector<Json> runLog;
-  std::vector<std::string> log;
   std::vector<Json> calls;  // the stand-ins' calls
+  Json record;              // the saved player record at the end
   bool operator==(const Trace&) const = default;
 };
 
@@ -63,7 +65,6 @@ struct Run {
   }
   void keepTrace() {
     trace.runLog.insert(trace.runLog.end(), c->runLog.begin(), c->runLog.end());
-    trace.log.insert(trace.log.end(), c->log.begin(), c->log.end());
     const auto& calls = standInLog().calls;
     trace.calls.insert(trace.calls.end(), calls.begin(), calls.end());
   }
@@ -278,6 +279,7 @@ void runCase(const Case& k, bool screenshot, Trace& trace) {
     EXPECT_TRUE(renderer.screenshot((screens / "stage-e2e-fin.png").string()));
   }
   r.keepTrace();
+  r.trace.record = saved;
   trace = r.trace;
 }
 
