@@ -319,7 +319,6 @@ Json UserRecord::toJson() const {
   j["itemList"] = rowsJson(itemList);
   j["stageList"] = rowsJson(stageList);
   j["avatarList"] = rowsJson(avatarList);
-  j["saveNo"] = numberJson(saveNo);
   return j;
 }
 

@@ -75,8 +75,8 @@ struct UserRecord {
   Json archivement = Json::object();
   Json stat = Json::object();
   // Packed beside the attributes, under their own keys (not in the defaults table):
-  // the number of this version of the record; every save and every request that carries the
-  // record gives it the device's next number, so the server can tell an older copy from a newer.
+  // the number of the record's last save. Every save, and every copy sent to the server, takes the
+  // device's next number, so the server can tell an older copy from a newer one.
   double saveNo = 0;
 
   double coin() const { return attrs.number("coin"); }

@@ -104,7 +104,8 @@ HttpOptions post(const std::string& path, Json fields) {
 }
 
 // `uid`, `did`, `userdata`, `version` and `language`; `withSocial`: the seven social fields too. The
-// record takes its next number as it is packed, so no two requests carry the same number.
+// packed copy sent takes the device's next number, so no two requests carry the same one; the
+// record itself keeps the number of its last save.
 std::optional<RecordRequest> recordRequest(User& user, const std::string& path, bool withSocial) {
   const std::optional<std::string> uid = requestUid(user);
   if (!uid) return std::nullopt;
@@ -112,11 +113,12 @@ std::optional<RecordRequest> recordRequest(User& user, const std::string& path, 
   const Json file = markerFile();
   const double number = nextNumber(user, file);
   writeMarkerFile(file, markerIn(file), number);
-  user.data().saveNo = number;
+  Json packed = user.pack();
+  packed["saveNo"] = numberJson(number);
   const Session* session = findSession();
   Json f{{"uid", *uid},
          {"did", session ? session->did : ""},
-         {"userdata", packedText(user)},
+         {"userdata", packed.dump()},
          {"version", APP().version},
          {"language", activeLanguage().value_or("")}};
   if (withSocial) f.update(socialFields(user));
