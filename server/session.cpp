@@ -57,9 +57,12 @@ double recordNumber(const std::string& text) {
 }
 
 // Whether the sent record may replace the stored one: only a higher number does (a delayed or
-// replayed upload of an older record carries a lower or equal one); any record replaces none.
+// replayed upload of an older record carries a lower or equal one). Any record replaces none, and
+// between two records without numbers there is no order to keep.
 bool isNewerRecord(const std::string& sent, const Account& a) {
-  return a.userdata.empty() || recordNumber(sent) > recordNumber(a.userdata);
+  if (a.userdata.empty()) return true;
+  const double number = recordNumber(sent), stored = recordNumber(a.userdata);
+  return number > stored || (number == 0 && stored == 0);
 }
 
 std::string deviceField(const Fields& f) {
