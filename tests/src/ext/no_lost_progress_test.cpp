@@ -25,9 +25,6 @@ using morvane::Json;
 using morvane::server::Fault;
 using NoLostProgress = morvane::testing::SessionWorld;
 
-const Json kProfile100001{{"id", "100001"}, {"name", "測試人員"}, {"token_for_business", "bt-100001"},
-                          {"gender", "male"}, {"locale", "zh_TW"},  {"timezone", 8}};
-
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // The game's file layer, with a gate on its writes: from the `at`th write of an armed run on, each
@@ -126,18 +123,7 @@ TEST_F(NoLostProgress, ASaveStoppedAtAnyWriteKeepsTheNewestRecordThatReachedTheD
 // ---------------------------------------------------------------- a takeover whose backup fails
 
 TEST_F(NoLostProgress, ATakeoverLoadsTheServersCopyOnlyOnceABackupHoldsTheLocalRecord) {
-  signInAsTester();
-  user().data().setCoin(555);
-  ASSERT_FALSE(run([&] { return *morvane::uploadUser(user()); }).isError);
-  ASSERT_FALSE(run([&] { return morvane::lockUserRecord(user()); }).isError);
-  user().data().setCoin(4321);
-  user().save();
-  rig.server.switches().setFault("session/unlock_user.php", {Fault::Kind::Status500});
-  run([&] { return morvane::unlockUserRecord(user()); });
-  rig.server.switches().clearFaults();
-  rig.server.advance(301);  // the lock left behind expires
-  ASSERT_EQ(run([&] { return session.signinFacebook(kProfile100001, "device-b"); }).result, "signin_success");
-
+  takenOverElsewhere();
   const struct {
     Fault fault;
     bool isError;
@@ -163,13 +149,7 @@ TEST_F(NoLostProgress, ATakeoverLoadsTheServersCopyOnlyOnceABackupHoldsTheLocalR
   rig.server.switches().clearFaults();
 
   // The next login tries again, and now the backup holds the local coins.
-  session.load();
-  EXPECT_EQ(run([&] { return session.login(); }).result, "login_success");
-  std::string backedUp;
-  EXPECT_EQ(backupSources("5", &backedUp), std::vector<std::string>{"app"});
-  EXPECT_EQ(coinOf(Json::parse(backedUp)), 4321);
-  EXPECT_EQ(user().data().coin(), 555);  // the server's copy
-  EXPECT_FALSE(morvane::isUnsynced("5"));
+  expectLoginBacksUpAndLoadsTheServersCopy();
 }
 
 // ---------------------------------------------------------------- an older record arriving late
