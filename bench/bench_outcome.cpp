@@ -55,6 +55,7 @@ void BM_MatchOutcomeWin(benchmark::State& state) {
   for (auto _ : state) {
     user.data().buff["drop_id"] = dice;
     user.data().buff["drop_count"] = 2;
+    g.isOutcomeSettled = false;  // each round stands for a match of its own
     morvane::applyOutcome(user, "win");
     benchmark::DoNotOptimize(morvane::pveLogRecord(user));
   }

@@ -27,6 +27,11 @@ void FILE::log(const std::string& line) const {
   else logText(line);
 }
 
+bool FILE::replace(const std::string& path, std::string_view bytes) const {
+  if (gate_ && !gate_(path)) return false;
+  return eng::io::atomicReplace(path, bytes).ok();
+}
+
 std::optional<eng::io::Dir> DirCode::dir() const {
   if (dir_) return dir_;
   if (!text_) return eng::io::Dir::Resources;
@@ -130,7 +135,7 @@ bool FILE::copy(std::string_view from, const DirCode& fromCode, std::string_view
     log("read error!");
     return false;
   }
-  if (!eng::io::atomicReplace(*target, *bytes)) {
+  if (!replace(*target, *bytes)) {
     log("write error!");
     return false;
   }
@@ -145,7 +150,7 @@ std::optional<std::string> FILE::load(std::string_view name, const DirCode& code
 
 bool FILE::save(std::string_view bytes, std::string_view name, const DirCode& code) const {
   const auto path = getPath(name, code);
-  if (!path || !eng::io::atomicReplace(*path, bytes)) {
+  if (!path || !replace(*path, bytes)) {
     log("Error writing data to file.");
     return false;
   }
@@ -186,7 +191,7 @@ Json FILE::loadData(std::string_view name, const Json& def, const DirCode& code,
   return main ? failed(*main) : def;
 }
 
-void FILE::saveData(std::string_view name, const Json& value, const DirCode& code, bool encrypt,
+bool FILE::saveData(std::string_view name, const Json& value, const DirCode& code, bool encrypt,
                     bool backup) const {
   const std::string bk = backupName(name);
   if (backup) {
@@ -197,9 +202,10 @@ void FILE::saveData(std::string_view name, const Json& value, const DirCode& cod
   }
   std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (encrypt) text = opensslEncode(text, cipherKey());
-  if (!save(text, name, code)) save(text, name, code);
+  const bool written = save(text, name, code) || save(text, name, code);
   const auto bkPath = getPath(bk, code);
   if (backup && bkPath && !eng::io::exists(*bkPath)) copy(name, code, bk, code, true);
+  return written;
 }
 
 FILE fileLayer() {

@@ -50,6 +50,9 @@ class FILE {
  public:
   // Where the log lines ("write error!", ...) go; the debug log when none is set.
   void setLogger(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+  // Asked before every write with the full path of the file to be replaced; false fails that write.
+  // Tests stand in a full disk with it, or a stop of the process (the gate throws).
+  void setWriteGate(std::function<bool(const std::string& path)> gate) { gate_ = std::move(gate); }
 
   // Clears the snapshot folder; a given folder is created (every level) under the documents
   // directory and becomes the snapshot folder.
@@ -79,7 +82,8 @@ class FILE {
   // is not JSON. A damaged main file gives way to its ".bk" when `backup` is set.
   Json loadData(std::string_view name, const Json& def = nullptr, const DirCode& code = "doc",
                 bool decrypt = false, bool backup = false) const;
-  void saveData(std::string_view name, const Json& value, const DirCode& code = "doc",
+  // Whether the main file now holds the value (the ".bk" copy is kept on a best-effort basis).
+  bool saveData(std::string_view name, const Json& value, const DirCode& code = "doc",
                 bool encrypt = false, bool backup = false) const;
 
  private:
@@ -91,9 +95,11 @@ class FILE {
   Decoded decode(const std::string& text, bool decrypt) const;
   std::optional<std::string> loadTwice(std::string_view name, const DirCode& code) const;
   void log(const std::string& line) const;
+  bool replace(const std::string& path, std::string_view bytes) const;
 
   std::optional<std::string> snapshot_;
   std::function<void(const std::string&)> log_;
+  std::function<bool(const std::string&)> gate_;
 };
 
 // The game's file layer: the global "_FILE" when one is set, else a layer without a snapshot folder.

@@ -98,6 +98,7 @@ Refusal refusal(const std::string& error) {
       {"device_is_not_login", {"帳號已被其他裝置登入", "請重新登入"}},
       {"reach_didlist_limit", {"帳號綁定裝置超過系統上限", "非常抱歉"}},
       {"facebook_not_verified", {"Facebook 驗證失敗", "請重新登入"}},
+      {"userdata_is_older", {"伺服器已有較新的遊戲紀錄", "請稍候再試"}},
   };
   const auto it = texts.find(error);
   if (it == texts.end()) return Refusal{error, "伺服器處理錯誤", "請稍候再試"};

@@ -82,6 +82,7 @@ class GameServer {
   Account signedInAccount(const Call& c);
   Account deviceAccount(const Fields& f, const std::string& uidField = "uid");
   void checkSocialToken(const std::string& fbid, const std::string& btoken) const;
+  Json storeCarried(const Account& a, const std::string& record, const Fields& f);
   void storeSummary(const std::string& uid, const Fields& f);
   Json signinReply(const std::string& uid, const std::string& did, bool withRecord);
   Reply checkRecovery(const Call& c);

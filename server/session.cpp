@@ -1,6 +1,8 @@
 // Sign-in, devices, the signed-in device, uploads, backups and match locks.
 #include "server/game_server.hpp"
 
+#include <cmath>
+
 #include "server/secure_random.hpp"
 
 namespace morvane::server {
@@ -40,6 +42,27 @@ std::string recordField(const Fields& f, bool required) {
   }
   if (!parseRecord(text)) refuseField("userdata");
   return text;
+}
+
+// The number a client gave this version of a packed record; 0 for a record packed before records
+// had numbers, and for a number that is no whole count.
+double recordNumber(const std::string& text) {
+  const std::optional<Json> record = parseRecord(text);
+  if (!record) return 0;
+  const auto it = record->find("saveNo");
+  if (it == record->end()) return 0;
+  if (!it->is_number()) return 0;
+  const double n = it->get<double>();
+  return std::isfinite(n) && n > 0 ? std::floor(n) : 0;
+}
+
+// Whether the sent record may replace the stored one: only a higher number does (a delayed or
+// replayed upload of an older record carries a lower or equal one). Any record replaces none, and
+// between two records without numbers there is no order to keep.
+bool isNewerRecord(const std::string& sent, const Account& a) {
+  if (a.userdata.empty()) return true;
+  const double number = recordNumber(sent), stored = recordNumber(a.userdata);
+  return number > stored || (number == 0 && stored == 0);
 }
 
 std::string deviceField(const Fields& f) {
@@ -255,6 +278,7 @@ Reply GameServer::setUserdata(const Call& c) {
   const std::string record = recordField(c.fields, true);
   return db_->transaction([&] {
     const Account a = signedInAccount(c);
+    if (!isNewerRecord(record, a)) throw refusal("userdata_is_older");
     db_->exec("UPDATE accounts SET userdata = ? WHERE uid = ?", {record, std::stoll(a.uid)});
     storeSummary(a.uid, c.fields);
     return ok();
@@ -276,15 +300,22 @@ Reply GameServer::backupUserdata(const Call& c) {
   });
 }
 
+// The record a lock or unlock carries is stored when it is newer than the account's; the lock itself
+// is taken or released either way, and the reply says `stale` when the record was not stored.
+Json GameServer::storeCarried(const Account& a, const std::string& record, const Fields& f) {
+  if (!record.empty() && !isNewerRecord(record, a)) return Json{{"stale", 1}};
+  if (!record.empty()) db_->exec("UPDATE accounts SET userdata = ? WHERE uid = ?", {record, std::stoll(a.uid)});
+  storeSummary(a.uid, f);
+  return Json::object();
+}
+
 Reply GameServer::lockUser(const Call& c) {
   const std::string record = recordField(c.fields, false);
   return db_->transaction([&] {
     const Account a = signedInAccount(c);
     db_->exec("INSERT OR REPLACE INTO locks(uid, did, since) VALUES(?, ?, ?)",
               {std::stoll(a.uid), a.loginDid, now()});
-    if (!record.empty()) db_->exec("UPDATE accounts SET userdata = ? WHERE uid = ?", {record, std::stoll(a.uid)});
-    storeSummary(a.uid, c.fields);
-    return ok();
+    return ok(storeCarried(a, record, c.fields));
   });
 }
 
@@ -293,9 +324,7 @@ Reply GameServer::unlockUser(const Call& c) {
   return db_->transaction([&] {
     const Account a = signedInAccount(c);
     db_->exec("DELETE FROM locks WHERE uid = ?", {std::stoll(a.uid)});
-    if (!record.empty()) db_->exec("UPDATE accounts SET userdata = ? WHERE uid = ?", {record, std::stoll(a.uid)});
-    storeSummary(a.uid, c.fields);
-    return ok();
+    return ok(storeCarried(a, record, c.fields));
   });
 }
 

@@ -420,15 +420,23 @@ Json User::readSaved() const {
   return saved;
 }
 
-void User::save() {
+bool User::save() {
   const FILE files = fileLayer();
+  const Json uid = data().attrs.get("uid");
+  const double number = nextRecordNumber(*this);
+  // A stop after this leaves a record that the next start uploads before it loads the server's.
+  if (!markUnsynced(uid.is_string() ? uid.get<std::string>() : "", number)) {
+    if (logEnabled()) logText("[_USER] save: the unsynced marker cannot be written, the record is not saved");
+    return false;
+  }
+  data().saveNo = number;
   // The main file becomes the backup only when it holds a record: one that reads as JSON but is no
   // record would otherwise replace the good generation kept in the backup.
   const Json current = files.loadData(kFile, Json::object(), "doc", true, false);
-  files.saveData(kFile, pack(), "doc", true, current.is_object());
-  BADGE().save();
-  const Json uid = data().attrs.get("uid");
-  markUnsynced(uid.is_string() ? uid.get<std::string>() : "");
+  const bool written = files.saveData(kFile, pack(), "doc", true, current.is_object());
+  const bool badges = BADGE().save();
+  if (!written && logEnabled()) logText("[_USER] save: the record cannot be written");
+  return written && badges;
 }
 
 std::shared_ptr<UserRecord> User::getDefault() {
@@ -532,6 +540,7 @@ Json User::pack() const {
   for (auto it = attrDefine_.begin(); it != attrDefine_.end(); ++it)
     if (r.attrs.has(it.key())) p[it.key()] = wholeAsIntegers(r.attrs.get(it.key()));
   encode(p);
+  p["saveNo"] = numberJson(r.saveNo);
   if (r.avatar) p["avatar"] = r.avatar->code;
   p["stat"] = packedMap(r.stat, statDefine_);
   p["flag"] = packedMap(r.flag, flagDefine_);
@@ -570,6 +579,9 @@ std::shared_ptr<UserRecord> User::unpack(const Json& packed) {
   for (auto it = given.begin(); it != given.end(); ++it)
     if (auto v = checkedAttribute(it.key(), it.value(), attrDefine_[it.key()])) r->attrs.set(it.key(), std::move(*v));
 
+  // A record packed before it had a number reads as 0.
+  if (const auto n = packed.find("saveNo"); n != packed.end())
+    if (const auto number = countOf(*n); number && *number >= 0) r->saveNo = std::floor(*number);
   if (const auto code = packed.find("avatar"); code != packed.end() && code->is_string())
     if (auto row = avatarOf(*ds_, code->get<std::string>())) r->avatar = std::move(row);
 

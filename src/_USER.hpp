@@ -74,6 +74,10 @@ struct UserRecord {
   Json flag = Json::object();
   Json archivement = Json::object();
   Json stat = Json::object();
+  // Packed beside the attributes, under their own keys (not in the defaults table):
+  // the number of the record's last save. Every save, and every copy sent to the server, takes the
+  // device's next number, so the server can tell an older copy from a newer one.
+  double saveNo = 0;
 
   double coin() const { return attrs.number("coin"); }
   double gem() const { return attrs.number("gem"); }
@@ -105,9 +109,11 @@ class User {
   // Resets, then installs the given packed record, else the one saved in "_USER.es" (or its
   // backup), else keeps the default; then lets `getStageStatus` recompute the stage statuses.
   void load(std::optional<Json> packed = std::nullopt);
-  // Writes the packed record to "_USER.es" (keeping the previous one as backup), saves the badges and
-  // marks the record as not yet accepted by the server.
-  void save();
+  // Gives the record its next number and marks it as not yet accepted by the server, then writes
+  // the packed record to "_USER.es" (keeping the previous one as backup) and saves the badges. The
+  // marker is on the disk before the record it covers; when it cannot be written, nothing else is.
+  // Whether everything reached the disk.
+  bool save();
   // A new default record from the loaded data sets (they are not reloaded).
   std::shared_ptr<UserRecord> getDefault();
   // The tables themselves, not copies: a change applies to every record built later.

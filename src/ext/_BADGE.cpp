@@ -40,7 +40,7 @@ void BadgeStore::load() {
     if (it.value().is_array()) data_[it.key()] = idsOf(it.value());
 }
 
-void BadgeStore::save() const { fileLayer().saveData(kFile, data_, "doc", true, false); }
+bool BadgeStore::save() const { return fileLayer().saveData(kFile, data_, "doc", true, false); }
 
 void BadgeStore::add(const std::string& kind, int id) {
   if (has(kind, id)) return;

@@ -18,7 +18,7 @@ class BadgeStore {
   void reset(const std::string& kind);
   // Resets, then lays the saved kinds over the empty lists; an unreadable file leaves them empty.
   void load();
-  void save() const;
+  bool save() const;  // whether the file was written
 
   // Marks the id unless it is marked already.
   void add(const std::string& kind, int id);

@@ -132,6 +132,45 @@ TEST_F(Session, UploadsAndLocksCheckTheirCaller) {
   refused(call("backup_userdata.php", {{"uid", d.uid}, {"did", "elsewhere"}, {"userdata", sent}}), "device_not_found");
 }
 
+TEST_F(Session, ARecordOlderThanTheStoredOneIsNeverStored) {
+  const Device d = signInGuest(http, "device-a");
+  ASSERT_EQ(login(d).code(), 1);
+  const auto numbered = [](int lv, int n) { return record(lv, ",\"saveNo\":" + std::to_string(n)); };
+  const auto stored = [&] { return Json::parse(login(d).data()["userdata"].get<std::string>())["lv"]; };
+  const struct {
+    std::string sent;
+    bool taken;
+    int lvAfter;
+  } uploads[] = {
+      {record(1), true, 1},        // the first record of an account
+      {record(2), true, 2},        // neither has a number: no order to keep
+      {numbered(3, 5), true, 3},   // a numbered record replaces one without
+      {numbered(4, 6), true, 4},
+      {numbered(9, 6), false, 4},  // the same number again: a replay
+      {numbered(9, 5), false, 4},  // an older one arriving late
+      {record(9), false, 4},       // a record without a number reads as 0
+      {numbered(7, 7), true, 7},
+  };
+  for (const auto& u : uploads) {
+    SCOPED_TRACE(u.sent);
+    const Answer a = upload(d, u.sent);
+    if (u.taken) EXPECT_EQ(a.code(), 1) << a.body;
+    else refused(a, "userdata_is_older");
+    EXPECT_EQ(stored(), u.lvAfter);
+  }
+  // A lock and an unlock carrying an older record still take and release the lock, keep the
+  // newer record and say so.
+  for (const char* path : {"lock_user.php", "unlock_user.php"}) {
+    const Answer a = call(path, {{"uid", d.uid}, {"did", d.did}, {"userdata", numbered(1, 3)}});
+    EXPECT_EQ(a.code(), 1) << a.body;
+    EXPECT_EQ(a.data().value("stale", 0), 1) << path;
+    EXPECT_EQ(stored(), 7);
+  }
+  const Answer newer = call("unlock_user.php", {{"uid", d.uid}, {"did", d.did}, {"userdata", numbered(8, 8)}});
+  EXPECT_FALSE(newer.data().contains("stale"));
+  EXPECT_EQ(stored(), 8);
+}
+
 TEST_F(Session, AnAccountKeepsTwentyBackupsWhateverTheirSources) {
   const Device d = signInGuest(http, "device-b");
   for (int i = 0; i < 60; ++i)

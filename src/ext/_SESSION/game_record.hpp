@@ -123,6 +123,7 @@ struct GameRecord {
   Json reward = Json{{"exp", 0}, {"coin", 0}};
   std::string pveResult;
   bool isBossLose = false, isLevelup = false, isBroken = false;
+  bool isOutcomeSettled = false;  // the player record took this match's outcome (once per match)
   // Rule and stage
   MatchRule rule;
   std::optional<int> rlv;

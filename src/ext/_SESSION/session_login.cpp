@@ -192,10 +192,29 @@ SignResult Session::login(std::optional<std::string> givenUid, std::optional<std
   User& user = USER();
   // Saves that the server never accepted go up first, or the server's older copy would replace them.
   if (isUnsynced(u)) {
-    const HttpEvent up = *uploadUser(user, false);
-    const bool takenOver = up.isFailed && (up.error == "device_is_not_login" || up.error == "user_is_locked");
-    if (takenOver) backupUser(user, "app");
-    else if (up.isError || up.isFailed) return fromEvent(up);
+    if (fieldText(user.data().attrs.get("uid")) != u) {
+      // Not this account's record (both saved files unreadable leave the default one): it is never
+      // sent under this account's name, and the server's copy is all there is.
+      if (logEnabled()) logText("[_SESSION] login: the saved record is not account " + u + "'s, nothing uploaded");
+    } else {
+      const HttpEvent up = *uploadUser(user, false);
+      const bool takenOver = up.isFailed && (up.error == "device_is_not_login" || up.error == "user_is_locked");
+      if (takenOver) {
+        // The server's copy replaces the local record only once a backup holds it; else the local
+        // record and its marker stay for the next login.
+        HttpEvent backup = backupUser(user, "app");
+        if (backup.isError || backup.isFailed) {
+          if (backup.isFailed) setLoginTexts(backup);
+          SignResult r = fromEvent(backup);
+          if (backup.isFailed) r.result = "login_failed";
+          return r;
+        }
+      } else if (up.isFailed && up.error == kOlderRecord) {
+        // The server holds a newer record than this one: its copy is loaded below.
+      } else if (up.isError || up.isFailed) {
+        return fromEvent(up);
+      }
+    }
   }
   HttpEvent e = post("session/login.php", Json{{"uid", u}, {"did", givenDid ? *givenDid : did}});
   if (e.isFailed) {
@@ -231,7 +250,7 @@ SignResult Session::checkFacebook(const Json& fbid) {
 
 HttpEvent Session::linkFacebook(const Json& profile, bool overwrite) {
   User& user = USER();
-  const auto build = [&]() -> HttpOptions {
+  const auto build = [&]() -> std::optional<RecordRequest> {
     Json packed = user.pack();
     packed["fbid"] = fieldText(field(profile, "id"));
     packed["name"] = fieldText(field(profile, "name"));
@@ -247,9 +266,13 @@ HttpEvent Session::linkFacebook(const Json& profile, bool overwrite) {
                        {"uid", uid},
                        {"userdata", packed.dump()},
                        {"overwrite", overwrite ? Json(1) : Json("")}});
-    return {.url = APP().url.api + "session/link_facebook.php", .method = "POST", .data = fields, .json = true};
+    // The server keeps or takes the record as linking decides, so the reply never clears the marker.
+    return RecordRequest{
+        .opt = {.url = APP().url.api + "session/link_facebook.php", .method = "POST", .data = fields, .json = true},
+        .uid = std::nullopt,
+        .number = 0};
   };
-  HttpEvent e = recordChannel(user).send(build, false);
+  HttpEvent e = recordChannel(user).send(build);
   if (logEnabled()) logText("[_SESSION] linkFacebook: " + eventLog(e).dump());
   if (e.isFailed) return e;
   if (e.isError) {

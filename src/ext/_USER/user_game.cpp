@@ -380,8 +380,15 @@ void finish(User& u) {
 
 enum class Outcome { win, lose, draw, giveup, disconnect, calloff };
 
-void settle(User& u, Outcome o) {
+// Applies the outcome to the current match record, once: a repeat (a second "fin" of the same
+// match) pays nothing. Whether it was applied.
+bool settle(User& u, Outcome o, const char* name) {
   GameRecord& g = matchRecord();
+  if (g.isOutcomeSettled) {
+    ps(std::string("[_USER] ") + name + ": this match's outcome is settled already");
+    return false;
+  }
+  g.isOutcomeSettled = true;
   if (o == Outcome::win) call(u, "resetCompleteSeriesCount");
   if (g.mode == "pve") {
     switch (o) {
@@ -399,6 +406,7 @@ void settle(User& u, Outcome o) {
     else if (o == Outcome::calloff && g.winner.empty()) returnReservedPrize(u);
     else call(u, "forgetOnlinePrize");
   }
+  return true;
 }
 
 constexpr std::pair<const char*, Outcome> kOutcomes[] = {
@@ -458,7 +466,10 @@ void setBossLogLoseCounter(User& user, double n) {
 
 void applyOutcome(User& user, const std::string& outcome) {
   for (const auto& [name, o] : kOutcomes)
-    if (outcome == name) return settle(user, o);
+    if (outcome == name) {
+      settle(user, o, name);
+      return;
+    }
   throw ProgrammingError(kTag, "no outcome " + outcome);
 }
 
@@ -569,9 +580,8 @@ void showFinAnimation(User& user, Scene& fin) {
 
 void installUserGame(User& user) {
   for (const auto& [name, outcome] : kOutcomes) {
-    user.define(name, [outcome](User& u, const Json&) {
-      settle(u, outcome);
-      finish(u);
+    user.define(name, [outcome, name](User& u, const Json&) {
+      if (settle(u, outcome, name)) finish(u);
       return Json();
     });
   }

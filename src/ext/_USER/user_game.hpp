@@ -54,6 +54,7 @@ using ResultsTutorialPlay = std::function<void(Scene& fin)>;
 //   win, lose, draw, giveup, disconnect, calloff () -> nothing; apply the current match's outcome for
 //     the user, then save, unlock the record on the server (through the ordered record channel, so
 //     a refused unlock leaves the save marked for upload) and refresh the status bar. Inside a task.
+//     A match record takes one outcome: a repeat only writes a debug line.
 //   addPlayRecord (result) -> nothing; the statistics of a stage match ("win", "lose", "draw",
 //     "giveup", "disconnect", "cancel")
 //   getBossLog () -> the boss log record (BossLog::toJson)
@@ -70,7 +71,7 @@ void installUserGame(User& user);
 
 // The outcome ("win", "lose", "draw", "giveup", "disconnect" or "calloff") applied to the player
 // record and the match record only: the operation of that name without its save, unlock and
-// status-bar refresh. Does not wait.
+// status-bar refresh, once per match record as the operation. Does not wait.
 void applyOutcome(User& user, const std::string& outcome);
 
 // The match log record of the current stage match (what `logEvent` sends).

@@ -1,5 +1,8 @@
 #include "src/ext/_USER/user_server.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "lib/_APP.hpp"
 #include "lib/_HTTP.hpp"
 #include "lib/cowork.hpp"
@@ -47,20 +50,79 @@ void guardTester(const char* message) {
 
 bool accepted(const HttpEvent& e) { return !e.isError && !e.isFailed; }
 
-// `uid`, `did`, `userdata`, `version` and `language`; `withSocial`: the seven social fields too.
-Json recordFields(const User& user, bool withSocial) {
-  const Session* session = findSession();
-  Json f{{"uid", fieldText(user.data().attrs.get("uid"))},
-         {"did", session ? session->did : ""},
-         {"userdata", packedText(user)},
-         {"version", APP().version},
-         {"language", activeLanguage().value_or("")}};
-  if (withSocial) f.update(socialFields(user));
-  return f;
+Json markerFile() {
+  const Json m = fileLayer().loadData(kMarkerFile, nullptr, "doc", true, false);
+  return m.is_object() ? m : Json::object();
+}
+
+double numberIn(const Json& m, const char* key) {
+  const std::optional<double> n = m.contains(key) ? toNumber(m[key]) : std::nullopt;
+  return n && std::isfinite(*n) && *n > 0 ? *n : 0;
+}
+
+std::optional<SyncMarker> markerIn(const Json& m) {
+  const auto uid = m.find("uid");
+  if (uid == m.end() || !uid->is_string()) return std::nullopt;
+  return SyncMarker{uid->get<std::string>(), numberIn(m, "save")};
+}
+
+double nextNumber(const User& user, const Json& file) { return std::max(user.data().saveNo, numberIn(file, "last")) + 1; }
+
+// Rewrites the file `before` was read from with the marker given (or a clear one); the highest
+// number handed out never goes down.
+bool writeMarkerFile(const Json& before, const std::optional<SyncMarker>& marker, double last) {
+  Json m{{"last", numberJson(std::max(last, numberIn(before, "last")))}};
+  if (marker) {
+    m["uid"] = marker->uid;
+    m["save"] = numberJson(marker->save);
+  }
+  return fileLayer().saveData(kMarkerFile, m, "doc", true, false);
+}
+
+// The refusal of a request that would name another account than the session's; nothing is sent.
+HttpEvent notThisAccount(HttpOptions opt) {
+  HttpEvent e;
+  e.opt = std::move(opt);
+  e.isError = true;
+  e.error = "userdata_is_not_session_user";
+  e.errorTitle = _("請重新登入");
+  e.errorMsg = _("找不玩家資料");
+  return e;
+}
+
+// Whether the server took the record a reply answers: a lock or unlock that went through while the
+// server kept a newer record says so with `stale`.
+bool recordTaken(const HttpEvent& e) {
+  if (!accepted(e)) return false;
+  if (!e.json || !e.json->is_object()) return true;
+  const auto data = e.json->find("data");
+  return data == e.json->end() || !data->is_object() || data->value("stale", Json(0)) != Json(1);
 }
 
 HttpOptions post(const std::string& path, Json fields) {
   return {.url = APP().url.api + path, .method = "POST", .data = std::move(fields), .json = true};
+}
+
+// `uid`, `did`, `userdata`, `version` and `language`; `withSocial`: the seven social fields too. The
+// packed copy sent takes the device's next number, so no two requests carry the same one; the
+// record itself keeps the number of its last save.
+std::optional<RecordRequest> recordRequest(User& user, const std::string& path, bool withSocial) {
+  const std::optional<std::string> uid = requestUid(user);
+  if (!uid) return std::nullopt;
+  // The number is on the disk before it leaves, so that no later start hands it out again.
+  const Json file = markerFile();
+  const double number = nextNumber(user, file);
+  writeMarkerFile(file, markerIn(file), number);
+  Json packed = user.pack();
+  packed["saveNo"] = numberJson(number);
+  const Session* session = findSession();
+  Json f{{"uid", *uid},
+         {"did", session ? session->did : ""},
+         {"userdata", packed.dump()},
+         {"version", APP().version},
+         {"language", activeLanguage().value_or("")}};
+  if (withSocial) f.update(socialFields(user));
+  return RecordRequest{post(path, std::move(f)), *uid, number};
 }
 
 void logReply(const std::string& what, const HttpEvent& e) {
@@ -71,19 +133,12 @@ void logReply(const std::string& what, const HttpEvent& e) {
 
 // ---------------------------------------------------------------- marker
 
-std::optional<SyncMarker> readSyncMarker() {
-  const Json m = fileLayer().loadData(kMarkerFile, nullptr, "doc", true, false);
-  if (!m.is_object()) return std::nullopt;
-  const auto uid = m.find("uid");
-  const std::optional<double> saves = m.contains("saves") ? toNumber(m["saves"]) : std::nullopt;
-  if (uid == m.end() || !uid->is_string() || !saves || *saves <= 0) return std::nullopt;
-  return SyncMarker{uid->get<std::string>(), *saves};
-}
+std::optional<SyncMarker> readSyncMarker() { return markerIn(markerFile()); }
 
-void markUnsynced(const std::string& uid) {
-  const std::optional<SyncMarker> now = readSyncMarker();
-  const double saves = now && now->uid == uid ? now->saves + 1 : 1;
-  fileLayer().saveData(kMarkerFile, Json{{"uid", uid}, {"saves", saves}}, "doc", true, false);
+double nextRecordNumber(const User& user) { return nextNumber(user, markerFile()); }
+
+bool markUnsynced(const std::string& uid, double number) {
+  return writeMarkerFile(markerFile(), SyncMarker{uid, number}, number);
 }
 
 bool isUnsynced(const std::string& uid) {
@@ -91,17 +146,16 @@ bool isUnsynced(const std::string& uid) {
   return m && m->uid == uid;
 }
 
-void clearUnsynced(const std::optional<SyncMarker>& sent) {
-  if (!sent) return;
-  const std::optional<SyncMarker> now = readSyncMarker();
-  if (now && now->uid == sent->uid && now->saves == sent->saves) clearUnsynced();
+void noteAccepted(const std::string& uid, double number) {
+  const std::optional<SyncMarker> m = readSyncMarker();
+  if (m && m->uid == uid && m->save <= number) clearUnsynced();
 }
 
-void clearUnsynced() { fileLayer().saveData(kMarkerFile, Json::object(), "doc", true, false); }
+void clearUnsynced() { writeMarkerFile(markerFile(), std::nullopt, 0); }
 
 // ---------------------------------------------------------------- channel
 
-HttpEvent RecordChannel::send(const Build& build, bool clears) {
+HttpEvent RecordChannel::send(const Build& build) {
   const std::uint64_t ticket = nextTicket_++;
   queue_.push_back(ticket);
   // Leaves the channel usable when the task is cancelled while it waits.
@@ -119,31 +173,36 @@ HttpEvent RecordChannel::send(const Build& build, bool clears) {
   inFlight_ = true;
   turn.sending = true;
   pending_.reset();  // this request carries a newer record than the pending upload would
-  const std::optional<SyncMarker> marker = readSyncMarker();
+  const std::optional<RecordRequest> req = build();
+  if (!req) return notThisAccount({});
   HttpSlot& slot = HTTP();
-  slot.request(build());
+  slot.request(req->opt);
   WAIT(slot);
   HttpEvent e = slot.event;
-  if (clears && accepted(e)) clearUnsynced(marker);
+  if (req->uid && recordTaken(e)) noteAccepted(*req->uid, req->number);
   return e;
 }
 
-void RecordChannel::sendNoWait(Build build, bool clears) {
-  pending_ = Pending{std::move(build), clears};
+void RecordChannel::sendNoWait(Build build) {
+  pending_ = std::move(build);
   startPending();
 }
 
 void RecordChannel::startPending() {
   if (inFlight_ || !queue_.empty() || !pending_) return;
-  Pending job = std::move(*pending_);
+  const Build build = std::move(*pending_);
   pending_.reset();
+  std::optional<RecordRequest> req = build();
+  if (!req) {
+    if (logEnabled()) logText("[_USER] upload: the record is not the signed-in account's, nothing sent");
+    return;
+  }
   inFlight_ = true;
-  const std::optional<SyncMarker> marker = readSyncMarker();
-  HttpOptions opt = job.build();
-  opt.onComplete = [this, alive = std::weak_ptr<bool>(alive_), marker, clears = job.clears](const HttpEvent& e) {
+  HttpOptions opt = std::move(req->opt);
+  opt.onComplete = [this, alive = std::weak_ptr<bool>(alive_), uid = req->uid, number = req->number](const HttpEvent& e) {
     if (!alive.lock()) return;
     logReply("upload", e);
-    if (clears && accepted(e)) clearUnsynced(marker);
+    if (uid && recordTaken(e)) noteAccepted(*uid, number);
     inFlight_ = false;
     startPending();
   };
@@ -178,6 +237,14 @@ Json socialFields(const User& user) {
 
 std::string packedText(const User& user) { return user.pack().dump(); }
 
+std::optional<std::string> requestUid(const User& user) {
+  const std::string own = fieldText(user.data().attrs.get("uid"));
+  const Session* session = findSession();
+  if (!session || session->uid.empty()) return own;
+  if (own != session->uid) return std::nullopt;
+  return session->uid;
+}
+
 Json eventLog(const HttpEvent& event) {
   Json j = eventLogRecord(event);
   j.erase("response");  // a reply may carry the record, with its secrets
@@ -203,13 +270,13 @@ HttpEvent backupUser(User& user, const std::string& src, const std::optional<Jso
 std::optional<HttpEvent> uploadUser(User& user, bool noWait) {
   guardTester("開發版不可上傳正式環境");
   const auto build = [&user] {
-    return post("session/set_userdata.php", recordFields(user, Facebook::checkUserId(user.data().attrs.get("fbid"))));
+    return recordRequest(user, "session/set_userdata.php", Facebook::checkUserId(user.data().attrs.get("fbid")));
   };
   if (noWait) {
-    recordChannel(user).sendNoWait(build, true);
+    recordChannel(user).sendNoWait(build);
     return std::nullopt;
   }
-  HttpEvent e = recordChannel(user).send(build, true);
+  HttpEvent e = recordChannel(user).send(build);
   setErrorTexts(e, false);
   logReply("upload", e);
   return e;
@@ -220,7 +287,7 @@ namespace {
 HttpEvent sendLock(User& user, const char* path, const char* guardText) {
   guardTester(guardText);
   HttpEvent e = recordChannel(user).send(
-      [&user, path] { return post(path, recordFields(user, fieldText(user.data().attrs.get("fbid")) != "")); }, true);
+      [&user, path] { return recordRequest(user, path, fieldText(user.data().attrs.get("fbid")) != ""); });
   setErrorTexts(e, true);
   logReply(path, e);
   return e;

@@ -18,25 +18,42 @@ class User;
 
 // ---------------------------------------------------------------- the unsynced marker
 
-// "sync.es" in the documents folder, enciphered: the record (`uid`) whose saves the server has not
-// accepted yet, and how many saves were made since the server last accepted one.
+// "sync.es" in the documents folder, enciphered. It holds the highest record number this device has
+// handed out (`last`) and, while the server has not accepted a save, the marker: the record (`uid`)
+// and the number of its newest save (`save`). A marker written by an older build has no number (0).
 struct SyncMarker {
   std::string uid;
-  double saves = 0;
+  double save = 0;
 };
-// The marker; nothing when it is clear (no file or one that cannot be read).
+// The marker; nothing when it is clear (no file, one that cannot be read, or no `uid` in it).
 std::optional<SyncMarker> readSyncMarker();
-// Every save of the record sets it for the record's `uid`.
-void markUnsynced(const std::string& uid);
+// The number the next save or record-carrying request of the current record takes: above the
+// record's own and above every number this device handed out, so it only grows.
+double nextRecordNumber(const User& user);
+// Sets the marker for the save numbered `number` of the record `uid`; a save calls it before it
+// writes the record. Whether the marker reached the disk.
+bool markUnsynced(const std::string& uid, double number);
 // True when the marker is set for this `uid` (a marker of another record counts as clear).
 bool isUnsynced(const std::string& uid);
-// Clears it when it is still the marker `sent` was read as (no save came after the request was
-// packed); nothing clears `sent` itself when it was empty.
-void clearUnsynced(const std::optional<SyncMarker>& sent);
+// The server accepted the record `uid` numbered `number`: the marker is cleared unless it covers a
+// later save of that record.
+void noteAccepted(const std::string& uid, double number);
 // Clears it: the saved record is the server's copy.
 void clearUnsynced();
 
+// The refusal of a record older than (or as old as) the one the server holds. The server keeps its
+// record; the client keeps its marker and does not send the same record again.
+inline constexpr const char* kOlderRecord = "userdata_is_older";
+
 // ---------------------------------------------------------------- the ordered channel
+
+// One request that carries the record.
+struct RecordRequest {
+  HttpOptions opt;
+  // The record it carries (`uid` and number), when an accepted reply may clear the unsynced marker.
+  std::optional<std::string> uid;
+  double number = 0;
+};
 
 // Every request that carries the record goes through here, one at a time, in the order asked: a
 // later upload can then never be overtaken by an older one. Waiting calls queue behind the request
@@ -45,31 +62,27 @@ void clearUnsynced();
 // record only when it is sent. A waiting call drops the pending upload: it carries a newer record.
 class RecordChannel {
  public:
-  // Builds the request as it is sent (the record is packed then).
-  using Build = std::function<HttpOptions()>;
+  // Builds the request as it is sent (the record is packed then); nothing when the record may not
+  // be sent (it belongs to another account than the session's).
+  using Build = std::function<std::optional<RecordRequest>()>;
 
   RecordChannel() = default;
   RecordChannel(const RecordChannel&) = delete;
   RecordChannel& operator=(const RecordChannel&) = delete;
 
-  // Inside a task: sends when its turn comes and waits for the reply. With `clears`, an accepted
-  // request clears the unsynced marker as read when the request was built.
-  HttpEvent send(const Build& build, bool clears);
+  // Inside a task: sends when its turn comes and waits for the reply.
+  HttpEvent send(const Build& build);
   // Returns at once; the reply is only used for the marker.
-  void sendNoWait(Build build, bool clears);
+  void sendNoWait(Build build);
   bool isBusy() const { return inFlight_ || !queue_.empty() || pending_.has_value(); }
 
  private:
-  struct Pending {
-    Build build;
-    bool clears = false;
-  };
   void startPending();
 
   bool inFlight_ = false;
   std::list<std::uint64_t> queue_;  // tickets of the waiting calls, in order
   std::uint64_t nextTicket_ = 0;
-  std::optional<Pending> pending_;
+  std::optional<Build> pending_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
@@ -84,6 +97,10 @@ std::string fieldText(const Json& v);
 Json socialFields(const User& user);
 // The record as its packed JSON text.
 std::string packedText(const User& user);
+// The account a record-carrying request names: the session's uid, or the record's own while the
+// session has none. Nothing when the record's uid is not the session's: a record is never sent
+// under another account's name.
+std::optional<std::string> requestUid(const User& user);
 // An event for a log line: the result fields, without the request's fields or the reply's body.
 Json eventLog(const HttpEvent& event);
 

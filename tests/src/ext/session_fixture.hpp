@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/device.hpp"
 #include "lib/cowork.hpp"
@@ -69,6 +70,41 @@ struct SessionWorld : ::testing::Test {
     session.isLogin = 1;
     session.env = "local";
     ASSERT_EQ(run([&] { return session.login(); }).result, "login_success");
+  }
+
+  // The social profile of the seeded account 5.
+  static Json testerProfile() {
+    return Json{{"id", "100001"}, {"name", "測試人員"}, {"token_for_business", "bt-100001"},
+                {"gender", "male"}, {"locale", "zh_TW"},  {"timezone", 8}};
+  }
+
+  // Signed in as account 5, whose server record holds 555 coins: this device then saved 4321 during
+  // a match whose unlock failed, and another device ("device-b") signed in to the account.
+  void takenOverElsewhere() {
+    signInAsTester();
+    user().data().setCoin(555);
+    ASSERT_FALSE(run([&] { return *uploadUser(user()); }).isError);
+    ASSERT_FALSE(run([&] { return lockUserRecord(user()); }).isError);
+    user().data().setCoin(4321);
+    user().save();
+    rig.server.switches().setFault("session/unlock_user.php", {server::Fault::Kind::Status500});
+    run([&] { return unlockUserRecord(user()); });
+    rig.server.switches().clearFaults();
+    rig.server.advance(301);  // the lock left behind expires
+    const SignResult other = run([&] { return session.signinFacebook(testerProfile(), "device-b"); });
+    ASSERT_EQ(other.result, "signin_success") << other.error;
+  }
+
+  // After takenOverElsewhere: the next start logs in, a backup from the app holds the local 4321
+  // coins, and the record is the server's copy with 555.
+  void expectLoginBacksUpAndLoadsTheServersCopy() {
+    session.load();
+    EXPECT_EQ(run([&] { return session.login(); }).result, "login_success");
+    std::string backedUp;
+    EXPECT_EQ(backupSources("5", &backedUp), std::vector<std::string>{"app"});
+    EXPECT_EQ(coinOf(Json::parse(backedUp)), 4321);
+    EXPECT_EQ(user().data().coin(), 555);
+    EXPECT_FALSE(isUnsynced("5"));
   }
 
   bool idle() { return !recordChannel(user()).isBusy(); }

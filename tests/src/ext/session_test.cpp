@@ -405,26 +405,8 @@ TEST_F(UserServerTest, ASaveTheServerRefusedIsUploadedBeforeTheNextLogin) {
 }
 
 TEST_F(UserServerTest, AnotherDeviceTookOverSoTheLocalRecordIsBackedUp) {
-  signInAsTester();
-  user().data().setCoin(555);
-  ASSERT_FALSE(run([&] { return *morvane::uploadUser(user()); }).isError);
-  ASSERT_FALSE(run([&] { return morvane::lockUserRecord(user()); }).isError);
-  user().data().setCoin(4321);
-  user().save();
-  rig.server.switches().setFault("session/unlock_user.php", {Fault::Kind::Status500});
-  run([&] { return morvane::unlockUserRecord(user()); });
-  rig.server.switches().clearFaults();
-  rig.server.advance(301);  // the lock left behind expires
-  const morvane::SignResult other = run([&] { return session.signinFacebook(kProfile100001, "device-b"); });
-  ASSERT_EQ(other.result, "signin_success") << other.error;
-
-  session.load();
-  EXPECT_EQ(run([&] { return session.login(); }).result, "login_success");
-  std::string backedUp;
-  EXPECT_EQ(backupSources("5", &backedUp), std::vector<std::string>{"app"});
-  EXPECT_EQ(coinOf(Json::parse(backedUp)), 4321);
-  EXPECT_EQ(user().data().coin(), 555);  // the server's copy
-  EXPECT_FALSE(morvane::isUnsynced("5"));
+  takenOverElsewhere();
+  expectLoginBacksUpAndLoadsTheServersCopy();
 }
 
 TEST_F(UserServerTest, RapidUploadsLandInOrderAndAWaitingUnlockLast) {
