@@ -24,12 +24,17 @@
 
 namespace {
 
-void BM_FlyCoinsFrame(benchmark::State& state) {
-  eng::Engine engine;
+// The quiet runtime with silent audio and the resource cache, on the current engine.
+morvane::ResourceCache& loadEffectsRuntime() {
   bench::loadQuietRuntime();
   eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
   morvane::loadAudioEx();
-  morvane::ResourceCache& cache = morvane::loadR();
+  return morvane::loadR();
+}
+
+void BM_FlyCoinsFrame(benchmark::State& state) {
+  eng::Engine engine;
+  morvane::ResourceCache& cache = loadEffectsRuntime();
   const morvane::Json full = morvane::makeResourceManifest();
   morvane::Json manifest = {{"sheet", full["sheet"]},
                             {"particle", {{"fly_coin_gold_flare", full["particle"]["fly_coin_gold_flare"]}}}};
@@ -51,10 +56,7 @@ BENCHMARK(BM_FlyCoinsFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CoinBurstFrame(benchmark::State& state) {
   eng::Engine engine;
-  bench::loadQuietRuntime();
-  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
-  morvane::loadAudioEx();
-  morvane::ResourceCache& cache = morvane::loadR();
+  morvane::ResourceCache& cache = loadEffectsRuntime();
   cache.preloadAll(morvane::resourceManifest());  // the start-up walk: the coin sheet comes with the type
   eng::device().setPixelSize(640, 1136);
   eng::Renderer renderer;
