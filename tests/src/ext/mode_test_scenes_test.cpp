@@ -75,7 +75,8 @@ struct ModeTestScenes : StageWorld {
   // Every room connection goes before the hub it is attached to: the bots' (kept by the loaded bot
   // modules), then the device's.
   ~ModeTestScenes() override {
-    for (const auto& [name, bot] : BOT().ai()) BOT().remove(name);
+    const auto bots = BOT().ai();  // a copy: removing erases from the registry's own map
+    for (const auto& [name, bot] : bots) BOT().remove(name);
     for (const char* path : {"src.ext.live.bot_live_host", "src.ext.live.bot_live_p1", "src.ext.pvf.bot_pvf_p1"})
       unloadModule(path);
     globals().global_unset("_NET");
