@@ -2,12 +2,17 @@
 // paths, each a playing sprite followed by its looping sparkle trail (the particle library's
 // update, the motions, the sprites). The trails run for 3 s before measuring, so their particles
 // have reached a steady count (counter particles).
+// BM_CoinBurstFrame: one frame of a 200-coin burst of the bank's "bank_coin" type, 300 ms after it
+// began (every coin alive and spread out): the library's update and a full render at 640 x 1136.
+// The burst is set up again, untimed, before each frame.
 #include <benchmark/benchmark.h>
 
 #include "bench/runtime.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/particles/particles.hpp"
+#include "engine/render/renderer.hpp"
 #include "lib/_APP.hpp"
 #include "lib/_R.hpp"
 #include "lib/audioEx.hpp"
@@ -19,12 +24,17 @@
 
 namespace {
 
-void BM_FlyCoinsFrame(benchmark::State& state) {
-  eng::Engine engine;
+// The quiet runtime with silent audio and the resource cache, on the current engine.
+morvane::ResourceCache& loadEffectsRuntime() {
   bench::loadQuietRuntime();
   eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
   morvane::loadAudioEx();
-  morvane::ResourceCache& cache = morvane::loadR();
+  return morvane::loadR();
+}
+
+void BM_FlyCoinsFrame(benchmark::State& state) {
+  eng::Engine engine;
+  morvane::ResourceCache& cache = loadEffectsRuntime();
   const morvane::Json full = morvane::makeResourceManifest();
   morvane::Json manifest = {{"sheet", full["sheet"]},
                             {"particle", {{"fly_coin_gold_flare", full["particle"]["fly_coin_gold_flare"]}}}};
@@ -43,6 +53,33 @@ void BM_FlyCoinsFrame(benchmark::State& state) {
   state.counters["particles"] = particles;
 }
 BENCHMARK(BM_FlyCoinsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CoinBurstFrame(benchmark::State& state) {
+  eng::Engine engine;
+  morvane::ResourceCache& cache = loadEffectsRuntime();
+  cache.preloadAll(morvane::resourceManifest());  // the start-up walk: the coin sheet comes with the type
+  eng::device().setPixelSize(640, 1136);
+  eng::Renderer renderer;
+  renderer.installHooks();
+  auto group = std::make_shared<eng::Group>();
+  eng::stage().insert(group);
+  eng::Fx::createEmitter("burst", 0, 150, 0, false, false, false, group);
+  eng::Fx::attach("burst", "bank_coin", 200, 99999, 0);
+  renderer.render(eng::stage());
+  int live = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::Fx::clear("burst");
+    eng::Fx::start("burst", true);
+    for (int i = 0; i < 18; ++i) eng::Fx::update(eng::kFrameMs);
+    state.ResumeTiming();
+    eng::Fx::update(eng::kFrameMs);
+    renderer.render(eng::stage());
+    live = eng::Fx::find("burst")->particleCount();
+  }
+  state.counters["particles"] = live;
+}
+BENCHMARK(BM_CoinBurstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

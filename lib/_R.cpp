@@ -1,10 +1,13 @@
 #include "lib/_R.hpp"
 
+#include <algorithm>
+
 #include "engine/bmfont/bmfont.hpp"
 #include "engine/display/text.hpp"
 #include "engine/particles/particles.hpp"
 #include "lib/audioEx.hpp"
 #include "lib/fileSystem.hpp"
+#include "lib/timing.hpp"
 #include "lib/ui/shader/shader.hpp"
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
@@ -133,10 +136,35 @@ void ResourceCache::preloadParticle(const std::string& name, const Json& definit
   eng::ParticleProps props = eng::ParticleProps::fromJson(definition);
   if (!definition.contains("imagePath") && definition.contains("imageSheet") && definition["imageSheet"].is_string()) {
     const std::string sheetName = definition["imageSheet"].get<std::string>();
-    if (auto built = sheetImg.find(sheetName); built != sheetImg.end()) {
-      props.imageSheet = built->second;
+    // A type registers once, so its sheet is built now if it is defined but not built yet.
+    std::shared_ptr<const eng::ImageSheet> built;
+    if (auto it = sheetImg.find(sheetName); it != sheetImg.end()) {
+      built = it->second;
+    } else if (sheet.contains(sheetName)) {
+      try {
+        built = preloadSheet(sheetName);
+      } catch (const ProgrammingError& e) {
+        ps("[_R] error: particle type \"" + name + "\": " + e.text());
+      }
+    } else {
+      ps("[_R] error: particle type \"" + name + "\": no sheet \"" + sheetName + "\"");
+    }
+    if (built && built->frameCount() < 1) {
+      ps("[_R] error: particle type \"" + name + "\": the sheet \"" + sheetName + "\" has no frame");
+      built = nullptr;
+    }
+    if (built) {
+      props.imageSheet = built;
       if (auto def = sheet.find(sheetName); def != sheet.end() && def->second.contains("seq"))
         props.animationInfo = sheetSequences(def->second["seq"]);
+      for (const eng::SpriteSequence& q : props.animationInfo)
+        for (int i = 1; i <= std::max(1, q.length()); ++i)
+          if (const int f = q.sheetFrame(i); f < 1 || f > built->frameCount()) {
+            ps("[_R] error: particle type \"" + name + "\": the sheet \"" + sheetName + "\" has no frame " +
+               std::to_string(f));
+            props.animationInfo.clear();
+            break;
+          }
     }
   }
   eng::Fx::registerType(name, std::move(props));
@@ -195,6 +223,7 @@ ResourceCache& loadR() {
   ModuleLoad loading;
   ResourceCache& cache = declareGlobal("_R", std::make_shared<ResourceCache>());
   shader::registerModules();  // the manifest's shader section loads them by path
+  eng::Fx::setClockRate([] { return speedFactor(); });  // particles live in game time
   eng::Fx::setTextureHook({.acquire = [](const std::string& path) { return R().preloadTexture(path).first; },
                            .release = [](const std::string& path) { R().releaseTexture(path); }});
   eng::BitmapFonts::setSheetHook([](const std::string& pagePath, const std::vector<eng::SheetFrame>& frames) {

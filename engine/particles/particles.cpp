@@ -109,6 +109,13 @@ bool ParticleProps::set(const std::string& key, const Json& v) {
   return false;
 }
 
+std::vector<std::string> ParticleProps::picturePaths() const {
+  if (imageSheet) return {};
+  if (!texture.empty()) return texture;
+  if (!imagePath.empty()) return {imagePath};
+  return {};
+}
+
 ParticleProps ParticleProps::fromJson(const Json& record) {
   ParticleProps p;
   if (record.is_object())
@@ -131,6 +138,7 @@ struct FxImpl {
   ~FxImpl() {
     if (stepper) engine.removeStepper(stepper);
     hook = {};  // the resource cache may be gone: its textures are only let go
+    clockRate = {};
     // The display tree may already be partly gone: give the textures back without touching it.
     for (auto& [name, e] : emitters) clearParticles(*e, false);
   }
@@ -140,6 +148,7 @@ struct FxImpl {
   std::map<std::string, std::unique_ptr<Emitter>> emitters;
   std::vector<Field> fields;
   ParticleTextureHook hook;
+  std::function<double()> clockRate;
   ListenerId stepper = 0;
   double lastNow = 0;
   bool debug = false;
@@ -215,9 +224,9 @@ struct FxImpl {
       p.image = layer.imageIndex(t.imageSheet->path(), {}, true);
       p.frame = t.imageSheet->frame(1);
     } else {
-      const std::vector<std::string>& paths = t.texture;
-      std::string chosen = !paths.empty() ? paths[paths.size() > 1 ? rng.uniformInt(0, std::int64_t(paths.size()) - 1) : 0]
-                                          : t.imagePath;
+      const std::vector<std::string> paths = t.picturePaths();
+      const std::string chosen =
+          paths.empty() ? std::string() : paths[paths.size() > 1 ? rng.uniformInt(0, std::int64_t(paths.size()) - 1) : 0];
       if (!chosen.empty()) {
         p.hooked = bool(hook.acquire);
         p.texture = p.hooked ? hook.acquire(chosen) : Texture::load(chosen, io::root(io::Dir::Resources));
@@ -360,6 +369,12 @@ struct FxImpl {
       a.owed = 0;
       a.burstDone = false;
     }
+  }
+
+  // Frame time into the library's game time.
+  double scaled(double frameMs) const {
+    const double rate = clockRate ? clockRate() : 1;
+    return rate > 0 ? frameMs * rate : frameMs;
   }
 
   void updateAll(double dtMs) {
@@ -574,7 +589,7 @@ void Fx::startUpdates() {
   s.stepper = s.engine.addStepper([&s](double now) {
     const double dt = now - s.lastNow;
     s.lastNow = now;
-    s.updateAll(dt);
+    s.updateAll(s.scaled(dt));
   });
 }
 
@@ -585,7 +600,12 @@ void Fx::stopUpdates() {
   s.stepper = 0;
 }
 
-void Fx::update(double dtMs) { FxImpl::get().updateAll(dtMs); }
+void Fx::update(double dtMs) {
+  auto& s = FxImpl::get();
+  s.updateAll(s.scaled(dtMs));
+}
+
+void Fx::setClockRate(std::function<double()> rate) { FxImpl::get().clockRate = std::move(rate); }
 
 void Fx::setTextureHook(ParticleTextureHook hook) { FxImpl::get().hook = std::move(hook); }
 

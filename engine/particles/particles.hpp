@@ -3,8 +3,9 @@
 // object per emitter (a ParticleLayer inside the emitter's group); they live in that group's space.
 //
 // Angles are degrees clockwise with 0 pointing right (+x); an emitter turned 0 emits upward (-90).
-// Times are milliseconds of the engine's frame clock, unscaled: callers divide durations and delays
-// by a speed factor themselves. Every random draw comes from the engine's Rng.
+// Times are milliseconds of the library's own clock, which runs at a rate (the game's speed factor,
+// set with setClockRate): durations, delays, lead times, ages and motion are all game time, so a
+// burst looks the same at every speed, only faster. Every random draw comes from the engine's Rng.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,10 @@ struct ParticleProps {
   bool faceMotion = false;               // turned along the motion
   bool followEmitterTurn = false;        // the start turn adds the emitter's rotation
   double anchorY = 0.5;                  // vertical anchor of the image
+
+  // The picture paths its particles draw from: the `texture` list, else imagePath; none for a
+  // type drawn from a sheet.
+  std::vector<std::string> picturePaths() const;
 
   // Sets one property by key (the member names above; "blend" is "add", "screen" or "normal";
   // colours are [r, g, b] or [r, g, b, a]; "texture" is a path or a list). False for an unknown
@@ -184,7 +189,10 @@ class Fx {
   // --- running
   static void startUpdates();  // one update per engine frame from now on
   static void stopUpdates();
+  // Moves every emitter on by dtMs of the frame clock (times the clock rate).
   static void update(double dtMs);
+  // The rate of the library's clock against the frame clock, asked at every update (1 without one).
+  static void setClockRate(std::function<double()> rate);
   static void setTextureHook(ParticleTextureHook hook);
   static void setDebug(bool on);  // "[fx] ..." lines on stderr
 };

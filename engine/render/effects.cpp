@@ -54,12 +54,42 @@ EffectDef brightness() {
           })};
 }
 
+// Turns the hue by `angle` degrees (a rotation about the grey axis).
+EffectDef hue() {
+  return {"filter.hue", {{"angle", {0, 0, 0, 0}}}, perPixel([](std::array<float, 4> c, const EffectArgs& a) {
+            const float rad = a[0] * 3.14159265f / 180, cosA = std::cos(rad), sinA = std::sin(rad);
+            const float m[3][3] = {
+                {0.213f + 0.787f * cosA - 0.213f * sinA, 0.715f - 0.715f * cosA - 0.715f * sinA,
+                 0.072f - 0.072f * cosA + 0.928f * sinA},
+                {0.213f - 0.213f * cosA + 0.143f * sinA, 0.715f + 0.285f * cosA + 0.140f * sinA,
+                 0.072f - 0.072f * cosA - 0.283f * sinA},
+                {0.213f - 0.213f * cosA - 0.787f * sinA, 0.715f - 0.715f * cosA + 0.715f * sinA,
+                 0.072f + 0.928f * cosA + 0.072f * sinA}};
+            std::array<float, 4> out = c;
+            for (int k = 0; k < 3; ++k)
+              out[k] = std::clamp(m[k][0] * c[0] + m[k][1] * c[1] + m[k][2] * c[2], 0.0f, c[3]);
+            return out;
+          })};
+}
+
+// Moves each colour from its luminance (`saturation` 0) through itself (1) and beyond.
+EffectDef saturation() {
+  return {"filter.saturation", {{"saturation", {1, 0, 0, 0}}},
+          perPixel([](std::array<float, 4> c, const EffectArgs& a) {
+            const float l = luminance(c);
+            for (int k = 0; k < 3; ++k) c[k] = std::clamp(l + (c[k] - l) * a[0], 0.0f, c[3]);
+            return c;
+          })};
+}
+
 }  // namespace
 
 EffectRegistry::EffectRegistry() {
   define(grayscale());
   define(duotone());
   define(brightness());
+  define(hue());
+  define(saturation());
 }
 
 void EffectRegistry::define(EffectDef def) {

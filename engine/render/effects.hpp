@@ -2,7 +2,8 @@
 // An effect is defined once by name; a paint names the effect and carries the values of its
 // parameters by name. A parameter is four floats: a number fills the first, and a colour parameter
 // `c` reads the values "c.r", "c.g", "c.b" and "c.a". Built in: "filter.grayscale",
-// "filter.duotone" (colours `darkColor`, `lightColor`) and "filter.brightness" (`intensity`).
+// "filter.duotone" (colours `darkColor`, `lightColor`), "filter.brightness" (`intensity`),
+// "filter.hue" (`angle`, degrees) and "filter.saturation" (`saturation`, 1 keeps the colour).
 #pragma once
 
 #include <array>

@@ -79,13 +79,14 @@ void EmitterWidget::attach(const Json& particle) {
       c["rate"] = numberJson(number(c, "rate", 8));
     }
     typeRecords.push_back(typeRecord);
-    // Only paths that gave a texture are remembered: each entry is one reference given back later.
-    for (const std::string& path : std::vector<std::string>(props->texture))
+    // Every picture the type draws (its texture list, else its imagePath) stays loaded while the
+    // widget lives. Only paths that gave a texture are remembered: each entry is one reference.
+    for (const std::string& path : props->picturePaths())
       if (R().preloadTexture(path).first) textures.push_back(path);
     set(type, typeRecord);
-    const double speed = speedFactor();
-    eng::Fx::attach(name, type, typeRecord["rate"].get<double>(), typeRecord["duration"].get<double>() / speed,
-                    typeRecord["delay"].get<double>() / speed);
+    // The library's clock runs at the speed factor: durations and delays go in as game time.
+    eng::Fx::attach(name, type, typeRecord["rate"].get<double>(), typeRecord["duration"].get<double>(),
+                    typeRecord["delay"].get<double>());
   }
 }
 

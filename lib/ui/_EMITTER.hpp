@@ -1,8 +1,8 @@
 // `_EMITTER`: a named emitter of the particle library inside the display tree. The widget is the
 // emitter's display group; it attaches particle types with their rates and timings, keeps the
 // textures of those types loaded while it lives, and starts, stops, clears and changes rates with
-// delays. Every duration and delay it hands the library or waits itself is divided by the speed
-// factor once, here; the library stays unscaled.
+// delays. Its own waits are speed-scaled timers; the durations and delays it hands the library are
+// game time, which the library's clock runs at the speed factor.
 //
 // A widget whose name the library refused (another emitter has it) owns nothing: every operation
 // is a no-op, so it cannot stop, clear or delete the other one's emitter.

@@ -1,10 +1,12 @@
-// The rounded-rectangle buttons: `_ROUND_BUTTON` (a text button with a pressed cover) and
-// `_ROUND_BUTTON_EX` (the same with a glow image that pulses while the button is awake). Children, in order: background, (glow,) text, icon; while pressed a cover sits
-// at position 2, over the background.
+// `_ROUND_BUTTON`: a rounded-rectangle text button with a pressed cover, and the parts that it
+// shares with `_ROUND_BUTTON_EX` (which comes with this header). Children, in order: background,
+// (glow,) text, icon; while pressed a cover sits at position 2, over the background.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.hpp"
 #include "engine/display/image.hpp"
@@ -55,43 +57,29 @@ class RoundButton : public RoundButtonBase, public HasColor {
   void build();
 };
 
-class RoundButtonEx : public RoundButtonBase, public HasColor {
- public:
-  std::shared_ptr<eng::Image> glow;  // null when its texture cannot be loaded
-
-  void focus() override;
-  void unfocus() override;
-  // Recolours the text only: the next release brings back `color`.
-  void setColor(const ColorValue& color) override;
-  void setSize(double w, double h);
-  // The glow pulse: awake, the glow's alpha swings between 0.2 and 0.8 once a frame (unscaled).
-  void wakeup();
-  void sleep();
-  bool isAwake() const { return frameListener_ != 0; }
-  double pulseValue() const { return pulse_; }
-  void finalize() override;
-
-  void build();
-
- private:
-  void pulseStep();
-  eng::ListenerId frameListener_ = 0;
-  double pulse_ = 0.5, pulseStep_ = 0.1;
-  bool holdsGlowTexture_ = false;
-};
-
 // `_ROUND_BUTTON`: the caller's options over the core defaults, then over the kind's defaults.
 std::shared_ptr<RoundButton> ROUND_BUTTON(ButtonOptions options);
-// `_ROUND_BUTTON_EX`: the caller's options over the kind's defaults only (no click delay unless
-// the caller gives one, so onRelease runs inside the "ended" event). It starts asleep.
-std::shared_ptr<RoundButtonEx> ROUND_BUTTON_EX(ButtonOptions options);
-
-// The texture of the glowing button's glow.
-inline constexpr const char* kRoundButtonExGlow = "img/ui/_round_button_ex.png";
-
 // A colour option as an engine colour; `fallback` when absent or no colour.
 inline eng::Color optionColor(const ColorValue& value, eng::Color fallback = {1, 1, 1, 1}) {
   return engColorOf(value).value_or(fallback);
 }
 
+// What both rounded kinds build with.
+namespace round_button {
+inline constexpr eng::Color kWhite{1, 1, 1, 1};
+// A tint only for what shows one: groups draw no fill of their own.
+bool takesTint(const eng::DisplayPtr& object);
+void tint(const eng::DisplayPtr& object, const ColorValue& color);
+template <class T, class V>
+void fillDefault(std::optional<T>& field, V&& value) {
+  if (!field) field = std::forward<V>(value);
+}
+void fillDefault(ColorValue& field, ColorValue value);
+void fillDefault(Json& field, Json value);
+// The defaults both rounded kinds share.
+void roundDefaults(ButtonOptions& o);
+}  // namespace round_button
+
 }  // namespace morvane
+
+#include "lib/ui/_ROUND_BUTTON_EX.hpp"

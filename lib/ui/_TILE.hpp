@@ -1,4 +1,4 @@
-// `_TILE` and `_TILE_V2`: the buttons of the home screens' tile grids. A picture cut to the tile's
+// `_TILE` (and `_TILE_V2`, which comes with this header): the buttons of the home screens' tile grids. A picture cut to the tile's
 // box, a title and a subtitle in the top-left corner, a drop shadow under the tile, an optional
 // count badge in the bottom-right corner, an optional lock cover that greys the picture and takes
 // the touches, and the press highlight while the finger is on the tile. The tile layout sizes and
@@ -83,24 +83,11 @@ class Tile : public KitGroup, public SceneListener, public LayoutTile, public Ha
   eng::TweenHandle badgeFade_;
 };
 
-class TileV2 : public Tile {
- public:
-  std::shared_ptr<eng::DisplayObject> underline;
-  eng::DisplayWeak img;  // the container's field `img`: the current picture
-
-  void doResize(const TileRect& r) override;
-  // Replaces the earlier picture.
-  void setImg(const Json& description) override;
-  void setImg(const eng::DisplayPtr& object) override;
-
- private:
-  void alignPicture();
-
- public:
-  TileV2() : Tile(true) {}
-};
-
 std::shared_ptr<Tile> TILE(TileOptions options = {});
-std::shared_ptr<TileV2> TILE_V2(TileOptions options = {});
+
+// Builds `tile` from the options: its parts, its picture, the press protocol, then `set`.
+void makeTile(const std::shared_ptr<Tile>& tile, TileOptions options);
 
 }  // namespace morvane
+
+#include "lib/ui/_TILE_V2.hpp"

@@ -52,9 +52,10 @@ void loadUiKit() {
   WidgetKit& kit = widgetKit();
   if (kit.loaded) return;
   kit.loaded = true;
-  // The effect labels draw through these; the manifest loads them too, by module path.
+  // The effect labels draw through these. Loaded as modules, so the manifest's walk finds them
+  // loaded and does not run them again.
   shader::registerModules();
-  for (const char* path : {"lib/ui/shader/outline", "lib/ui/shader/glow"}) loadModule(path);
+  for (const char* path : {"lib/ui/shader/outline", "lib/ui/shader/glow"}) requireModule(path);
   using F = eng::DisplayPtr (*)(const Json&, eng::Group*);
   kit.add("_GROUP", static_cast<F>(&GROUP));
   kit.add("_CONTAINER", static_cast<F>(&CONTAINER));

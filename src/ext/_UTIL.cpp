@@ -131,8 +131,7 @@ eng::DisplayPtr Util::fly(const std::string& what, FlyOptions options) {
   auto sprite = SPRITE(SpriteOptions{.name = sheet, .set = {.scale = ScaleValue(scale), .parent = options.parent}});
   sprite->play();
   if (!trail.empty()) {
-    const double speed = speedFactor();
-    eng::Fx::attach(trail, type, double(dice(1, 3)), 99999 / speed, 0 / speed);
+    eng::Fx::attach(trail, type, double(dice(1, 3)), 99999, 0);  // game time: the library runs at the speed
     if (auto group = eng::Fx::emitterGroup(trail)) insertInto(*options.parent, group);
     eng::Fx::follow(trail, sprite);
     eng::Fx::start(trail);

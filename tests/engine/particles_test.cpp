@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -133,21 +132,37 @@ TEST_F(ParticlesTest, SheetParticlesPlayTheirSequenceAndTakeNoTextureReference) 
 }
 
 TEST_F(ParticlesTest, LeadTimeRunsAheadAndIsBounded) {
-  Fx::registerType("dot", slow());
+  // Every particle takes its picture through the hook, which gives up after ten times what the cap
+  // allows: a lead loop that runs away fails here instead of hanging.
+  struct Overrun {};
+  const int capped = int(10 * Fx::kLeadCapMs / 1000);
+  int made = 0;
+  Fx::setTextureHook({.acquire = [&](const std::string& path) -> std::shared_ptr<Texture> {
+                        if (++made > 10 * capped) throw Overrun{};
+                        return Texture::load(path, dir.string());
+                      },
+                      .release = [](const std::string&) {}});
+  ParticleProps dot = slow();
+  dot.imagePath = "a.png";
+  Fx::registerType("dot", dot);
   Fx::createEmitter("cloud", 0, 0, 0, false, true, false);
   Fx::attach("cloud", "dot", 10, 99999, 0);
-  Fx::start("cloud", false, 300);
+  EXPECT_NO_THROW(Fx::start("cloud", false, 300));
   const Emitter* cloud = Fx::find("cloud");
   ASSERT_EQ(cloud->particleCount(), 3);  // before any frame
   EXPECT_NEAR(cloud->particles().front().age, 200, 34);  // made within one lead step of 100 ms
   EXPECT_NEAR(cloud->particles().front().y, -cloud->particles().front().age / 10, 1e-6);  // 100 a second, up
 
+  // A lead time beyond the cap simulates the cap.
+  made = 0;
   Fx::createEmitter("huge", 0, 0, 0, false, true, false);
   Fx::attach("huge", "dot", 10, 99999, 0);
-  const auto before = std::chrono::steady_clock::now();
-  Fx::start("huge", false, 1e12);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
-  EXPECT_EQ(Fx::find("huge")->particleCount(), int(10 * Fx::kLeadCapMs / 1000));
+  EXPECT_NO_THROW(Fx::start("huge", false, 1e12));
+  EXPECT_EQ(Fx::find("huge")->particleCount(), capped);
+  EXPECT_EQ(made, capped);
+  Fx::deleteEmitter("cloud");
+  Fx::deleteEmitter("huge");
+  Fx::setTextureHook({});
 }
 
 TEST_F(ParticlesTest, FieldBendsTheStreamInsideItsRadiusOnly) {

@@ -52,7 +52,8 @@ TEST(ResourceCacheManifest, WalkPreparesEverything) {
   EXPECT_TRUE(eng::effects().has("glow_text"));
   EXPECT_EQ(r.particle.size(), 40u);
   EXPECT_TRUE(r.sheetImg.contains("safe"));
-  EXPECT_FALSE(r.sheetImg.contains("coin"));  // sprites build it on demand
+  EXPECT_TRUE(r.sheetImg.contains("coin")) << "built for the particle types drawn from it";
+  EXPECT_FALSE(r.sheetImg.contains("token"));  // sprites build it on demand
   // Warming a bitmap font built its page through the cache, named by the page's path.
   const auto number = eng::BitmapFonts::load("number");
   ASSERT_TRUE(number);

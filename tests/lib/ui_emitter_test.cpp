@@ -29,6 +29,10 @@ struct EmitterRuntime : StoryboardRuntime {
     eng::Fx::registerType("a", {.texture = {"p1.png", "p2.png"}, .life = 1e6});
     eng::Fx::registerType("b", {.texture = {"p1.png"}, .life = 1e6});
     eng::Fx::registerType("lost", {.texture = {"p1.png", "missing.png"}, .life = 1e6});
+    // Shortlived puffs drawn from one picture, and a stream going straight up at 100 a second.
+    eng::Fx::registerType("puff", {.imagePath = "p2.png", .life = 100});
+    eng::Fx::registerType("confetti", {.texture = {"p1.png", "p2.png"}, .life = 100});
+    eng::Fx::registerType("rise", {.imagePath = "p1.png", .speed = 100, .life = 1000});
     eng::Fx::startUpdates();
   }
   static void png(const std::string& path) {
@@ -169,6 +173,60 @@ TEST(Emitter, TextureReferencesAreHeldForLifeAndGivenBack) {
   EXPECT_EQ(r.refs("p1.png"), 2);
   lost->removeSelf();
   EXPECT_EQ(r.refs("p1.png"), 1);
+}
+
+TEST(EmitterTextures, EveryPictureOfATypeStaysLoadedBetweenBursts) {
+  struct Case {
+    const char* type;
+    std::vector<std::string> held;  // the widget's references
+  };
+  const std::vector<Case> cases = {{"confetti", {"p1.png", "p2.png"}}, {"puff", {"p2.png"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EmitterRuntime r;
+    auto w = EMITTER({.particle = {{"name", c.type}, {"rate", 20}}, .oneShot = true, .loop = false});
+    EXPECT_EQ(w->textures, c.held);
+    const auto first = r.r.getTexture(c.held.front());
+    r.driver.advance(50);
+    EXPECT_GT(EmitterRuntime::count(*w, c.type), 0);
+    r.driver.advance(500);  // every particle of the burst has gone
+    EXPECT_EQ(EmitterRuntime::count(*w, c.type), 0);
+    for (const std::string& path : c.held) EXPECT_EQ(r.refs(path), 1) << path;
+    w->start();  // the next burst draws the same textures, not decoded again
+    r.driver.advance(50);
+    EXPECT_GT(EmitterRuntime::count(*w, c.type), 0);
+    EXPECT_EQ(r.r.getTexture(c.held.front()), first);
+    w->removeSelf();
+    for (const std::string& path : c.held) EXPECT_EQ(r.refs(path), 0) << path;
+  }
+}
+
+// The same burst at speed 1 and 2 shows the same particles at the same game time: ages, places
+// and counts follow the game's clock, not the frame clock.
+TEST(ParticleClock, ParticlesAgeAndMoveInGameTime) {
+  struct Seen {
+    std::vector<double> ages, ys;
+  };
+  const auto burst = [](double speed, double gameMs) {
+    EmitterRuntime r(speed);
+    auto w = EMITTER({.particle = {{"name", "rise"}, {"rate", 10}, {"duration", 1000}}, .loop = false});
+    r.driver.advance(gameMs / speed);
+    Seen seen;
+    for (const auto& p : eng::Fx::find(w->name)->particles()) seen.ages.push_back(p.age), seen.ys.push_back(p.y);
+    return seen;
+  };
+  for (const double gameMs : {700.0, 1550.0}) {
+    SCOPED_TRACE(gameMs);
+    const Seen normal = burst(1, gameMs), fast = burst(2, gameMs);
+    ASSERT_EQ(fast.ages.size(), normal.ages.size());
+    ASSERT_FALSE(normal.ages.empty());
+    for (std::size_t i = 0; i < normal.ages.size(); ++i) {
+      EXPECT_NEAR(fast.ages[i], normal.ages[i], 34) << i;  // one frame is 33 ms of game time at speed 2
+      EXPECT_NEAR(fast.ys[i], normal.ys[i], 3.4) << i;
+      EXPECT_LT(fast.ages[i], 1000) << "a 1000 ms life is over after 1000 ms of game time";
+    }
+  }
+  EXPECT_EQ(burst(2, 1550).ages.size(), 5u);  // made at 600, 700, 800, 900 and 1000 ms of game time
 }
 
 TEST(Emitter, ASecondWidgetOfATakenNameIsInert) {

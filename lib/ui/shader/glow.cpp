@@ -1,5 +1,5 @@
 #include "lib/ui/shader/shader.hpp"
-#include "lib/vantleEx.hpp"
+
 
 namespace morvane::shader {
 
@@ -39,11 +39,6 @@ void glowKernel(const eng::PixelView& src, eng::PixelView& dst, const eng::Effec
 
 void loadGlow() {
   eng::effects().define({"glow_text", {{"width"}, {"height"}, {"size"}, {"glowColor"}}, glowKernel});
-}
-
-void registerModules() {
-  if (!hasModule("lib/ui/shader/outline")) registerModule("lib/ui/shader/outline", [] { loadOutline(); return std::any(true); });
-  if (!hasModule("lib/ui/shader/glow")) registerModule("lib/ui/shader/glow", [] { loadGlow(); return std::any(true); });
 }
 
 }  // namespace morvane::shader

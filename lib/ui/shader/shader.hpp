@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/render/effects.hpp"
@@ -15,8 +17,34 @@ namespace morvane::shader {
 // Loading a module defines its effect.
 void loadOutline();  // lib/ui/shader/outline
 void loadGlow();     // lib/ui/shader/glow
-// Registers both modules under their paths (once per engine).
+// Registers the folder's modules under their paths (once per engine).
 void registerModules();
+
+// What an effect module of the folder describes without defining it in the engine: the effect's
+// name, whether it depends on time, its parameters in slot order with their defaults and ranges,
+// and either a kernel run at the engine's running time `t` (seconds) or a chain of the engine's
+// built-in filters, each fed by the one before (the first by the object's paint).
+struct EffectParamRange {
+  std::string name;
+  float defaultValue = 0, min = 0, max = 0;
+};
+using TimedKernel =
+    std::function<void(const eng::PixelView& src, eng::PixelView& dst, const eng::EffectArgs&, double t)>;
+struct EffectDescription {
+  std::string name;
+  bool timeDependent = false;
+  std::vector<EffectParamRange> params;
+  TimedKernel kernel;
+  std::vector<std::string> chain;
+
+  // Runs the effect over `s` in place at time `t`; parameter values by name, as a paint gives them
+  // (a chain hands them to each filter). False when a filter of the chain is not defined.
+  bool apply(const eng::EffectValues& values, cairo_surface_t* s, double t = 0) const;
+};
+EffectDescription describeMonitor();  // lib/ui/shader/monitor
+EffectDescription describeMulti();    // lib/ui/shader/multi: the effect `eliteMulti`
+EffectDescription describeSphere();   // lib/ui/shader/sphere
+EffectDescription describeWater();    // lib/ui/shader/water
 
 // Pixels per font size along x and y for the snapshot `src`: (S/W·w, S/H·h); 0 without a size.
 inline std::array<double, 2> fontStep(const eng::PixelView& src, const eng::EffectArgs& a) {

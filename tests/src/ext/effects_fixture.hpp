@@ -24,16 +24,21 @@ struct EffectsWorld {
   eng::audio::NullBackend* audio = nullptr;
   DS ds;
 
-  EffectsWorld() {
+  // `startUpWalk`: the whole manifest walked as start-up walks it, instead of the few sections above.
+  explicit EffectsWorld(bool startUpWalk = false) {
     audio = &static_cast<eng::audio::NullBackend&>(
         eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>()).backend());
     loadAudioEx();
-    const Json full = makeResourceManifest();
-    Json particles = Json::object();
-    for (const char* t : {"fly_coin_gold_flare", "fly_token_flare", "bank_coin", "bank_flare"})
-      particles[t] = full["particle"][t];
-    Json manifest = {{"sheet", full["sheet"]}, {"bitmapFont", {"number"}}, {"particle", particles}};
-    ui.r.preloadAll(manifest);
+    if (startUpWalk) {
+      ui.r.preloadAll(resourceManifest());
+    } else {
+      const Json full = makeResourceManifest();
+      Json particles = Json::object();
+      for (const char* t : {"fly_coin_gold_flare", "fly_token_flare", "bank_coin", "bank_flare"})
+        particles[t] = full["particle"][t];
+      Json manifest = {{"sheet", full["sheet"]}, {"bitmapFont", {"number"}}, {"particle", particles}};
+      ui.r.preloadAll(manifest);
+    }
     // Sounds load when first played, so the back end's record names each sound played.
     for (const char* s : {"coin", "rival_wrong"}) AUDIO().setPath("sound", s, std::string("audio/") + s + ".mp3");
     eng::Fx::startUpdates();

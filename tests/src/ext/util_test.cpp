@@ -183,13 +183,13 @@ TEST(SharedEffects, CoinFlightWithItsTrail) {
   EXPECT_TRUE(coin->isRemoved());
   EXPECT_EQ(eng::Fx::find("emtGoldFlare1"), nullptr);
 
-  // A token at speed 2: the library takes the trail's time already divided.
+  // A token at speed 2: the library takes the trail's time as game time and runs its clock faster.
   APP().speed = 2;
   util.fly("token", {.x2 = 10, .y2 = 10});
   const eng::Emitter* token = eng::Fx::find("emtGoldFlare2");
   ASSERT_TRUE(token);
   EXPECT_EQ(token->attachedTypes().at(0).type, "fly_token_flare");
-  EXPECT_EQ(token->attachedTypes().at(0).duration, 99999.0 / 2);
+  EXPECT_EQ(token->attachedTypes().at(0).duration, 99999);
 
   EXPECT_EQ(errorOf([&] { util.fly("gem"); }), "[_UTIL] resource: \"gem\" not found in _R");
   EXPECT_EQ(util.flightCounter(), 2) << "a refused text takes no number";
