@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "engine/core/engine.hpp"
@@ -38,6 +39,19 @@ std::optional<long long> whole(const Json& v) {
   return static_cast<long long>(d);
 }
 
+// A whole number in [lo, hi] (within int), or none: what becomes an int is checked before the cast.
+std::optional<int> wholeIn(const Json& v, long long lo, long long hi = std::numeric_limits<int>::max()) {
+  const auto n = whole(v);
+  if (!n || *n < lo || *n > hi) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+// A text of at most `bytes` bytes, or none.
+std::optional<std::string> textUpTo(const Json& v, std::size_t bytes) {
+  if (!v.is_string() || v.get_ref<const std::string&>().size() > bytes) return std::nullopt;
+  return v.get<std::string>();
+}
+
 bool bareCode(const std::string& s) {
   return !s.empty() && s.size() <= 64 && std::all_of(s.begin(), s.end(), [](unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '-';
@@ -69,16 +83,50 @@ std::string seatOfUid(const Json& table, const std::string& uid) {
   return "";
 }
 
-// A whole number above 0 at `key`, or none.
+// A whole number at `key` that fits an int, or none.
 std::optional<int> roundOf(const Json& table, const char* key) {
   const auto it = table.find(key);
   if (it == table.end()) return std::nullopt;
-  const auto n = whole(*it);
-  return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+  return wholeIn(*it, std::numeric_limits<int>::min());
 }
 
 // Rule fields that check 16 compares and copies.
 const char* const kRuleFields[] = {"time", "round", "privacy", "room", "music"};
+
+// Sizes a room's records keep to (in bytes); a question record is a few hundred.
+constexpr std::size_t kQuestionTextBytes = 2048, kOptionBytes = 512, kCategoryBytes = 128, kIdBytes = 64;
+constexpr std::size_t kQuestionBytes = 8 * 1024;
+constexpr long long kMessageChars = 30;  // a barrage line, as the sender cuts it
+constexpr long long kChatChars = 64;
+
+// A message's fields as the screens read them: texts of the right type, cut to size; a field of
+// the wrong type is left out. Without its text a "barr" or "chat" is nothing, a "kick" without
+// `who` too.
+std::optional<Json> cleanMessage(const std::string& action, Json m) {
+  const auto cut = [&](const char* field, long long chars) {
+    if (!m.contains(field)) return true;
+    if (!m[field].is_string()) return m.erase(field), false;
+    m[field] = eng::utf8::sub(withoutControls(m[field].get<std::string>()), 1, chars);
+    return true;
+  };
+  if (action == "barr" || action == "chat") {
+    if (!m.contains("msg") || !cut("msg", action == "barr" ? kMessageChars : kChatChars)) return std::nullopt;
+  }
+  if (action == "kick") {
+    const std::optional<std::string> who = textUpTo(m.value("who", Json()), kUidBytes);
+    if (!who || who->empty()) return std::nullopt;
+  }
+  cut("name", kNameChars);
+  if (m.contains("bubble") && !(m["bubble"] == "radio" || m["bubble"] == "burst")) m.erase("bubble");
+  if (m.contains("fbid")) {
+    if (const auto n = whole(m["fbid"]); n && *n >= 0) m["fbid"] = std::to_string(*n);
+    const std::optional<std::string> fbid = textUpTo(m["fbid"], kUidBytes);
+    if (!fbid || !digits(*fbid)) m.erase("fbid");
+  }
+  if (m.contains("avatar") && !(m["avatar"].is_string() && bareCode(m["avatar"].get<std::string>()))) m.erase("avatar");
+  if (m.contains("limit") && !wholeIn(m["limit"], 1, kMessageChars)) m.erase("limit");
+  return m;
+}
 
 }  // namespace
 
@@ -204,7 +252,11 @@ std::optional<Json> RoomService::checkValue(const std::string& key, const Json& 
   }
   if (key == "rule") {
     if (!v.is_object()) return std::nullopt;
+    Json rule = Json::object();  // the known fields only
     for (const auto& [field, value] : v.items()) {
+      if (field == "time" || field == "round" || field == "music" || field == "room" || field == "stage" ||
+          field == "qdb" || field == "privacy")
+        rule[field] = value;
       if (field == "time") {
         const auto n = whole(value);
         if (!n || *n < 1 || *n > 60) return std::nullopt;
@@ -214,16 +266,23 @@ std::optional<Json> RoomService::checkValue(const std::string& key, const Json& 
       } else if (field == "music" || field == "room" || field == "stage" || field == "qdb") {
         if (!known(field, value)) return std::nullopt;
       } else if (field == "privacy") {
-        if (!value.is_string()) return std::nullopt;
+        if (!textUpTo(value, 16)) return std::nullopt;
       }
     }
-    return v;
+    return rule;
   }
   if (key == "q") {
-    if (!v.is_object()) return std::nullopt;
-    const Json o = v.value("o", Json());
-    if (!o.is_array() || o.size() != 4 || !std::all_of(o.begin(), o.end(), [](const Json& x) { return x.is_string(); }))
+    if (!v.is_object() || v.dump(-1, ' ', false, Json::error_handler_t::replace).size() > kQuestionBytes)
       return std::nullopt;
+    const Json o = v.value("o", Json());
+    if (!o.is_array() || o.size() != 4 ||
+        !std::all_of(o.begin(), o.end(), [](const Json& x) { return textUpTo(x, kOptionBytes).has_value(); }))
+      return std::nullopt;
+    if (v.contains("q") && !textUpTo(v["q"], kQuestionTextBytes)) return std::nullopt;
+    for (const char* field : {"c1", "c2"})
+      if (v.contains(field) && !textUpTo(v[field], kCategoryBytes)) return std::nullopt;
+    for (const char* field : {"id", "c1id", "c2id"})
+      if (v.contains(field) && !textUpTo(v[field], kIdBytes) && !wholeIn(v[field], 0)) return std::nullopt;
     if (v.contains("seq")) {
       const Json seq = v["seq"];
       if (!seq.is_array() || seq.size() != 4) return std::nullopt;
@@ -257,7 +316,7 @@ std::optional<Json> RoomService::checkValue(const std::string& key, const Json& 
     return v;
   }
   if (key == "stepNo") {
-    if (!v.is_number() || !std::isfinite(v.get<double>())) return std::nullopt;
+    if (!wholeIn(v, 0)) return std::nullopt;
     return v;
   }
   if (key == "stepAction") {
@@ -274,7 +333,7 @@ std::optional<Json> RoomService::checkValue(const std::string& key, const Json& 
     return v;
   }
   if (key == "host_rematch" || key == "pa_rematch" || key == "pb_rematch") {
-    if (!whole(v)) return std::nullopt;
+    if (!wholeIn(v, std::numeric_limits<int>::min())) return std::nullopt;
     return v;
   }
   return std::nullopt;  // no other key is part of a room
@@ -347,6 +406,7 @@ bool RoomService::mayWrite(const std::string& w, const std::string& key, const J
 }
 
 const Json& RoomService::filter(const Json& event) {
+  if (!event.is_object()) return accepted_;  // not a change at all
   const std::string rid = text(event.value("rid", Json()));
   if (!seeded_ || (!rid.empty() && rid != acceptedRid_)) {
     accepted_ = Json::object();
@@ -444,6 +504,7 @@ void RoomService::writeBack(const std::string& seatKey, const std::string& list)
 }
 
 void RoomService::on_room_info_changed(const Json& event) {
+  if (!event.is_object()) return;
   // The accepted table; nothing below waits, so it stays as it is while the checks run.
   const Json& T = filter(event);
   GameRecord& g = game();
@@ -590,11 +651,15 @@ void RoomService::on_game_step_changed(const Json& T) {
 // ---------------------------------------------------------------- messages, counters
 
 void RoomService::on_cmd_received(const Json& event) {
+  if (!event.is_object()) return;
   Json m = event.value("data", Json());
   if (!m.is_object() || !m.value("action", Json()).is_string()) return;
   const std::string action = m["action"];
   const std::string sender = text(m.value("_from", Json()));
   if (!mayReceive(action, sender)) return;
+  std::optional<Json> clean = cleanMessage(action, std::move(m));
+  if (!clean) return;
+  m = std::move(*clean);
   m.erase("_from");
   m["uid"] = sender;  // the sender the service names
   if (action == "barr") {
