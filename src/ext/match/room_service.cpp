@@ -14,6 +14,7 @@
 #include "lib/cowork.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/ext/match/match_screens.hpp"
+#include "src/ext/match/room_fields.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/match/round_rules.hpp"
 
@@ -21,8 +22,8 @@ namespace morvane::match {
 
 namespace {
 
-constexpr std::size_t kUidBytes = 32;
-constexpr long long kNameChars = 32;
+using namespace fields;
+
 const std::set<std::string> kStepActions{"lobby", "game_start", "round_start", "reveal", "fin"};
 
 std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : ""; }
@@ -30,49 +31,6 @@ std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : 
 std::string seatUid(const Json& table, const std::string& key) {
   const auto it = table.find(key);
   return it != table.end() && it->is_object() ? text(it->value("uid", Json())) : "";
-}
-
-std::optional<long long> whole(const Json& v) {
-  if (!v.is_number()) return std::nullopt;
-  const double d = v.get<double>();
-  if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 1e15) return std::nullopt;
-  return static_cast<long long>(d);
-}
-
-// A whole number in [lo, hi] (within int), or none: what becomes an int is checked before the cast.
-std::optional<int> wholeIn(const Json& v, long long lo, long long hi = std::numeric_limits<int>::max()) {
-  const auto n = whole(v);
-  if (!n || *n < lo || *n > hi) return std::nullopt;
-  return static_cast<int>(*n);
-}
-
-// A text of at most `bytes` bytes, or none.
-std::optional<std::string> textUpTo(const Json& v, std::size_t bytes) {
-  if (!v.is_string() || v.get_ref<const std::string&>().size() > bytes) return std::nullopt;
-  return v.get<std::string>();
-}
-
-bool bareCode(const std::string& s) {
-  return !s.empty() && s.size() <= 64 && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '-';
-  });
-}
-
-bool bareFileName(const std::string& s) {
-  return !s.empty() && s.size() <= 128 && s != "." && s.find("..") == std::string::npos &&
-         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
-}
-
-bool digits(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string withoutControls(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s)
-    if (c >= 0x20 && c != 0x7f) out.push_back(static_cast<char>(c));
-  return out;
 }
 
 // The seat a uid holds in a table ("pa", "pb"), or "".
@@ -92,41 +50,6 @@ std::optional<int> roundOf(const Json& table, const char* key) {
 
 // Rule fields that check 16 compares and copies.
 const char* const kRuleFields[] = {"time", "round", "privacy", "room", "music"};
-
-// Sizes a room's records keep to (in bytes); a question record is a few hundred.
-constexpr std::size_t kQuestionTextBytes = 2048, kOptionBytes = 512, kCategoryBytes = 128, kIdBytes = 64;
-constexpr std::size_t kQuestionBytes = 8 * 1024;
-constexpr long long kMessageChars = 30;  // a barrage line, as the sender cuts it
-constexpr long long kChatChars = 64;
-
-// A message's fields as the screens read them: texts of the right type, cut to size; a field of
-// the wrong type is left out. Without its text a "barr" or "chat" is nothing, a "kick" without
-// `who` too.
-std::optional<Json> cleanMessage(const std::string& action, Json m) {
-  const auto cut = [&](const char* field, long long chars) {
-    if (!m.contains(field)) return true;
-    if (!m[field].is_string()) return m.erase(field), false;
-    m[field] = eng::utf8::sub(withoutControls(m[field].get<std::string>()), 1, chars);
-    return true;
-  };
-  if (action == "barr" || action == "chat") {
-    if (!m.contains("msg") || !cut("msg", action == "barr" ? kMessageChars : kChatChars)) return std::nullopt;
-  }
-  if (action == "kick") {
-    const std::optional<std::string> who = textUpTo(m.value("who", Json()), kUidBytes);
-    if (!who || who->empty()) return std::nullopt;
-  }
-  cut("name", kNameChars);
-  if (m.contains("bubble") && !(m["bubble"] == "radio" || m["bubble"] == "burst")) m.erase("bubble");
-  if (m.contains("fbid")) {
-    if (const auto n = whole(m["fbid"]); n && *n >= 0) m["fbid"] = std::to_string(*n);
-    const std::optional<std::string> fbid = textUpTo(m["fbid"], kUidBytes);
-    if (!fbid || !digits(*fbid)) m.erase("fbid");
-  }
-  if (m.contains("avatar") && !(m["avatar"].is_string() && bareCode(m["avatar"].get<std::string>()))) m.erase("avatar");
-  if (m.contains("limit") && !wholeIn(m["limit"], 1, kMessageChars)) m.erase("limit");
-  return m;
-}
 
 }  // namespace
 
