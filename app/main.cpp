@@ -79,7 +79,8 @@ std::unique_ptr<morvane::server::RoomServer> startRoomServer(morvane::server::Lo
   auto rooms = std::make_unique<morvane::server::RoomServer>(morvane::server::RoomServerOptions{
       .apiKey = keys.key,
       .secret = keys.secret,
-      .signedInDevice = [local](const std::string& uid) { return local->game().signedInDevice(uid); }});
+      .signedInDevice = [local](const std::string& uid) { return local->game().signedInDevice(uid); },
+      .identity = [local](const std::string& uid) { return local->game().roomIdentity(uid); }});
   try {
     local->game().setRoomPort(rooms->start(port));
   } catch (const std::exception& e) {

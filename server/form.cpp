@@ -195,6 +195,11 @@ bool isDigits(std::string_view s) {
   return true;
 }
 
+std::optional<long long> accountNumber(std::string_view uid) {
+  if (!isDigits(uid) || uid.size() > 18) return std::nullopt;
+  return std::stoll(std::string(uid));
+}
+
 bool isUsableDeviceId(std::string_view did) {
   return !did.empty() && did != "Not Supported Yet" && did != "9774d56d682e549c";
 }

@@ -71,6 +71,8 @@ class Fields {
 std::optional<Json> parseRecord(std::string_view text);
 
 bool isDigits(std::string_view s);
+// The account number a uid text names (digits only, at most 18 of them), as the database keys it.
+std::optional<long long> accountNumber(std::string_view uid);
 // "" and the ids that devices report when they have none count as no device id.
 bool isUsableDeviceId(std::string_view did);
 // A social id that can be used: digits only, not "0".

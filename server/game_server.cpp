@@ -7,7 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
+#include <algorithm>
 
 namespace morvane::server {
 
@@ -255,25 +255,32 @@ Reply GameServer::handle(const net::Request& req) {
         // A request whose fields cannot be read is refused below, where they are read again.
       }
     }
-    if (fault.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
-    if (fault.kind != Fault::Kind::None) return applyFault(fault);
-    try {
-      Call call{req, Fields::fromRequest(req.query, body, key_), std::move(captures)};
-      return (this->*route.handler)(call);
-    } catch (const Refusal& r) {
-      const Json data{{"error", r.error}, {"errorMsg", r.errorMsg}, {"errorTitle", r.errorTitle}};
-      return envelope(2, &data);
-    } catch (const BadRequest& b) {
-      const Json data{{"error", b.error}};
-      return envelope(0, &data);
-    } catch (const std::exception&) {
-      const Json data{{"error", "server_error"}};
-      Reply r = envelope(0, &data);
-      r.status = 500;
-      return r;
-    }
+    Reply reply = answer(route, req, body, std::move(captures), fault);
+    if (fault.delayMs > 0) reply.delay = std::max(reply.delay, std::chrono::milliseconds(fault.delayMs));
+    return reply;
   }
   return plain(404, "Not Found");
+}
+
+// The route's reply, or the forced one.
+Reply GameServer::answer(const Route& route, const net::Request& req, std::string_view body,
+                         std::vector<std::string> captures, const Fault& fault) {
+  if (fault.kind != Fault::Kind::None) return applyFault(fault);
+  try {
+    Call call{req, Fields::fromRequest(req.query, body, key_), std::move(captures)};
+    return (this->*route.handler)(call);
+  } catch (const Refusal& r) {
+    const Json data{{"error", r.error}, {"errorMsg", r.errorMsg}, {"errorTitle", r.errorTitle}};
+    return envelope(2, &data);
+  } catch (const BadRequest& b) {
+    const Json data{{"error", b.error}};
+    return envelope(0, &data);
+  } catch (const std::exception&) {
+    const Json data{{"error", "server_error"}};
+    Reply r = envelope(0, &data);
+    r.status = 500;
+    return r;
+  }
 }
 
 Reply GameServer::fileReply(const std::string& path, const std::string& type) const {

@@ -63,12 +63,17 @@ class GameServer {
   // For the room server: the signed-in device of an account, nothing for an unknown uid; and the
   // room port the lookup names once the room server listens.
   std::optional<std::string> signedInDevice(const std::string& uid);
+  // The identity a room seat of the account shows: {`fbid` (verified social id or ""), `name` (the
+  // record's `nick` when not empty, else its `name`, else the social name)}; null for an unknown uid.
+  Json roomIdentity(const std::string& uid);
   void setRoomPort(int port) { roomPort_ = port; }
 
  private:
   struct Route;
   static const std::vector<Route>& routes();
   Reply applyFault(const Fault& fault);
+  Reply answer(const Route& route, const net::Request& req, std::string_view body, std::vector<std::string> captures,
+               const Fault& fault);
 
   std::int64_t now() const;
 
@@ -123,6 +128,7 @@ class GameServer {
   Reply iap(const Call& c);
   Reply updatePackage(const Call& c);
   Reply selfTest(const Call& c);
+  Reply selfTestReply(const Call& c);
   Reply help(const Call& c);
 
   // Social network fixture and room lookup (graph.cpp).

@@ -96,4 +96,24 @@ std::optional<std::string> GameServer::signedInDevice(const std::string& uid) {
   return a->loginDid;
 }
 
+Json GameServer::roomIdentity(const std::string& uid) {
+  const auto a = account(uid);
+  if (!a) return nullptr;
+  const Json record = Json::parse(a->userdata.empty() ? "{}" : a->userdata, nullptr, false);
+  const auto field = [&](const char* key) {
+    const auto it = record.is_object() ? record.find(key) : record.end();
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  std::string name = field("nick");
+  if (name.empty()) name = field("name");
+  if (name.empty()) name = a->name;
+  constexpr std::size_t kNameBytes = 128;
+  if (name.size() > kNameBytes) {
+    std::size_t cut = kNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // a whole character
+    name.resize(cut);
+  }
+  return Json{{"fbid", isUsableSocialId(a->fbid) ? a->fbid : ""}, {"name", name}};
+}
+
 }  // namespace morvane::server

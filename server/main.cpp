@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
       rooms = std::make_unique<morvane::server::RoomServer>(morvane::server::RoomServerOptions{
           .apiKey = keys.key,
           .secret = keys.secret,
-          .signedInDevice = [&server](const std::string& uid) { return server.game().signedInDevice(uid); }});
+          .signedInDevice = [&server](const std::string& uid) { return server.game().signedInDevice(uid); },
+          .identity = [&server](const std::string& uid) { return server.game().roomIdentity(uid); }});
       const int roomBound = rooms->start(roomPort);
       server.game().setRoomPort(roomBound);
       std::printf("morvane-server rooms on ws://127.0.0.1:%d/\n", roomBound);

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace morvane::server {
 
@@ -225,8 +224,14 @@ Reply GameServer::updatePackage(const Call& c) {
 Reply GameServer::selfTest(const Call& c) {
   if (c.http.remoteAddr != "127.0.0.1" && c.http.remoteAddr != "::1") return status(403);
   const Fields& f = c.fields;
-  const long long delay = f.number("delay", 0, 60, 0);
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay * options_.delaySecondMs));
+  const std::chrono::milliseconds delay(f.number("delay", 0, 60, 0) * options_.delaySecondMs);
+  Reply r = selfTestReply(c);
+  r.delay = delay;
+  return r;
+}
+
+Reply GameServer::selfTestReply(const Call& c) {
+  const Fields& f = c.fields;
   const std::string error = f.get("test_error", 64);
   const auto body = [](int statusCode, std::string text, std::string type = "application/json; charset=utf-8") {
     return plain(statusCode, std::move(text), std::move(type));

@@ -81,8 +81,9 @@ std::string businessToken(const Fields& f) {
 }  // namespace
 
 std::optional<Account> GameServer::account(const std::string& uid) {
-  if (!isDigits(uid) || uid.size() > 18) return std::nullopt;
-  const auto row = db_->one(std::string(kAccountColumns) + "WHERE a.uid = ?", {std::stoll(uid)});
+  const std::optional<long long> number = accountNumber(uid);
+  if (!number) return std::nullopt;
+  const auto row = db_->one(std::string(kAccountColumns) + "WHERE a.uid = ?", {*number});
   if (!row) return std::nullopt;
   return toAccount(*row);
 }

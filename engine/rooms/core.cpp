@@ -100,8 +100,10 @@ struct Core::Session {
   std::function<void()> close;
   std::string nonce;
   std::string uid;  // set once authenticated
+  Json identity;    // the service's identity fields of `uid`
   std::string room;
-  double lastHeard = 0, lastPing = 0;
+  std::string address;
+  double opened = 0, lastHeard = 0, lastPing = 0;
 };
 
 struct Core::Room {
@@ -112,6 +114,7 @@ struct Core::Room {
   Json props = Json::object();
   Json locks = Json::object();       // key -> holder uid
   std::vector<std::string> members;  // by uid, in join order
+  std::map<std::string, double> away;  // members whose connection dropped, since when
   double emptySince = kNever;        // kNever while a member is connected
 };
 
@@ -124,14 +127,21 @@ Core::~Core() = default;
 std::size_t Core::sessionCount() const { return sessions_.size(); }
 std::size_t Core::roomCount() const { return rooms_.size(); }
 
-SessionId Core::open(std::function<void(const Frame&)> send, std::function<void()> close) {
-  if (sessions_.size() >= options_.limits.connections) return 0;
+SessionId Core::open(std::function<void(const Frame&)> send, std::function<void()> close, std::string address) {
+  std::size_t pending = 0, fromAddress = 0;
+  for (const auto& [id, other] : sessions_)
+    if (other->uid.empty()) {
+      ++pending;
+      fromAddress += other->address == address;
+    }
+  if (pending >= options_.limits.pending || fromAddress >= options_.limits.pendingPerAddress) return 0;
   auto s = std::make_unique<Session>();
   s->id = ++lastId_;
   s->send = std::move(send);
   s->close = std::move(close);
+  s->address = std::move(address);
   s->nonce = crypto::hex(crypto::randomBytes(16));
-  s->lastHeard = s->lastPing = now();
+  s->opened = s->lastHeard = s->lastPing = now();
   Session& ref = *s;
   sessions_.emplace(ref.id, std::move(s));
   ref.send(frameOf(Json{{"op", "hello"}, {"nonce", ref.nonce}}));
@@ -169,7 +179,10 @@ void Core::drop(SessionId id) {
     const auto u = byUid_.find(s->uid);
     if (u != byUid_.end() && u->second == s->id) byUid_.erase(u);
   }
-  if (Room* room = roomOf(*s); room && present(*room).empty()) room->emptySince = now();
+  if (Room* room = roomOf(*s)) {
+    room->away[s->uid] = now();
+    if (present(*room).empty()) room->emptySince = now();
+  }
   if (s->close) s->close();
 }
 
@@ -206,7 +219,9 @@ void Core::tick() {
   const double t = now();
   std::vector<SessionId> silent;
   for (auto& [id, s] : sessions_) {
-    if (t - s->lastHeard >= options_.limits.silentSec) {
+    if (s->uid.empty()) {
+      if (t - s->opened >= options_.limits.signInSec) silent.push_back(id);
+    } else if (t - s->lastHeard >= options_.limits.silentSec) {
       silent.push_back(id);
     } else if (t - s->lastPing >= options_.limits.pingSec) {
       s->lastPing = t;
@@ -214,6 +229,7 @@ void Core::tick() {
     }
   }
   for (SessionId id : silent) drop(id);
+  for (auto& [id, room] : rooms_) expireAway(*room, t);
   std::vector<Room*> stale;
   for (auto& [id, room] : rooms_)
     if (room->emptySince != kNever && t - room->emptySince >= room->cleanupSec) stale.push_back(room.get());
@@ -235,9 +251,26 @@ void Core::deleteRoom(Room& room) {
   rooms_.erase(room.id);  // `room` is gone from here on
 }
 
+// Members away past the limit give up their place, as if they had left.
+void Core::expireAway(Room& room, double t) {
+  const double limit = awayLimit(room);
+  for (auto it = room.away.begin(); it != room.away.end();) {
+    if (t - it->second < limit) {
+      ++it;
+      continue;
+    }
+    const std::string uid = it->first;
+    it = room.away.erase(it);
+    std::erase(room.members, uid);
+    for (auto l = room.locks.begin(); l != room.locks.end();) l = text(l.value()) == uid ? room.locks.erase(l) : std::next(l);
+    broadcast(room, Json{{"op", "userLeft"}, {"uid", uid}, {"rid", room.id}});
+  }
+}
+
 void Core::leaveRoom(Session& s) {
   Room* room = roomOf(s);
   if (!room) return;
+  room->away.erase(s.uid);
   std::erase(room->members, s.uid);
   for (auto it = room->locks.begin(); it != room->locks.end();)
     it = text(it.value()) == s.uid ? room->locks.erase(it) : std::next(it);
@@ -248,13 +281,13 @@ void Core::leaveRoom(Session& s) {
 
 void Core::handle(Session& s, const Json& msg) {
   const std::string& op = msg["op"].get_ref<const std::string&>();
+  if (op == "connect") return onConnect(s, msg);
+  if (s.uid.empty()) return drop(s.id);  // nothing but a sign-in is answered before one
   if (op == "ping") {
     s.send(frameOf(Json{{"op", "pong"}}));
     return;
   }
   if (op == "pong") return;
-  if (op == "connect") return onConnect(s, msg);
-  if (s.uid.empty()) return answer(s, msg, {{"code", kBadRequest}});
   if (op == "disconnect") {
     leaveRoom(s);
     answer(s, msg, {{"code", kOk}});
@@ -287,8 +320,13 @@ void Core::onConnect(Session& s, const Json& msg) {
     return drop(s.id);  // a refused sign-in ends the connection; a retry gets a fresh nonce
   }
   const auto old = byUid_.find(uid);
+  if (old == byUid_.end() && byUid_.size() >= options_.limits.connections) {
+    answer(s, msg, {{"code", kBadRequest}, {"reason", "server_full"}});
+    return drop(s.id);
+  }
   if (old != byUid_.end()) drop(old->second);  // a new sign-in under a connected uid takes over
   s.uid = uid;
+  if (options_.identity) s.identity = options_.identity(uid);
   byUid_[uid] = s.id;
   answer(s, msg, {{"code", kOk}, {"reason", ""}, {"uid", uid}});
 }
@@ -304,7 +342,7 @@ void Core::onCreate(Session& s, const Json& msg) {
   const std::size_t owned = static_cast<std::size_t>(std::count_if(
       rooms_.begin(), rooms_.end(), [&](const auto& r) { return r.second->owner == s.uid; }));
   if (!maxUser.is_number() || !cleanup.is_number() || !props.is_object() || !name.is_string() ||
-      named == options_.policies.end() || owned >= lim.roomsPerOwner)
+      named == options_.policies.end() || owned >= lim.roomsPerOwner || rooms_.size() >= lim.rooms)
     return answer(s, msg, {{"code", kBadRequest}});
   auto room = std::make_unique<Room>();
   room->owner = s.uid;
@@ -345,6 +383,7 @@ void Core::onJoin(Session& s, const Json& msg) {
     return answer(s, msg, {{"code", kBadRequest}, {"rid", rid}});
   if (s.room != rid) leaveRoom(s);  // one room per connection
   if (!member) room.members.push_back(s.uid);
+  room.away.erase(s.uid);
   s.room = rid;
   room.emptySince = kNever;
   answer(s, msg, {{"code", kOk}, {"rid", rid}});
@@ -427,10 +466,15 @@ bool Core::isAway(const Room& room, const std::string& uid) const {
   if (u == byUid_.end()) return true;
   const Session& s = *sessions_.at(u->second);
   if (s.room != room.id) return true;
+  return now() - s.lastHeard > awayLimit(room);
+}
+
+// The away limit of the room's step: the longer one in the lobby and on the results (no step yet
+// counts as the lobby).
+double Core::awayLimit(const Room& room) const {
   const auto step = room.props.find("stepAction");
-  const bool lobby = step != room.props.end() && (*step == "lobby" || *step == "fin");
-  const Limits& lim = options_.limits;
-  return now() - s.lastHeard > (lobby ? lim.lobbyAwaySec : lim.awaySec);
+  const std::string action = step != room.props.end() && step->is_string() ? step->get<std::string>() : "lobby";
+  return action == "lobby" || action == "fin" ? options_.limits.awayLobbySec : options_.limits.awaySec;
 }
 
 int Core::applyable(const Room& room, const Json& set, const Json& remove) const {
@@ -452,6 +496,23 @@ int Core::applyable(const Room& room, const Json& set, const Json& remove) const
   return next.dump(-1, ' ', false, Json::error_handler_t::replace).size() <= lim.tableBytes ? kOk : kBadRequest;
 }
 
+// Seat entries (values whose writer must name itself) carry the signed-in member's uid and identity
+// fields, never the writer's: a joiner's checks read them.
+Json Core::withIdentity(const Room& room, const Session& s, Json set) const {
+  if (!s.identity.is_object()) return set;
+  for (auto& [key, value] : set.items()) {
+    const auto grants = room.policy->find(key);
+    if (!value.is_object() || grants == room.policy->end() ||
+        std::none_of(grants->second.begin(), grants->second.end(),
+                     [](const Grant& g) { return g.value == ValueRule::kSeatOfWriter; }))
+      continue;
+    value["uid"] = s.uid;
+    for (const char* field : {"fbid", "name"})
+      if (s.identity.contains(field)) value[field] = s.identity[field];
+  }
+  return set;
+}
+
 void Core::notifyChange(Room& room, const std::string& writer) {
   broadcast(room, Json{{"op", "propertyChange"}, {"owner", writer}, {"rid", room.id}, {"data", room.props},
                        {"lock", room.locks}});
@@ -459,10 +520,12 @@ void Core::notifyChange(Room& room, const std::string& writer) {
 
 void Core::onUpdate(Session& s, const Json& msg) {
   Room* room = roomOf(s);
-  const Json set = msg.value("set", Json::object());
+  const Json asked = msg.value("set", Json::object());
   const Json remove = msg.value("remove", Json::array());
-  if (!room || applyable(*room, set, remove) != kOk || checkWrite(*room, s.uid, set, remove, kSet) != kOk)
+  if (!room || applyable(*room, asked, remove) != kOk || checkWrite(*room, s.uid, asked, remove, kSet) != kOk)
     return answer(s, msg, {{"code", kBadRequest}});
+  const Json set = withIdentity(*room, s, asked);
+  if (applyable(*room, set, remove) != kOk) return answer(s, msg, {{"code", kBadRequest}});
   for (const auto& [key, value] : set.items()) room->props[key] = value;
   for (const Json& key : remove) {
     room->props.erase(key.get<std::string>());
@@ -474,10 +537,12 @@ void Core::onUpdate(Session& s, const Json& msg) {
 
 void Core::onLock(Session& s, const Json& msg) {
   Room* room = roomOf(s);
-  const Json props = msg.value("properties", Json());
-  if (!room || !props.is_object() || props.empty() || applyable(*room, props, Json::array()) != kOk ||
-      checkWrite(*room, s.uid, props, Json::array(), kLock) != kOk)
+  const Json asked = msg.value("properties", Json());
+  if (!room || !asked.is_object() || asked.empty() || applyable(*room, asked, Json::array()) != kOk ||
+      checkWrite(*room, s.uid, asked, Json::array(), kLock) != kOk)
     return answer(s, msg, {{"code", kBadRequest}});
+  const Json props = withIdentity(*room, s, asked);
+  if (applyable(*room, props, Json::array()) != kOk) return answer(s, msg, {{"code", kBadRequest}});
   for (const auto& [key, value] : props.items()) {
     const auto held = room->locks.find(key);
     if (held != room->locks.end() && text(*held) != s.uid) return answer(s, msg, {{"code", kBadRequest}});

@@ -44,15 +44,20 @@ struct Limits {
   std::size_t keyBytes = 64;
   std::size_t chatBytes = 4 * 1024;
   std::size_t roomsPerOwner = 8;
-  std::size_t connections = 512;
+  std::size_t rooms = 256;         // in all
+  std::size_t connections = 512;   // signed-in members
+  std::size_t pending = 128;       // connections not yet signed in
+  std::size_t pendingPerAddress = 64;
+  double signInSec = 5;            // a connection that has not signed in by then is closed
   int maxUser = 50;
-  double cleanupSec = 3600;
+  double cleanupSec = 300;         // the longest an empty room is kept
   double pingSec = 5;
   double silentSec = 20;
-  // How long a connected member may stay silent before another may name it as not responding:
-  // in a match, and (by the room's `stepAction` "lobby" or "fin") in the lobby and the results.
+  // The away limit, in a match and (the room's `stepAction` "lobby", "fin" or none: awayLobbySec) in
+  // the lobby and the results: a member silent or dropped that long may be named as not responding,
+  // and a dropped member's place is given up.
   double awaySec = 20;
-  double lobbyAwaySec = 300;
+  double awayLobbySec = 300;
   double rememberSec = 24 * 3600;  // how long a deleted room's id answers "moved"
 };
 
@@ -93,11 +98,15 @@ std::string signIn(std::string_view secret, std::string_view nonce, std::string_
 
 // Decides whether `credential` proves `uid` (the account's signed-in device).
 using Authenticator = std::function<bool(const std::string& uid, const std::string& credential)>;
+// The identity fields a signed-in uid's seat entries carry (`fbid`, `name`), set by the service over
+// whatever the writer sent; empty (or not a record) leaves the writer's values.
+using Identity = std::function<Json(const std::string& uid)>;
 
 struct CoreOptions {
   std::string apiKey{};
   std::string secret{};
   Authenticator authenticate{};
+  Identity identity{};
   std::function<double()> clock{};  // seconds; required
   Limits limits{};
   std::map<std::string, Policy, std::less<>> policies{{"live", livePolicy()}, {"pvf", pvfPolicy()}};
@@ -115,9 +124,11 @@ class Core {
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
 
-  // A new connection: `send` delivers frames to it, `close` ends it (the core forgets the session
-  // first). Sends the "hello" with the nonce. Nothing (0) when the connection limit is reached.
-  SessionId open(std::function<void(const Frame&)> send, std::function<void()> close);
+  // A new connection from `address`: `send` delivers frames to it, `close` ends it (the core forgets
+  // the session first). Sends the "hello" with the nonce. Nothing (0) when too many connections are
+  // waiting to sign in, in all or from that address. Before it signs in, anything but `connect`
+  // ends the connection, and so does the sign-in deadline.
+  SessionId open(std::function<void(const Frame&)> send, std::function<void()> close, std::string address = {});
   // One text frame from the connection. A frame that is too large, not JSON, too deep or not a
   // record closes that connection only.
   void receive(SessionId id, std::string_view text);
@@ -144,8 +155,11 @@ class Core {
   int checkWrite(const Room& room, const std::string& writer, const Json& set, const Json& remove, Op op) const;
   // Whether the core has seen `uid` gone from the room: not connected to it, or silent past the away limit.
   bool isAway(const Room& room, const std::string& uid) const;
+  double awayLimit(const Room& room) const;
   int applyable(const Room& room, const Json& set, const Json& remove) const;
   void notifyChange(Room& room, const std::string& writer);
+  Json withIdentity(const Room& room, const Session& s, Json set) const;
+  void expireAway(Room& room, double t);
   std::string newRoomId();
   double now() const { return options_.clock(); }
 

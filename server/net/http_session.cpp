@@ -25,6 +25,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(tcp::socket socket, ConnectionSlot slot, HttpLimits limits, Handler handler)
       : socket_(std::move(socket)),
         timer_(socket_.get_executor()),
+        later_(socket_.get_executor()),
         slot_(std::move(slot)),
         limits_(limits),
         handler_(std::move(handler)) {}
@@ -102,8 +103,14 @@ class Session : public std::enable_shared_from_this<Session> {
     keepAlive_ = m.keep_alive() && ++served_ < limits_.maxRequests;
     version_ = m.version();
     handler_(std::move(req), [self = shared_from_this()](Response r) {
-      asio::post(self->socket_.get_executor(), [self, r = std::move(r)]() mutable { self->write(std::move(r)); });
+      asio::post(self->socket_.get_executor(), [self, r = std::move(r)]() mutable { self->writeAfter(std::move(r)); });
     });
+  }
+
+  void writeAfter(Response r) {
+    if (r.delay <= std::chrono::milliseconds::zero()) return write(std::move(r));
+    later_.expires_after(r.delay);
+    later_.async_wait([self = shared_from_this(), r = std::move(r)](error_code) mutable { self->write(std::move(r)); });
   }
 
   void refuse(int status, const char* text) {
@@ -159,6 +166,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   tcp::socket socket_;
   asio::steady_timer timer_;
+  asio::steady_timer later_;  // holds a delayed reply
   ConnectionSlot slot_;
   const HttpLimits limits_;
   Handler handler_;

@@ -33,6 +33,8 @@ struct Response {
   std::string body;
   std::string type = "application/json; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
+  // Sent this long after it is made: a timer on the connection, no thread waits.
+  std::chrono::milliseconds delay{0};
 };
 
 struct HttpLimits {

@@ -19,11 +19,27 @@ namespace morvane::server {
 struct RoomServerOptions {
   std::string apiKey{};  // `tessel.key` of the settings
   std::string secret{};  // `tessel.secret`; it never travels, sign-ins are proven against it
-  // The signed-in device of an account (`login_did`), nothing for an unknown uid.
+  // The signed-in device of an account (`login_did`), nothing for an unknown uid. Only a uid in
+  // its canonical text (the account number in decimal, no leading zero) is asked about.
   std::function<std::optional<std::string>(const std::string& uid)> signedInDevice{};
+  // The identity fields the account's seat entries carry (see eng::rooms::Identity); may be empty.
+  eng::rooms::Identity identity{};
   std::function<double()> clock{};  // seconds; empty = the system clock
   eng::rooms::Limits limits{};
   double tickSec = 1;  // how often heartbeats and clean-up run, in real time
+  // Real-time deadlines of a connection: its WebSocket handshake, and each frame it is sent.
+  double handshakeSec = 5;
+  double writeSec = 10;
+  // Frames waiting for a connection that reads too slowly, in bytes; past this it is closed with
+  // the close code 1008 and its member counts as dropped.
+  std::size_t queueBytes = 1024 * 1024;
+};
+
+// What the server holds at a moment, for tests and measurements.
+struct RoomServerStats {
+  std::size_t connections = 0;  // open sockets, handshakes included
+  std::size_t queuedBytes = 0;  // frames waiting to be written, over every connection
+  std::size_t sessions = 0, rooms = 0;  // the core's
 };
 
 class RoomServer {
@@ -41,6 +57,7 @@ class RoomServer {
   int port() const { return port_; }
   // Runs the heartbeats and clean-up now (after a test stepped the clock); returns once done.
   void tick();
+  RoomServerStats stats();
 
  private:
   struct Impl;

@@ -17,84 +17,17 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/rooms/client.hpp"
-#include "tests/harness/room_peer.hpp"
 #include "server/game_server.hpp"
 #include "server/rooms/room_server.hpp"
-#include "tests/harness/local_server.hpp"
+#include "tests/server/room_rig.hpp"
 #include "tests/server/http.hpp"
 
 namespace {
 
-using eng::rooms::Client;
 using eng::rooms::ConnectionState;
 using eng::rooms::RequestId;
 using morvane::Json;
-
-// The local game server with the room server beside it, both on free loopback ports; the room
-// server's clock is the fixture's, which tests step.
-class RoomRig {
- public:
-  using Peer = morvane::test::RoomPeer;
-
-  explicit RoomRig(eng::rooms::Limits limits = {}) {
-    std::ifstream in(morvane::server::defaultSettingsPath());
-    keys = morvane::server::roomKeysFromSettings(Json::parse(in, nullptr, false));
-    rooms = std::make_unique<morvane::server::RoomServer>(morvane::server::RoomServerOptions{
-        .apiKey = keys.key,
-        .secret = keys.secret,
-        .signedInDevice = [this](const std::string& uid) { return fx.server().game().signedInDevice(uid); },
-        .clock = [this] { return static_cast<double>(fx.now()); },
-        .limits = limits});
-    port = rooms->start(0);
-    fx.server().game().setRoomPort(port);
-  }
-
-  Peer& peer() {
-    peers.push_back(std::make_unique<Peer>());
-    Peer& p = *peers.back();
-    p.client = std::make_unique<Client>(engine);
-    p.client->init(keys.key, keys.secret);
-    p.client->setHost("127.0.0.1:" + std::to_string(port));
-    p.client->onMessage([raw = &p](const Json& m) { raw->got.push_back(m); });
-    return p;
-  }
-
-  // Pumps every client (the engine's clock stands still) until `done` holds; false after 20 s.
-  bool until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      for (auto& p : peers) p->client->pump();
-      std::this_thread::yield();
-    }
-    return true;
-  }
-
-  Json answer(Peer& p, RequestId req) {
-    Json found;
-    const bool ok = until([&] {
-      for (const Json& m : p.got)
-        if (m.value("req", Json()) == Json(req)) return found = m, true;
-      return false;
-    });
-    EXPECT_TRUE(ok) << "no answer to request " << req;
-    return found;
-  }
-  int code(Peer& p, RequestId req) { return answer(p, req).value("code", -1); }
-
-  Peer& online(const std::string& uid, const std::string& did) {
-    Peer& p = peer();
-    EXPECT_EQ(code(p, p.client->connect(uid, did)), eng::rooms::kOk);
-    return p;
-  }
-
-  morvane::test::LocalServerFixture fx;
-  morvane::server::RoomKeys keys;
-  std::unique_ptr<morvane::server::RoomServer> rooms;
-  int port = 0;
-  eng::Engine engine;
-  std::vector<std::unique_ptr<Peer>> peers;
-};
+using morvane::test::RoomRig;
 
 Json seat(const std::string& uid) { return Json{{"uid", uid}, {"fbid", ""}, {"name", "n" + uid}, {"avatar", "user_1"}}; }
 
@@ -222,7 +155,7 @@ TEST(RoomForgery, SilenceOnTheCoresWordAndOneSeatPerMember) {
   eng::rooms::Limits limits;
   limits.awaySec = 5;     // below the heartbeat limit, so a silent member is still connected
   limits.pingSec = 1000;  // and no ping of the server's makes it answer
-  RoomRig rig(limits);
+  RoomRig rig([&](morvane::server::RoomServerOptions& o) { o.limits = limits; });
   RoomRig::Peer* p[4] = {nullptr, &rig.online("1", "1"), &rig.online("2", "2"), &rig.online("3", "3")};
   // What happens before the forged write: nothing; the named member's connection ends; the named
   // member stays silent past the away limit; the seats claimed are freed by their holders.

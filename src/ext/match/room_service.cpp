@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "engine/core/engine.hpp"
@@ -13,6 +14,7 @@
 #include "lib/cowork.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/ext/match/match_screens.hpp"
+#include "src/ext/match/room_fields.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/match/round_rules.hpp"
 
@@ -20,8 +22,8 @@ namespace morvane::match {
 
 namespace {
 
-constexpr std::size_t kUidBytes = 32;
-constexpr long long kNameChars = 32;
+using namespace fields;
+
 const std::set<std::string> kStepActions{"lobby", "game_start", "round_start", "reveal", "fin"};
 const char* const kSeatKeys[] = {"host", "pa", "pb"};
 
@@ -32,36 +34,6 @@ std::string seatUid(const Json& table, const std::string& key) {
   return it != table.end() && it->is_object() ? text(it->value("uid", Json())) : "";
 }
 
-std::optional<long long> whole(const Json& v) {
-  if (!v.is_number()) return std::nullopt;
-  const double d = v.get<double>();
-  if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 1e15) return std::nullopt;
-  return static_cast<long long>(d);
-}
-
-bool bareCode(const std::string& s) {
-  return !s.empty() && s.size() <= 64 && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '-';
-  });
-}
-
-bool bareFileName(const std::string& s) {
-  return !s.empty() && s.size() <= 128 && s != "." && s.find("..") == std::string::npos &&
-         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
-}
-
-bool digits(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string withoutControls(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s)
-    if (c >= 0x20 && c != 0x7f) out.push_back(static_cast<char>(c));
-  return out;
-}
-
 // The seat a uid holds in a table ("pa", "pb"), or "".
 std::string seatOfUid(const Json& table, const std::string& uid) {
   if (uid.empty()) return "";
@@ -70,12 +42,11 @@ std::string seatOfUid(const Json& table, const std::string& uid) {
   return "";
 }
 
-// A whole number above 0 at `key`, or none.
+// A whole number at `key` that fits an int, or none.
 std::optional<int> roundOf(const Json& table, const char* key) {
   const auto it = table.find(key);
   if (it == table.end()) return std::nullopt;
-  const auto n = whole(*it);
-  return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+  return wholeIn(*it, std::numeric_limits<int>::min());
 }
 
 // Rule fields that check 16 compares and copies.
@@ -205,7 +176,11 @@ std::optional<Json> RoomService::checkValue(const std::string& key, const Json& 
   }
   if (key == "rule") {
     if (!v.is_object()) return std::nullopt;
+    Json rule = Json::object();  // the known fields only
     for (const auto& [field, value] : v.items()) {
+      if (field == "time" || field == "round" || field == "music" || field == "room" || field == "stage" ||
+          field == "qdb" || field == "privacy")
+        rule[field] = value;
       if (field == "time") {
         const auto n = whole(value);
         if (!n || *n < 1 || *n > 60) return std::nullopt;
@@ -215,16 +190,23 @@ std::optional<Json> RoomService::checkValue(const std::string& key, const Json& 
       } else if (field == "music" || field == "room" || field == "stage" || field == "qdb") {
         if (!known(field, value)) return std::nullopt;
       } else if (field == "privacy") {
-        if (!value.is_string()) return std::nullopt;
+        if (!textUpTo(value, 16)) return std::nullopt;
       }
     }
-    return v;
+    return rule;
   }
   if (key == "q") {
-    if (!v.is_object()) return std::nullopt;
-    const Json o = v.value("o", Json());
-    if (!o.is_array() || o.size() != 4 || !std::all_of(o.begin(), o.end(), [](const Json& x) { return x.is_string(); }))
+    if (!v.is_object() || v.dump(-1, ' ', false, Json::error_handler_t::replace).size() > kQuestionBytes)
       return std::nullopt;
+    const Json o = v.value("o", Json());
+    if (!o.is_array() || o.size() != 4 ||
+        !std::all_of(o.begin(), o.end(), [](const Json& x) { return textUpTo(x, kOptionBytes).has_value(); }))
+      return std::nullopt;
+    if (v.contains("q") && !textUpTo(v["q"], kQuestionTextBytes)) return std::nullopt;
+    for (const char* field : {"c1", "c2"})
+      if (v.contains(field) && !textUpTo(v[field], kCategoryBytes)) return std::nullopt;
+    for (const char* field : {"id", "c1id", "c2id"})
+      if (v.contains(field) && !textUpTo(v[field], kIdBytes) && !wholeIn(v[field], 0)) return std::nullopt;
     if (v.contains("seq")) {
       const Json seq = v["seq"];
       if (!seq.is_array() || seq.size() != 4) return std::nullopt;
@@ -258,7 +240,7 @@ std::optional<Json> RoomService::checkValue(const std::string& key, const Json& 
     return v;
   }
   if (key == "stepNo") {
-    if (!v.is_number() || !std::isfinite(v.get<double>())) return std::nullopt;
+    if (!wholeIn(v, 0)) return std::nullopt;
     return v;
   }
   if (key == "stepAction") {
@@ -275,7 +257,7 @@ std::optional<Json> RoomService::checkValue(const std::string& key, const Json& 
     return v;
   }
   if (key == "host_rematch" || key == "pa_rematch" || key == "pb_rematch") {
-    if (!whole(v)) return std::nullopt;
+    if (!wholeIn(v, std::numeric_limits<int>::min())) return std::nullopt;
     return v;
   }
   return std::nullopt;  // no other key is part of a room
@@ -351,6 +333,7 @@ bool RoomService::mayWrite(const std::string& w, const std::string& key, const J
 }
 
 const Json& RoomService::filter(const Json& event) {
+  if (!event.is_object()) return accepted_;  // not a change at all
   const std::string rid = text(event.value("rid", Json()));
   if (!seeded_ || (!rid.empty() && rid != acceptedRid_)) {
     accepted_ = Json::object();
@@ -448,6 +431,7 @@ void RoomService::writeBack(const std::string& seatKey, const std::string& list)
 }
 
 void RoomService::on_room_info_changed(const Json& event) {
+  if (!event.is_object()) return;
   // The accepted table; nothing below waits, so it stays as it is while the checks run.
   const Json& T = filter(event);
   GameRecord& g = game();
@@ -594,11 +578,15 @@ void RoomService::on_game_step_changed(const Json& T) {
 // ---------------------------------------------------------------- messages, counters
 
 void RoomService::on_cmd_received(const Json& event) {
+  if (!event.is_object()) return;
   Json m = event.value("data", Json());
   if (!m.is_object() || !m.value("action", Json()).is_string()) return;
   const std::string action = m["action"];
   const std::string sender = text(m.value("_from", Json()));
   if (!mayReceive(action, sender)) return;
+  std::optional<Json> clean = cleanMessage(action, std::move(m));
+  if (!clean) return;
+  m = std::move(*clean);
   m.erase("_from");
   m["uid"] = sender;  // the sender the service names
   if (action == "barr") {

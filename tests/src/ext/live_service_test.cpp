@@ -437,7 +437,7 @@ TEST_F(LiveService, MessagesPassTheWriterTable) {
       if (c->status != Command::Done) q.push_back(c);
     ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[0]->data["uid"], "z");  // the sender the service names, not the notice's "0"
-    EXPECT_EQ(q[0]->data["bubble"], 2);
+    EXPECT_FALSE(q[0]->data.contains("bubble")) << "a bubble that is not one of the two texts";
     EXPECT_EQ(q[1]->data["uid"], "b");
     EXPECT_EQ(q[2]->action(), "kick_by_host");
     EXPECT_EQ(q[3]->data["uid"], "h");
@@ -550,6 +550,19 @@ TEST_F(LiveService, PeerValuesAreCheckedAtTheEdge) {
       {"aa", Json::parse("[[1,12]]")},
       {"aa", Json::parse("[[1,-1]]")},
       {"stepNo", "4"},
+      {"stepNo", 1e10},
+      {"stepNo", 1e308},
+      {"stepNo", -1},
+      {"stepNo", 2.5},
+      {"pa_rematch", 1e10},
+      {"rule", Json{{"privacy", std::string(1 << 20, 'p')}}},
+      {"q", Json{{"o", {"1", "2", "3", "4"}}, {"q", 42}}},
+      {"q", Json{{"o", {"1", "2", "3", "4"}}, {"q", std::string(1 << 20, 'q')}}},
+      {"q", Json{{"o", {"1", "2", "3", std::string(1 << 20, 'o')}}}},
+      {"q", Json{{"o", {"1", "2", "3", "4"}}, {"c1", Json::array()}}},
+      {"q", Json{{"o", {"1", "2", "3", "4"}}, {"id", Json::object()}}},
+      {"q", Json{{"o", {"1", "2", "3", "4"}}, {"c2id", 1e12}}},
+      {"q", Json{{"o", {"1", "2", "3", "4"}}, {"v", std::string(1 << 20, 'v')}}},
       {"stepAction", "explode"},
   };
   for (const Row& row : refused) {
@@ -571,6 +584,72 @@ TEST_F(LiveService, PeerValuesAreCheckedAtTheEdge) {
   t = lobby();
   t["aa"] = Json::parse("[[0,11]]");
   EXPECT_EQ(cluster.with(me, [&] { return svc->filter(Json{{"rid", "r1"}, {"data", t}}); })["aa"], t["aa"]);
+}
+
+TEST_F(LiveService, AHostStepOutOfRangeIsNotTaken) {
+  inRound(2);
+  for (const Json& step : {Json(1e10), Json(1e308), Json(3e9)}) {
+    SCOPED_TRACE(step.dump());
+    Json t = lobby();
+    t["stepNo"] = step;
+    t["stepAction"] = "round_start";
+    t["roundNow"] = 3;
+    change(t, "h");
+    EXPECT_EQ(g().stepNo, 3);
+    EXPECT_EQ(drain(), Cmds{});
+  }
+}
+
+TEST_F(LiveService, ARuleKeepsOnlyItsKnownFields) {
+  seated();
+  Json rule{{"round", 5}, {"time", 10}, {"privacy", "friends"}};
+  for (int i = 0; i < 10000; ++i) rule["x" + std::to_string(i)] = i;
+  Json t = lobby();
+  t["rule"] = rule;
+  const Json accepted = cluster.with(me, [&] { return svc->filter(Json{{"rid", "r1"}, {"data", t}, {"owner", "h"}}); });
+  EXPECT_EQ(accepted["rule"], (Json{{"round", 5}, {"time", 10}, {"privacy", "friends"}}));
+}
+
+TEST_F(LiveService, MessageFieldsAreCheckedAndOtherEventsRefused) {
+  seated();
+  const auto queued = [&](const std::string& from, Json m) {
+    m["_from"] = from;
+    return cluster.with(me, [&] {
+      svc->on_cmd_received(Json{{"data", m}});
+      std::vector<Json> out;
+      for (const CommandRef& c : CMD().pending())
+        if (c->status != Command::Done) out.push_back(c->data);
+      CMD().clear();
+      return out;
+    });
+  };
+  // Texts cut (a barrage line as its sender cuts it, a name as a seat's), other types left out.
+  std::vector<Json> got = queued("z", Json{{"action", "barr"}, {"msg", std::string(100, 'm')}, {"name", std::string(1 << 20, 'n')},
+                                           {"fbid", Json::object()}, {"avatar", "../x"}, {"bubble", "radio"}, {"limit", 1e10}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["msg"], std::string(30, 'm'));
+  EXPECT_EQ(got[0]["name"], std::string(32, 'n'));
+  EXPECT_EQ(got[0]["bubble"], "radio");
+  for (const char* gone : {"fbid", "avatar", "limit"}) EXPECT_FALSE(got[0].contains(gone)) << gone;
+  got = queued("z", Json{{"action", "barr"}, {"msg", "hi"}, {"fbid", 123}, {"avatar", "user_2"}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["fbid"], "123");
+  EXPECT_EQ(got[0]["avatar"], "user_2");
+  // Without a text of the right type there is no message.
+  EXPECT_TRUE(queued("z", Json{{"action", "barr"}, {"msg", Json::array({"x"})}}).empty());
+  EXPECT_TRUE(queued("b", Json{{"action", "chat"}, {"msg", 7}}).empty());
+  EXPECT_TRUE(queued("h", Json{{"action", "kick"}, {"who", Json{{"uid", "a"}}}, {"name", "x"}}).empty());
+  EXPECT_TRUE(banned.empty());
+  // Events that are not records change nothing and throw nothing.
+  for (const Json& event : {Json(), Json::array(), Json(3), Json("x")}) {
+    SCOPED_TRACE(event.dump());
+    cluster.with(me, [&] {
+      EXPECT_NO_THROW(svc->on_cmd_received(event));
+      EXPECT_NO_THROW(svc->on_room_info_changed(event));
+    });
+    EXPECT_EQ(drain(), Cmds{});
+  }
+  EXPECT_EQ(cluster.with(me, [&] { return svc->accepted(); }).value("pa", Json()), seatOf("a"));
 }
 
 TEST_F(LiveService, PrizeAbsentDiffersFromEmpty) {
