@@ -411,29 +411,34 @@ TEST_F(PurchaseWorld, PurchaseOnceWhereverTheAppStops) {
   }
 }
 
-// The store hands an old purchase back in the frame a new one starts: both are settled, the old one
-// first, and the lock overlay goes.
+// The store hands an old purchase back around the frame a new one starts (the new one started
+// before, in and after that frame): both are settled, the old one first, and the lock overlay goes.
 TEST_F(PurchaseWorld, PurchaseOnceBuyAndRecoveryInOneFrame) {
-  const double gems = user().data().gem();
-  user().define("add", [](User&, const Json&) -> Json { throw std::runtime_error("the app ends here"); });
-  startBuy("gem_120");
-  ASSERT_TRUE(until([&] { return rig.rt.engine.unhandledErrorCount() > 0; }));
-  const std::string old = iap->event.orderId;
-  restart();  // the store hands the old purchase back at the next frame
-  startBuy("gem_120");
-  ASSERT_TRUE(until([&] {
-    if (shown("dialog.thanks")) driver.tap(0, H() / 2 - 4);
-    return done && !iap->isRecovering();
-  })) << "the buy or the recovery never ended";
-  driver.advance(1000);
-  EXPECT_EQ(iap->event.code, 1);
-  EXPECT_NE(iap->event.orderId, old);
-  EXPECT_EQ(user().data().gem(), gems + 240);
-  EXPECT_EQ(stat("iapCountTotal"), 2);
-  EXPECT_FALSE(eng::store().isOutstanding(sku("gem_120")));
-  EXPECT_FALSE(driver.exists("iapLock")) << "the lock overlay is gone";
-  ASSERT_EQ(eng::store().consumed().size(), 2u);
-  EXPECT_EQ(eng::store().consumed()[0].orderId, old) << "the old purchase first";
+  for (const int lead : {0, 1, 2, 3}) {
+    SCOPED_TRACE("frames after the restart: " + std::to_string(lead));
+    const double gems = user().data().gem(), count = stat("iapCountTotal");
+    const std::size_t consumed = eng::store().consumed().size(), errors = rig.rt.engine.unhandledErrorCount();
+    user().define("add", [](User&, const Json&) -> Json { throw std::runtime_error("the app ends here"); });
+    startBuy("gem_120");
+    ASSERT_TRUE(until([&] { return rig.rt.engine.unhandledErrorCount() > errors; }));
+    const std::string old = iap->event.orderId;
+    restart();  // the store hands the old purchase back at the next frame
+    for (int i = 0; i < lead; ++i) frame();
+    startBuy("gem_120");
+    ASSERT_TRUE(until([&] {
+      if (shown("dialog.thanks")) driver.tap(0, H() / 2 - 4);
+      return done && !iap->isRecovering();
+    })) << "the buy or the recovery never ended";
+    driver.advance(1000);
+    EXPECT_EQ(iap->event.code, 1);
+    EXPECT_NE(iap->event.orderId, old);
+    EXPECT_EQ(user().data().gem(), gems + 240);
+    EXPECT_EQ(stat("iapCountTotal"), count + 2);
+    EXPECT_FALSE(eng::store().isOutstanding(sku("gem_120")));
+    EXPECT_FALSE(driver.exists("iapLock")) << "the lock overlay is gone";
+    ASSERT_EQ(eng::store().consumed().size(), consumed + 2);
+    EXPECT_EQ(eng::store().consumed()[consumed].orderId, old) << "the old purchase first";
+  }
 }
 
 TEST_F(PurchaseWorld, PurchaseAlreadyOwnedIsVerifiedAndGrantedOrConsumedOnce) {
