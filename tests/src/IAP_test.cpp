@@ -355,7 +355,9 @@ TEST_F(PurchaseWorld, PurchaseCrashedAfterItsNoticeIsConsumedWithoutASecondGrant
 // Wherever the app ends between the payment and the end of `buy`, the restart settles the purchase
 // and the goods arrive once: the order id is saved with the goods, so a purchase handed back whose
 // order the record holds is only noticed and consumed, however the store spells its id.
-TEST_F(PurchaseWorld, PurchaseOnceWhereverTheAppStops) {
+using PurchaseOnce = PurchaseWorld;
+
+TEST_F(PurchaseOnce, WhereverTheAppStops) {
   struct Case {
     const char* what;
     std::function<void(PurchaseWorld&)> arrange;  // where the app will end
@@ -413,7 +415,7 @@ TEST_F(PurchaseWorld, PurchaseOnceWhereverTheAppStops) {
 
 // The store hands an old purchase back around the frame a new one starts (the new one started
 // before, in and after that frame): both are settled, the old one first, and the lock overlay goes.
-TEST_F(PurchaseWorld, PurchaseOnceBuyAndRecoveryInOneFrame) {
+TEST_F(PurchaseOnce, BuyAndRecoveryInOneFrame) {
   for (const int lead : {0, 1, 2, 3}) {
     SCOPED_TRACE("frames after the restart: " + std::to_string(lead));
     const double gems = user().data().gem(), count = stat("iapCountTotal");
