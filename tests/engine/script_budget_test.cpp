@@ -112,7 +112,8 @@ const std::vector<Escape>& escapes() {
 TEST(ScriptBudget, EveryEscapeEndsWithTheBudgetErrorAndTheStateStaysUsable) {
   for (const Escape& e : escapes()) {
     SCOPED_TRACE(e.what);
-    const eng::script::Value m = moduleWith(e.body);
+    // The count decides here, however busy the machine: the time limit has a test of its own.
+    const eng::script::Value m = moduleWith(e.body, {.timeLimitMs = 60'000});
     ASSERT_TRUE(m.isTable());
     const double start = threadCpuMs();
     std::optional<std::string> error;
