@@ -3,6 +3,7 @@
 #include "server/game_server.hpp"
 
 #include "engine/crypto/crypto.hpp"
+#include "engine/services/store.hpp"
 #include "engine/text/utf8.hpp"
 #include "server/signing.hpp"
 
@@ -93,10 +94,21 @@ std::optional<std::string> receiptKey(const std::string& receipt) {
   return eng::crypto::base64Encode(*bytes);
 }
 
-std::string orderKey(const std::string& orderId) {
-  std::string s = trimmed(orderId);
-  while (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = trimmed(s.substr(1, s.size() - 2));
-  return s;
+// The order id the purchase is kept under; a field that holds no order id is refused.
+std::string orderKey(const Fields& f) {
+  const std::string key = eng::canonicalOrderId(f.need("orderId", 256));
+  if (key.empty()) refuseField("orderId");
+  return key;
+}
+
+// Whether the packed player record sent with a verification already holds the goods of the order.
+bool recordHoldsOrder(const std::string& packedUser, const std::string& orderId) {
+  const Json user = Json::parse(packedUser, nullptr, false);
+  const Json* granted = user.is_object() && user.contains("iapGranted") ? &user["iapGranted"] : nullptr;
+  if (!granted || !granted->is_array()) return false;
+  for (const Json& id : *granted)
+    if (id.is_string() && eng::canonicalOrderId(id.get<std::string>()) == orderId) return true;
+  return false;
 }
 
 }  // namespace
@@ -156,7 +168,7 @@ Reply GameServer::iap(const Call& c) {
     const Account a = deviceAccount(c.fields);
     const std::string did = c.fields.get("did", 128);
     const std::string userAfter = c.fields.need("userAfter", 512 * 1024);
-    const std::string orderId = orderKey(c.fields.need("orderId", 128));
+    const std::string orderId = orderKey(c.fields);
     return db_->transaction([&] {
       db_->exec("UPDATE purchases SET user_after = ? WHERE order_id = ? AND uid = ? AND did = ? AND user_after = ''",
                 {userAfter, orderId, a.uid, did});
@@ -170,30 +182,32 @@ Reply GameServer::iap(const Call& c) {
   const Fields& f = c.fields;
   const std::string os = f.need("os", 16);
   if (os != "android" && os != "ios") refuseField("os");
-  const std::string orderId = orderKey(f.need("orderId", 128));
-  if (orderId.empty()) refuseField("orderId");
+  const std::string orderId = orderKey(f);
   const std::string productId = f.need("productId", 128);
   const std::string receipt = f.need("receipt", 256 * 1024);
-  f.get("user", 512 * 1024);
+  const std::string user = f.get("user", 512 * 1024);
   const Account a = deviceAccount(f);
   const auto rejected = [](int code) {
-    const Json data{{"code", code}, {"error", "verify_failed"}, {"errorMsg", "訂單重複或驗證失敗"},
-                    {"errorTitle", "請通知客服人員為您處理"}};
+    const Json data{{"code", code}, {"error", "verify_failed"}, {"errorTitle", "訂單重複或驗證失敗"},
+                    {"errorMsg", "請通知客服人員為您處理"}};
     return envelope(2, &data);
   };
   const std::optional<std::string> key = receiptKey(receipt);
   if (mode == PurchaseMode::Refused || !key) return rejected(21002);
   return db_->transaction([&] {
-    // A receipt pays once, whatever order id comes with it. The one repeat that is answered as
-    // verified again is the buyer's own device asking for the same order and receipt before the
-    // notice of its receipt: a grant lost before it was saved is then made good.
-    const auto order = db_->one("SELECT uid, did, user_after FROM purchases WHERE order_id = ?", {orderId});
+    // A receipt pays once, whatever order id comes with it. A repeat gets the first answer again
+    // only from the buyer's own device, for the same order, receipt and product, before the notice,
+    // and with a record that does not hold the order's goods yet: a grant lost before it was saved
+    // is then made good, and no record is granted the same order twice.
+    const auto order = db_->one("SELECT uid, did, user_after, product_id FROM purchases WHERE order_id = ?", {orderId});
     const auto paid = db_->one("SELECT order_id FROM receipts WHERE receipt = ?", {*key});
     if (order || paid) {
       const bool sameOrder = order && paid && paid->at(0).value_or("") == orderId;
       const bool ownDevice = order && order->at(0).value_or("") == a.uid && order->at(1).value_or("") == f.get("did", 128);
       const bool noticed = order && !order->at(2).value_or("").empty();
-      if (sameOrder && ownDevice && !noticed) return ok(Json{{"orderId", orderId}, {"productId", productId}});
+      const std::string firstProduct = order ? order->at(3).value_or("") : "";
+      if (sameOrder && ownDevice && !noticed && firstProduct == productId && !recordHoldsOrder(user, orderId))
+        return ok(Json{{"orderId", orderId}, {"productId", firstProduct}});
       return rejected(21007);
     }
     db_->exec("INSERT INTO purchases(order_id, uid, did, os, product_id, time) VALUES(?, ?, ?, ?, ?, ?)",

@@ -1,5 +1,6 @@
 #include "src/_IAP.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/core/device.hpp"
@@ -33,6 +34,10 @@ constexpr const char* kRejectedTitle = "訂單重複或驗證失敗";
 constexpr const char* kRejectedMsg = "請通知客服人員為您處理";
 // The order service's answer for a receipt whose goods were already received.
 constexpr double kAlreadyReceived = 21007;
+// Granted order ids the record keeps. The store hands a purchase back only until it is consumed or
+// finished, which follows its grant, so the latest ones are the ones that can come back.
+constexpr std::size_t kGrantedKept = 200;
+constexpr const char* kGrantedAttr = "iapGranted";
 
 void log(const std::string& text) {
   if (logEnabled()) logText("[_IAP] " + text);
@@ -278,6 +283,34 @@ void Iap::triggerSuccess() {
   isWaiting = false;
 }
 
+bool Iap::isGranted(const std::string& orderId) const {
+  const std::string key = eng::canonicalOrderId(orderId);
+  const Json* granted = USER().data().attrs.table(kGrantedAttr);
+  if (key.empty() || !granted || !granted->is_array()) return false;
+  return std::find(granted->begin(), granted->end(), Json(key)) != granted->end();
+}
+
+namespace {
+
+void markGranted(UserRecord& record, const std::string& orderId) {
+  const std::string key = eng::canonicalOrderId(orderId);
+  if (key.empty()) return;
+  Json granted = record.attrs.get(kGrantedAttr);
+  if (!granted.is_array()) granted = Json::array();
+  granted.push_back(key);
+  while (granted.size() > kGrantedKept) granted.erase(granted.begin());
+  record.attrs.set(kGrantedAttr, std::move(granted));
+}
+
+}  // namespace
+
+Iap::Turn::Turn(Iap& owner) : iap(owner) {
+  WAIT([this] { return iap.busy_; });
+  iap.busy_ = true;
+}
+
+Iap::Turn::~Turn() { iap.busy_ = false; }
+
 void Iap::notifyReceive(const std::string& orderId) {
   User& user = USER();
   Json data{{"action", "notify_iap_receive_success"}, {"language", languageCode()}, {"os", osName()},
@@ -321,8 +354,8 @@ Iap::Verification Iap::verify(const eng::StoreTransaction& transaction, const st
 }
 
 void Iap::purchase(const std::string& id, double minMs) {
-  // Purchases handed back by the store are verified first; they use the same slot and store.
-  WAIT([this] { return recovering_; });
+  Turn turn(*this);
+  settleHandedBack();  // they use the same slot and store, so they go first
   purchaseRun(id, minMs, 0);
 }
 
@@ -372,19 +405,25 @@ void Iap::purchaseRun(const std::string& id, double minMs, int restarts) {
     if (restored.isError || !restored.transaction || !restored.transaction->receipt)
       return triggerError(5, "交易失敗", kNothingCharged);
     const eng::StoreTransaction t = *restored.transaction;
-    const std::string receipt = encodeReceipt(t.receipt, onIos()).value_or("");
-    event.transaction = t;
-    event.orderId = t.orderId;
-    event.receipt = receipt;
-    const Verification v = verify(t, receipt);
-    if (v.verified) return triggerSuccess();
-    if (!v.alreadyReceived) {
-      event.serverErrorCode = v.serverErrorCode;
-      return triggerError(6, kRejectedTitle, kRejectedMsg);
+    if (isGranted(t.orderId)) {
+      // The record holds its goods: it only needs its notice and consuming.
+      settleGranted(t);
+    } else {
+      const std::string receipt = encodeReceipt(t.receipt, onIos()).value_or("");
+      event.transaction = t;
+      event.orderId = t.orderId;
+      event.receipt = receipt;
+      const Verification v = verify(t, receipt);
+      if (v.verified) return triggerSuccess();
+      if (!v.alreadyReceived) {
+        event.serverErrorCode = v.serverErrorCode;
+        return triggerError(6, kRejectedTitle, kRejectedMsg);
+      }
+      // Its goods were received already: it only needs consuming.
+      storeEx.consumePurchase(sku);
+      WAIT(storeEx);
     }
-    // Its goods were received already: it only needs consuming; then the purchase starts again.
-    storeEx.consumePurchase(sku);
-    WAIT(storeEx);
+    // Then the purchase starts again.
     WAIT(100);
     return purchaseRun(id, 0, restarts + 1);
   }
@@ -413,6 +452,12 @@ void Iap::settleTransaction(const eng::StoreTransaction& transaction) {
   WAIT(storeEx);
 }
 
+void Iap::settleGranted(const eng::StoreTransaction& transaction) {
+  log("already granted, order " + lastFour(transaction.orderId));
+  notifyReceive(transaction.orderId);
+  settleTransaction(transaction);
+}
+
 void Iap::grant(const std::string& id, const Json& product, const eng::StoreTransaction& transaction) {
   User& user = USER();
   UserRecord& record = user.data();
@@ -428,6 +473,9 @@ void Iap::grant(const std::string& id, const Json& product, const eng::StoreTran
   const double limit = toNumber(product.value("limit", Json(0))).value_or(0);
   if (limit > 0 && product.contains("flag") && product["flag"].is_string() && !product["flag"].get<std::string>().empty())
     record.flag[product["flag"].get<std::string>()] = 1;
+  // The order id goes into the record with the goods: one save holds both or neither, so a
+  // purchase handed back after it is known as granted.
+  markGranted(record, transaction.orderId);
   user.save();
   notifyReceive(transaction.orderId);
   // Only now, with the goods saved, may the store forget the purchase.
@@ -437,17 +485,20 @@ void Iap::grant(const std::string& id, const Json& product, const eng::StoreTran
 
 void Iap::buy(const std::string& id, double minMs, std::function<void(const PurchaseEvent&)> onSuccess,
               std::function<void(const PurchaseEvent&)> onFail) {
-  struct Buying {
-    bool& flag;
-    ~Buying() { flag = false; }
-  } buying{buying_ = true};
   showLock();
-  purchase(id, minMs);
-  hideLock();
-  const PurchaseEvent e = event;
+  PurchaseEvent e;
+  {
+    Turn turn(*this);
+    settleHandedBack();
+    purchaseRun(id, minMs, 0);
+    hideLock();
+    e = event;
+    if (e.code == 1 && e.transaction) {
+      grant(id, e.product, *e.transaction);
+      uploadUser(USER());
+    }
+  }
   if (e.code == 1 && e.transaction) {
-    grant(id, e.product, *e.transaction);
-    uploadUser(USER());
     ScenePtr thanks = storyboard().showOverlay("dialog.thanks", {.data = Json{{"product", e.product}}});
     if (thanks) WAIT(*thanks);
     Json& archivement = USER().data().archivement;
@@ -472,28 +523,35 @@ void Iap::buy(const std::string& id, double minMs, std::function<void(const Purc
 // ---------------------------------------------------------------- purchases handed back
 
 void Iap::unrequested(const eng::StoreTransaction& transaction) {
+  const std::string key = eng::canonicalOrderId(transaction.orderId);
   for (const auto& t : handedBack_)
-    if (t.orderId == transaction.orderId) return;
+    if (eng::canonicalOrderId(t.orderId) == key) return;
   handedBack_.push_back(transaction);
   if (recovering_) return;
   recovering_ = true;
   std::weak_ptr<bool> alive = alive_;
   SYNC([this, alive] {
-    if (!alive.expired()) recoverPending();
+    if (alive.expired()) return;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{recovering_};
+    Turn turn(*this);
+    settleHandedBack();
   }, "_IAP recover");
 }
 
-// Verifies each purchase the store handed back while no purchase asked for it, and grants it
-// without a dialog; one the order service says was received is only consumed or finished.
-void Iap::recoverPending() {
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{recovering_};
-  WAIT([this] { return isWaiting || buying_; });
+// Settles each purchase the store handed back while no purchase asked for it: one the record
+// holds is only noticed and consumed or finished; any other is verified and granted without a
+// dialog, or only consumed or finished when the order service says it was received.
+void Iap::settleHandedBack() {
   while (!handedBack_.empty()) {
     const eng::StoreTransaction t = handedBack_.front();
     handedBack_.pop_front();
+    if (isGranted(t.orderId)) {
+      settleGranted(t);
+      continue;
+    }
     const auto found = productOfSku(getSpec(), t.productId, onIos());
     if (!found) {
       log("handed back a product the catalogue does not sell, order " + lastFour(t.orderId));

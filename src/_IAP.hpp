@@ -122,8 +122,10 @@ class Iap {
   void triggerError(int code, const std::string& title, const std::string& msg);
   void triggerSuccess();
 
-  // True while purchases handed back by the store are being verified and granted.
+  // True while purchases handed back by the store wait for their turn or are being settled.
   bool isRecovering() const { return recovering_; }
+  // Whether the saved record holds the goods of the order (its canonical id is in `iapGranted`).
+  bool isGranted(const std::string& orderId) const;
 
  private:
   struct Verification {
@@ -131,22 +133,32 @@ class Iap {
     bool alreadyReceived = false; // the order service refuses it as received (21007)
     double serverErrorCode = 0;
   };
+  // Purchase work takes turns: a turn first settles every purchase the store handed back, then
+  // does its own work; nothing inside a turn waits for another turn.
+  struct Turn {
+    explicit Turn(Iap& iap);
+    ~Turn();
+    Iap& iap;
+  };
   void purchaseRun(const std::string& id, double minMs, int restarts);
   Verification verify(const eng::StoreTransaction& transaction, const std::string& receipt);
   // Grant steps 1 to 6 of `product` bought as catalogue id `id`, then save, the notice and the
   // consume or finish; the upload follows.
   void grant(const std::string& id, const Json& product, const eng::StoreTransaction& transaction);
   void settleTransaction(const eng::StoreTransaction& transaction);
+  // A purchase whose goods the record already holds: the order service hears of it again, and the
+  // store may forget it.
+  void settleGranted(const eng::StoreTransaction& transaction);
   void showLock();
   void hideLock();
   void unrequested(const eng::StoreTransaction& transaction);
-  void recoverPending();
+  void settleHandedBack();
 
   std::shared_ptr<eng::Group> lock_;
   std::shared_ptr<eng::DisplayObject> gear_;
   std::deque<eng::StoreTransaction> handedBack_;
   bool recovering_ = false;
-  bool buying_ = false;  // from the start of `buy` to its end
+  bool busy_ = false;  // a turn of purchase work is under way
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

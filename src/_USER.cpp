@@ -71,6 +71,7 @@ Json attributeDefaults() {
   t["freePrize"] = Json{{"limit", 3}, {"speed", 28800}};
   t["env"] = "";
   t["bossLog"] = Json::array();
+  t["iapGranted"] = Json::array();  // order ids of the purchases granted, latest last
   return t;
 }
 
@@ -142,6 +143,13 @@ std::optional<Json> checkedAttribute(const std::string& name, const Json& v, con
     for (const Json& n : v)
       if (!n.is_null() && !finiteNumber(n)) return std::nullopt;
     return wholeAsIntegers(v);
+  }
+  if (name == "iapGranted") {
+    if (!v.is_array()) return std::nullopt;
+    Json ids = Json::array();
+    for (const Json& id : v)
+      if (id.is_string() && !id.get_ref<const std::string&>().empty()) ids.push_back(id);
+    return ids;
   }
   if (name == "jobs") {
     if (!v.is_object()) return std::nullopt;

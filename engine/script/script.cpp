@@ -2,13 +2,17 @@
 
 #include <boost/context/fiber.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <exception>
 #include <unordered_set>
 
 #include <lua.hpp>
 
 #include "engine/core/fiber_stack.hpp"
+#include "engine/script/budget.hpp"
 
 namespace eng::script {
 
@@ -47,18 +51,22 @@ void onLuaStack(const std::function<void()>& fn) {
 
 }  // namespace
 
+using Clock = std::chrono::steady_clock;
+
 struct State {
   lua_State* L = nullptr;
   Options options;
   std::size_t used = 0;
   std::uint64_t spent = 0;
-  bool exhausted = false;
+  Clock::time_point deadline{};
+  const char* exhausted = nullptr;  // why the call ran out, once it has
 
   ~State() {
-    // Finalizers of the code run here too: on the runner's stack and under a fresh budget.
+    // No finalizer can be set, so closing only frees; still on the runner's stack.
     if (L) {
       spent = 0;
-      exhausted = false;
+      exhausted = nullptr;
+      deadline = Clock::now() + std::chrono::milliseconds(100);
       onLuaStack([this] { lua_close(L); });
     }
   }
@@ -86,18 +94,114 @@ State& stateOf(lua_State* L) {
   return *static_cast<State*>(ud);
 }
 
-void countHook(lua_State* L, lua_Debug*) {
-  State& st = stateOf(L);
-  st.spent += kHookEvery;
-  if (st.spent > st.options.instructionBudget) {
-    if (!st.exhausted) {
-      st.exhausted = true;
-      // From now on every instruction fails, so code that catches the error cannot go on looping.
-      lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
-    }
-    luaL_error(L, "instruction budget exhausted");
-  }
+void countHook(lua_State* L, lua_Debug*);
+
+// Ends the call: every instruction of this thread fails from now on, and every function that
+// catches errors raises this one again, so the error reaches the runner whatever the code does.
+[[noreturn]] void exhaust(lua_State* L, State& st, const char* why) {
+  if (!st.exhausted) st.exhausted = why;
+  lua_sethook(L, countHook, LUA_MASKCOUNT, 1);
+  luaL_error(L, "%s", st.exhausted);
+  std::abort();  // luaL_error does not return
 }
+
+void spend(lua_State* L, State& st, std::uint64_t steps) {
+  const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - st.spent;
+  st.spent += steps < room ? steps : room;
+  if (st.exhausted) exhaust(L, st, st.exhausted);
+  if (st.spent > st.options.instructionBudget) exhaust(L, st, "instruction budget exhausted");
+  if (Clock::now() > st.deadline) exhaust(L, st, "time budget exhausted");
+}
+
+void countHook(lua_State* L, lua_Debug*) {
+  const int count = lua_gethookcount(L);
+  spend(L, stateOf(L), static_cast<std::uint64_t>(count > 0 ? count : 1));
+}
+
+// Passes its arguments on, unless the call ran out: then the error goes on up.
+int passOn(lua_State* L) {
+  State& st = stateOf(L);
+  if (st.exhausted) exhaust(L, st, st.exhausted);
+  return lua_gettop(L);
+}
+
+// table.move copies in C: it runs in slices, each charged, so that a huge range runs out of budget
+// or time like a loop. Slices go from the end when the ranges overlap with the destination later.
+int chargedMove(lua_State* L) {
+  constexpr lua_Integer kSlice = 4096;
+  const lua_Integer f = luaL_checkinteger(L, 2), e = luaL_checkinteger(L, 3), t = luaL_checkinteger(L, 4);
+  const int args = lua_isnoneornil(L, 5) ? 4 : 5;
+  lua_settop(L, args);
+  const auto move = [&](lua_Integer from, lua_Integer to, lua_Integer dest) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, from);
+    lua_pushinteger(L, to);
+    lua_pushinteger(L, dest);
+    if (args == 5) lua_pushvalue(L, 5);
+    lua_call(L, args, 0);
+  };
+  if (e < f) {
+    move(f, e, t);  // nothing to copy: the library's own checks
+  } else {
+    luaL_argcheck(L, f > 0 || e < LUA_MAXINTEGER + f, 3, "too many elements to move");
+    const lua_Integer n = e - f + 1;
+    luaL_argcheck(L, t <= LUA_MAXINTEGER - n + 1, 4, "destination wrap around");
+    const bool backwards = t > f && t <= e;
+    for (lua_Integer done = 0; done < n;) {
+      const lua_Integer len = std::min(kSlice, n - done);
+      const lua_Integer from = backwards ? e - done - len + 1 : f + done;
+      spend(L, stateOf(L), static_cast<std::uint64_t>(len));
+      move(from, from + len - 1, t + (from - f));
+      done += len;
+    }
+  }
+  lua_pushvalue(L, args == 5 ? 5 : 1);
+  return 1;
+}
+
+// A message handler of xpcall, run in place of the code's own. The budget error is raised from the
+// count hook, where Lua runs no further hooks until the error is caught: the code's handler would
+// run unbounded then, so it is not run for that error.
+int guardedHandler(lua_State* L) {
+  lua_settop(L, 2);  // the code's handler, the error
+  if (stateOf(L).exhausted) return 1;
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 2);
+  lua_call(L, 1, 1);
+  return 1;
+}
+
+// Wraps what catches errors so that running out passes through it, and refuses finalizers. Written
+// in Lua so that the wrapped functions stay yieldable. A coroutine that ran out is never closed:
+// closing runs its pending closing handlers, and for the same reason as above they would run with
+// no hook; coroutine.wrap is written here for that, on create and resume.
+constexpr const char* kGuards = R"(
+local passOn, guardedHandler, pcall, xpcall, create, resume, close, setmetatable, rawget, type, error = ...
+_G.pcall = function(...) return passOn(pcall(...)) end
+_G.xpcall = function(f, msgh, ...)
+  if type(msgh) ~= "function" then return passOn(xpcall(f, msgh, ...)) end
+  return passOn(xpcall(f, function(e) return guardedHandler(msgh, e) end, ...))
+end
+coroutine.resume = function(...) return passOn(resume(...)) end
+coroutine.close = function(co) passOn() return passOn(close(co)) end
+local function unwrap(co, ok, ...)
+  passOn()
+  if ok then return ... end
+  local err = ...
+  close(co)
+  passOn()
+  error(err, type(err) == "string" and 2 or 0)
+end
+coroutine.wrap = function(f)
+  local co = create(f)
+  return function(...) return unwrap(co, resume(co, ...)) end
+end
+_G.setmetatable = function(t, mt)
+  if type(mt) == "table" and rawget(mt, "__gc") ~= nil then error("finalizers (__gc) are not allowed", 2) end
+  return setmetatable(t, mt)
+end
+)";
 
 int sandboxPrint(lua_State* L) {
   const int n = lua_gettop(L);
@@ -129,7 +233,7 @@ int sandboxLoad(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  return passOn(L);  // a reader that ran out does not leave `load` with a mere failure
 }
 
 int openSandbox(lua_State* L) {
@@ -155,7 +259,24 @@ int openSandbox(lua_State* L) {
   lua_getfield(L, -1, LUA_STRLIBNAME);
   lua_pushnil(L);
   lua_setfield(L, -2, "dump");
+  detail::installPatternFunctions(L);
   lua_pop(L, 1);
+  lua_getfield(L, -1, LUA_TABLIBNAME);
+  lua_getfield(L, -1, "move");
+  lua_pushcclosure(L, chargedMove, 1);
+  lua_setfield(L, -2, "move");
+  lua_pop(L, 1);
+  const int g = lua_gettop(L);
+  if (luaL_loadbufferx(L, kGuards, std::char_traits<char>::length(kGuards), "=sandbox", "t") != LUA_OK) lua_error(L);
+  lua_pushcfunction(L, passOn);
+  lua_pushcfunction(L, guardedHandler);
+  for (const char* name : {"pcall", "xpcall"}) lua_getfield(L, g, name);
+  lua_getfield(L, g, LUA_COLIBNAME);
+  const int co = lua_gettop(L);
+  for (const char* name : {"create", "resume", "close"}) lua_getfield(L, co, name);
+  lua_remove(L, co);
+  for (const char* name : {"setmetatable", "rawget", "type", "error"}) lua_getfield(L, g, name);
+  lua_call(L, 11, 0);
   lua_getfield(L, -1, LUA_MATHLIBNAME);
   lua_getfield(L, -1, "randomseed");
   lua_pushinteger(L, static_cast<lua_Integer>(stateOf(L).options.seed));
@@ -309,8 +430,10 @@ std::optional<std::string> protectedCall(State& st, const Body& body) {
   onLuaStack([&] {
     lua_State* L = st.L;
     st.spent = 0;
+    st.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double, std::milli>(st.options.timeLimitMs));
     if (st.exhausted) {
-      st.exhausted = false;
+      st.exhausted = nullptr;
       lua_sethook(L, countHook, LUA_MASKCOUNT, kHookEvery);
     }
     lua_settop(L, 0);
@@ -397,5 +520,11 @@ std::optional<std::string> Value::callMethod(std::string_view field, const std::
     lua_call(L, static_cast<int>(args.size()) + 1, 0);
   });
 }
+
+namespace detail {
+
+void charge(lua_State* L, std::uint64_t steps) { spend(L, stateOf(L), steps); }
+
+}  // namespace detail
 
 }  // namespace eng::script

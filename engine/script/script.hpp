@@ -1,7 +1,11 @@
 // The code runner's language: Lua 5.4 in a sandbox. A chunk compiles from text only and runs with the
 // base library (without file loading), string (without dump), table, math, utf8 and coroutine; there
 // is no io, os, package or debug and none of the game's globals. Every call into a state has an
-// instruction budget and the state a memory cap; running code past either ends with a Lua error.
+// instruction budget backed by a time limit, and the state a memory cap; running code past the
+// memory cap ends with a Lua error. Running out of the budget or the time ends the whole call: the
+// code cannot catch that error (pcall, xpcall, coroutine.resume and load pass it on), and the
+// pattern functions count their steps like instructions. Finalizers (`__gc`) are refused, as they
+// would run outside any budget.
 //
 // Lua runs on a 1 MiB stack of the runner's own, switched to and back within each call, so deep
 // recursion through C (nested pcall, gsub callbacks) ends at Lua's own C-call limit on any caller's
@@ -27,6 +31,7 @@ struct Options {
   std::function<void(const std::string&)> print{};  // where `print` writes; none drops its text
   std::uint64_t seed = 0;                           // seeds math.random
   std::uint64_t instructionBudget = 10'000'000;     // per call into the state
+  double timeLimitMs = 1000;                        // wall-clock time per call into the state
   std::size_t memoryCap = 16u << 20;                // bytes the state may hold
   std::string chunkName = "=code";                  // names the chunk in messages
 };

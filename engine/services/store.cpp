@@ -27,6 +27,22 @@ std::string digits(Rng& rng, int n) {
 
 }  // namespace
 
+std::string canonicalOrderId(std::string_view orderId) {
+  const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  const auto trim = [&](std::string_view s) {
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+  };
+  std::string_view s = trim(orderId);
+  while (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = trim(s.substr(1, s.size() - 2));
+  constexpr std::size_t kMaxOrderId = 128;
+  if (s.empty() || s.size() > kMaxOrderId) return "";
+  for (char c : s)
+    if (c <= ' ' || c > '~') return "";
+  return std::string(s);
+}
+
 std::string storeHexDump(const std::string& bytes) {
   static const char* hex = "0123456789abcdef";
   std::string out = "<";

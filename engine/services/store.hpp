@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -163,6 +164,11 @@ Store& store();
 // A purchased transaction as the store of that OS hands it over: a new order id (random, from the
 // engine's source), the purchase time, and the receipt in the store's form with that order in it.
 StoreTransaction samplePurchase(const std::string& productId, bool ios, const std::string& packageName);
+
+// An order id as the order service and the purchase record key it: surrounding whitespace and
+// quotes dropped. "" when what is left is empty, longer than 128 characters or holds anything but
+// printable ASCII without spaces (no store issues such an id).
+std::string canonicalOrderId(std::string_view orderId);
 
 // The iOS receipt form of some bytes: "<" + hex in groups of eight digits separated by spaces + ">".
 std::string storeHexDump(const std::string& bytes);

@@ -33,6 +33,10 @@ bool isFresh(double since) {
   return age >= 0 && age < freshness();
 }
 
+// A snapshot belongs to this week when it was taken since `monday` and not after now: one stamped
+// in the future (a clock set back) cannot tell its week, so it counts as expired.
+bool ofThisWeek(double taken, double monday) { return monday <= taken && taken <= now(); }
+
 double numberOf(const Json& row, const char* key) {
   const auto it = row.find(key);
   return it == row.end() ? 0 : toNumber(*it).value_or(0);
@@ -240,7 +244,7 @@ std::optional<Json> FriendList::getRankList(const std::optional<Json>& current) 
     rankList = nullptr;
   }
   const double monday = get_week_monday_tm();
-  if (!rankList.is_null() && monday <= lastRankListTime) {
+  if (!rankList.is_null() && ofThisWeek(lastRankListTime, monday)) {
     ps("[_FRIENDLIST] load rankList from memory");
     return rankList;
   }
@@ -259,7 +263,7 @@ std::optional<Json> FriendList::getRankList(const std::optional<Json>& current) 
     if (const std::optional<double> t = fileTime(kRankFile)) lastRankListTime = *t;
   }
   normalise(rankList);
-  if (lastRankListTime < monday) {
+  if (!ofThisWeek(lastRankListTime, monday)) {
     ps("[_FRIENDLIST] rankList expired, replace it");
     takeSnapshot();
   }

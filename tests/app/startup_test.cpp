@@ -232,6 +232,9 @@ TEST_F(StartUp, DeepLinksAtLaunchAndLaterOnlyWhenValid) {
   driver.deepLink("morvane01live://?iid=\xff\xfe");
   driver.deepLink("morvane01live://?iid=\xed\xa0\x80");  // a surrogate
   driver.deepLink("morvane01live://?iid=\xe6\x9c");      // cut short
+  // Overlong forms of "/" and of "€", and a value beyond the last code point.
+  for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xf0\x80\x80\xaf", "\xf0\x82\x82\xac", "\xf4\x90\x80\x80"})
+    driver.deepLink(std::string("morvane01live://?iid=..") + bad + "etc");
   EXPECT_EQ(APP().deeplinkUrl, "morvane01live://?iid=200002") << "overlong or not UTF-8: ignored";
   const std::string longest = "morvane01live://?iid=" + std::string(kMaxDeepLinkBytes - 21 - 6, '7') + "房間";
   ASSERT_EQ(longest.size(), kMaxDeepLinkBytes);

@@ -244,7 +244,9 @@ TEST_F(Services, PurchasesFollowTheVerificationSwitch) {
   a = verify("GPA.1", receipt2);  // a repeated order is rejected
   EXPECT_EQ(a.code(), 2);
   EXPECT_TRUE(a.data()["code"].is_number_integer());
-  EXPECT_EQ(a.data()["errorMsg"], "訂單重複或驗證失敗");
+  // The refusal's title and message as the client's dialog shows them.
+  EXPECT_EQ(a.data()["errorTitle"], "訂單重複或驗證失敗");
+  EXPECT_EQ(a.data()["errorMsg"], "請通知客服人員為您處理");
   // The same receipt pays once, under any other order id and in any spelling.
   EXPECT_EQ(verify("GPA.2", receipt1).code(), 2);
   for (const char* variant : {" eyJvcmRlciI6MX0=\n", "\"eyJvcmRlciI6MX0=\"", "eyJvcmRl\r\nciI6MX0="})
@@ -276,10 +278,11 @@ TEST_F(Services, PurchasesFollowTheVerificationSwitch) {
 // A grant lost before it was saved is verified again by its own buyer; every other repeat, and
 // every repeat after the notice, is refused as received.
 TEST_F(Services, PurchaseRepeatsAndNoticesFollowTheOrdersOwner) {
-  const auto verify = [&](const char* uid, const char* did, const std::string& order, const std::string& receipt) {
+  const auto verify = [&](const char* uid, const char* did, const std::string& order, const std::string& receipt,
+                          const std::string& user = "{}", const char* product = "gem_pack_1") {
     return http.post(api("iap/"), {{"action", "verify_iap"}, {"language", "zh_tw"}, {"os", "android"}, {"version", "0.938"},
-                                   {"uid", uid}, {"did", did}, {"user", "{}"}, {"receipt", receipt}, {"orderId", order},
-                                   {"productId", "gem_pack_1"}, {"packageName", "morvane.android"}});
+                                   {"uid", uid}, {"did", did}, {"user", user}, {"receipt", receipt}, {"orderId", order},
+                                   {"productId", product}, {"packageName", "morvane.android"}});
   };
   const auto notify = [&](const char* uid, const char* did, const std::string& order, const char* after) {
     return http.post(api("iap/"), {{"action", "notify_iap_receive_success"}, {"language", "zh_tw"}, {"os", "android"},
@@ -295,14 +298,23 @@ TEST_F(Services, PurchaseRepeatsAndNoticesFollowTheOrdersOwner) {
     const char* did;
     std::string order, receipt;
     int code;
+    std::string user = "{}";
+    const char* product = "gem_pack_1";
   };
   for (const Case& c : std::vector<Case>{
            {"the buyer again, before the notice", "1", "1", "GPA.7", receipt, 1},
            {"the buyer again, order spelled with quotes", "1", "1", "\"GPA.7 \"", receipt, 1},
+           {"the buyer again, order with spaces around it", "1", "1", " GPA.7\t", receipt, 1},
+           {"the buyer again, with a record that holds the order", "1", "1", "GPA.7", receipt, 21007,
+            R"({"gem":120,"iapGranted":["GPA.6"," GPA.7"]})"},
+           {"the buyer again, naming another product", "1", "1", "GPA.7", receipt, 21007, "{}", "gem_pack_9"},
            {"the same order with another receipt", "1", "1", "GPA.7", other, 21007},
            {"the receipt under another order", "1", "1", "GPA.8", receipt, 21007},
            {"another player", "2", "2", "GPA.7", receipt, 21007}})
-    EXPECT_EQ(repeatCode(verify(c.uid, c.did, c.order, c.receipt)), c.code) << c.what;
+    EXPECT_EQ(repeatCode(verify(c.uid, c.did, c.order, c.receipt, c.user, c.product)), c.code) << c.what;
+  // An order id is a store's id: empty, inner spaces or control characters are no order.
+  for (const char* bad : {"  ", "GPA 7", "GPA.7\x01", "\"\""})
+    EXPECT_EQ(verify("1", "1", bad, other).error(), "invalid_field") << bad;
 
   // The notice: only from the order's own account and device, and only once.
   EXPECT_EQ(notify("2", "2", "GPA.7", "{\"gem\":9}").error(), "order_not_found");

@@ -2,6 +2,7 @@
 // with its dialog, the grant, the pacing, crashes with the store handing the purchase back, receipts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -349,6 +350,97 @@ TEST_F(PurchaseWorld, PurchaseCrashedAfterItsNoticeIsConsumedWithoutASecondGrant
   EXPECT_EQ(stat("iapCountTotal"), 1);
   ASSERT_EQ(eng::store().consumed().size(), 1u);
   EXPECT_EQ(eng::store().consumed()[0].orderId, order);
+}
+
+// Wherever the app ends between the payment and the end of `buy`, the restart settles the purchase
+// and the goods arrive once: the order id is saved with the goods, so a purchase handed back whose
+// order the record holds is only noticed and consumed, however the store spells its id.
+using PurchaseOnce = PurchaseWorld;
+
+TEST_F(PurchaseOnce, WhereverTheAppStops) {
+  struct Case {
+    const char* what;
+    std::function<void(PurchaseWorld&)> arrange;  // where the app will end
+    std::function<bool(PurchaseWorld&)> ended;    // it has ended there
+    bool handedBack;                              // the store still holds the purchase
+    std::string spelling = "";                    // appended to the order id the store hands back
+  };
+  std::size_t errors = 0;
+  const auto crashed = [&errors](PurchaseWorld& w) { return w.rig.rt.engine.unhandledErrorCount() > errors; };
+  const auto noticeLost = [](PurchaseWorld& w) {
+    w.rig.server.switches().setFault("iap/#notify_iap_receive_success", {.kind = Fault::Kind::Status500});
+    eng::store().crashOnNext("consumePurchase");
+  };
+  const std::vector<Case> cases = {
+      {"before the grant is saved",
+       [](PurchaseWorld& w) {
+         w.user().define("add", [](User&, const Json&) -> Json { throw std::runtime_error("the app ends here"); });
+       },
+       crashed, true},
+      {"after the save, before the notice reaches the server", noticeLost, crashed, true},
+      {"before the notice, the id handed back with spaces", noticeLost, crashed, true, " \t"},
+      {"after the notice, before the consume", [](PurchaseWorld&) { eng::store().crashOnNext("consumePurchase"); },
+       crashed, true},
+      {"after the consume", [](PurchaseWorld&) {}, [](PurchaseWorld& w) { return w.shown("dialog.thanks"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors = rig.rt.engine.unhandledErrorCount();
+    const double gems = user().data().gem(), count = stat("iapCountTotal");
+    c.arrange(*this);
+    startBuy("gem_120");
+    ASSERT_TRUE(until([&] { return c.ended(*this); }));
+    const std::string order = iap->event.orderId;
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(eng::store().isOutstanding(sku("gem_120")), c.handedBack);
+    rig.server.switches().clearFaults();
+    for (auto& t : eng::store().ledger()->outstanding) t.orderId += c.spelling;
+    storyboard().hideOverlay();
+    driver.advance(1000);
+    restart();
+    ASSERT_TRUE(until([&] { return !eng::store().isOutstanding(sku("gem_120")) && !iap->isRecovering(); }));
+    driver.advance(500);
+    EXPECT_EQ(user().data().gem(), gems + 120);
+    EXPECT_EQ(stat("iapCountTotal"), count + 1);
+    EXPECT_EQ(coinOf(saved("_USER.es")), user().data().coin());
+    const Json granted = user().data().attrs.get("iapGranted");
+    EXPECT_EQ(std::count(granted.begin(), granted.end(), Json(order)), 1) << granted.dump();
+    EXPECT_FALSE(scene("dialog.thanks"));
+    // The order service has its notice, and the next purchase is one of its own.
+    EXPECT_TRUE(until([&] { return !serverField("SELECT user_after FROM purchases WHERE order_id = ?", order).empty(); }));
+    EXPECT_EQ(buy("gem_120").code, 1);
+    EXPECT_EQ(user().data().gem(), gems + 240);
+  }
+}
+
+// The store hands an old purchase back around the frame a new one starts (the new one started
+// before, in and after that frame): both are settled, the old one first, and the lock overlay goes.
+TEST_F(PurchaseOnce, BuyAndRecoveryInOneFrame) {
+  for (const int lead : {0, 1, 2, 3}) {
+    SCOPED_TRACE("frames after the restart: " + std::to_string(lead));
+    const double gems = user().data().gem(), count = stat("iapCountTotal");
+    const std::size_t consumed = eng::store().consumed().size(), errors = rig.rt.engine.unhandledErrorCount();
+    user().define("add", [](User&, const Json&) -> Json { throw std::runtime_error("the app ends here"); });
+    startBuy("gem_120");
+    ASSERT_TRUE(until([&] { return rig.rt.engine.unhandledErrorCount() > errors; }));
+    const std::string old = iap->event.orderId;
+    restart();  // the store hands the old purchase back at the next frame
+    for (int i = 0; i < lead; ++i) frame();
+    startBuy("gem_120");
+    ASSERT_TRUE(until([&] {
+      if (shown("dialog.thanks")) driver.tap(0, H() / 2 - 4);
+      return done && !iap->isRecovering();
+    })) << "the buy or the recovery never ended";
+    driver.advance(1000);
+    EXPECT_EQ(iap->event.code, 1);
+    EXPECT_NE(iap->event.orderId, old);
+    EXPECT_EQ(user().data().gem(), gems + 240);
+    EXPECT_EQ(stat("iapCountTotal"), count + 2);
+    EXPECT_FALSE(eng::store().isOutstanding(sku("gem_120")));
+    EXPECT_FALSE(driver.exists("iapLock")) << "the lock overlay is gone";
+    ASSERT_EQ(eng::store().consumed().size(), consumed + 2);
+    EXPECT_EQ(eng::store().consumed()[consumed].orderId, old) << "the old purchase first";
+  }
 }
 
 TEST_F(PurchaseWorld, PurchaseAlreadyOwnedIsVerifiedAndGrantedOrConsumedOnce) {

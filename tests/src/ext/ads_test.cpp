@@ -217,10 +217,12 @@ struct AdsGiftRewardNet : AdsGift {
 };
 
 TEST_F(AdsGiftRewardNet, ManyReadyQuestionsScheduleOneLoad) {
-  for (int i = 0; i < 50; ++i) {
+  // Asked every frame for 1.5 s: the questions do not put the load off, it comes after 1 s.
+  for (int i = 0; i < 90; ++i) {
     EXPECT_FALSE(ads.isReady());
     rt.engine.step();
   }
+  EXPECT_EQ(sdks.rewardNet.count("load"), 1);
   driver.advance(1000);
   EXPECT_EQ(sdks.rewardNet.count("load"), 1);
   EXPECT_EQ(reward->status, "loading");

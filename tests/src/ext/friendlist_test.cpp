@@ -180,6 +180,28 @@ TEST_F(FriendListTest, TheWeekStartsOnMondayAtMidnightAndASundaySnapshotGivesWay
   EXPECT_FALSE(list.getRankList(std::nullopt).has_value());
 }
 
+// A snapshot stamped after now (the clock set back since) tells no week: it is taken again, as a
+// friend list stamped in the future is fetched again.
+TEST_F(FriendListTest, ASnapshotStampedInTheFutureIsReplaced) {
+  Json old = rows(), current = rows();
+  old[1]["lv"] = 1;
+  current[1]["lv"] = 9;
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "from the file" : "from memory");
+    morvane::fileLayer().delete_("rank_list.es", "doc");
+    setClock(31, 12);
+    FriendList list;
+    ASSERT_EQ(list.getRankList(old).value()[1]["lv"], 1);
+    if (fromFile) eng::io::setModification(*morvane::fileLayer().getPath("rank_list.es", "doc"), now + 3 * 86400);
+    setClock(29, 9);  // the clock goes back two days: the same week, before the snapshot
+    FriendList fresh;
+    FriendList& used = fromFile ? fresh : list;  // a new run reads the file; this one has it in memory
+    EXPECT_EQ(used.getRankList(current).value()[1]["lv"], 9);
+    EXPECT_EQ(used.lastRankListTime, rig.rt.engine.wall().now());
+    EXPECT_EQ(used.getRankList(old).value()[1]["lv"], 9) << "and kept from then on";
+  }
+}
+
 TEST_F(FriendListTest, AfterClearCacheNothingIsLeftAndTheNextSnapshotIsNew) {
   FriendList list;
   saveFriends(rows(), now - 10);

@@ -37,7 +37,7 @@ TEST_F(UserRecordTest, DefaultRecordFollowsTheTablesAndHoldsTheSetsOwnRows) {
             (std::vector<std::string>{"dversion", "uid",   "fbid",  "btoken",  "gender", "locale", "timezone",
                                       "name",     "nick",  "lv",    "exp",     "sp",     "chatlv", "lang",
                                       "rtid",     "luck",  "lottery", "gem",   "coin",   "game",   "jobs",
-                                      "collection", "series", "bank", "freePrize", "env", "bossLog"}));
+                                      "collection", "series", "bank", "freePrize", "env", "bossLog", "iapGranted"}));
   EXPECT_EQ(r.coin(), 200);
   EXPECT_EQ(r.gem(), 0);
   EXPECT_EQ(r.lv(), 1);
@@ -379,6 +379,10 @@ TEST_F(PackedUserTest, TamperedSavedRecordsKeepTheDefaults) {
        [](User& u) { EXPECT_EQ(u.get("collection"), Json::array()); }},
       {"bossLog of three", [](Json& p) { p["bossLog"] = {1, 2, 3}; },
        [](User& u) { EXPECT_EQ(u.get("bossLog"), Json::array()); }},
+      {"iapGranted a text", [](Json& p) { p["iapGranted"] = "GPA.1"; },
+       [](User& u) { EXPECT_EQ(u.get("iapGranted"), Json::array()); }},
+      {"iapGranted with stray ids", [](Json& p) { p["iapGranted"] = {"GPA.1", 7, "", nullptr, "GPA.2"}; },
+       [](User& u) { EXPECT_EQ(u.get("iapGranted"), Json::array({"GPA.1", "GPA.2"})); }},
       {"game a list", [](Json& p) { p["game"] = Json::array(); },
        [](User& u) { EXPECT_EQ(u.get("game"), Json::object()); }},
       {"game.lose unreadable", [](Json& p) { p["game"] = {{"lose", "inf"}, {"uid", "9"}}; },
