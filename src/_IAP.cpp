@@ -476,7 +476,12 @@ void Iap::grant(const std::string& id, const Json& product, const eng::StoreTran
   // The order id goes into the record with the goods: one save holds both or neither, so a
   // purchase handed back after it is known as granted.
   markGranted(record, transaction.orderId);
-  user.save();
+  if (!user.save()) {
+    // The goods are not on disk: no notice and no settling, so the store hands the purchase back at
+    // the next start and it is granted then, once.
+    log("grant not saved, order " + lastFour(transaction.orderId) + " left with the store");
+    return;
+  }
   notifyReceive(transaction.orderId);
   // Only now, with the goods saved, may the store forget the purchase.
   settleTransaction(transaction);

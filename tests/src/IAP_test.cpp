@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/device.hpp"
@@ -14,6 +15,7 @@
 #include "engine/services/game_services.hpp"
 #include "engine/services/store.hpp"
 #include "lib/_R.hpp"
+#include "lib/fileSystem.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui_core.hpp"
 #include "server/database.hpp"
@@ -366,6 +368,8 @@ TEST_F(PurchaseOnce, WhereverTheAppStops) {
     std::string spelling = "";                    // appended to the order id the store hands back
   };
   std::size_t errors = 0;
+  bool unwritable = false;
+  const auto writable = std::make_shared<morvane::FILE>(morvane::fileLayer());
   const auto crashed = [&errors](PurchaseWorld& w) { return w.rig.rt.engine.unhandledErrorCount() > errors; };
   const auto noticeLost = [](PurchaseWorld& w) {
     w.rig.server.switches().setFault("iap/#notify_iap_receive_success", {.kind = Fault::Kind::Status500});
@@ -381,6 +385,14 @@ TEST_F(PurchaseOnce, WhereverTheAppStops) {
       {"before the notice, the id handed back with spaces", noticeLost, crashed, true, " \t"},
       {"after the notice, before the consume", [](PurchaseWorld&) { eng::store().crashOnNext("consumePurchase"); },
        crashed, true},
+      {"the grant cannot be saved (the disk refuses every write)",
+       [&unwritable](PurchaseWorld&) {
+         auto files = std::make_shared<morvane::FILE>(morvane::fileLayer());
+         files->setWriteGate([](const std::string&) { return false; });
+         morvane::declareGlobal("_FILE", std::move(files));
+         unwritable = true;
+       },
+       [](PurchaseWorld& w) { return w.done; }, true},
       {"after the consume", [](PurchaseWorld&) {}, [](PurchaseWorld& w) { return w.shown("dialog.thanks"); }, false},
   };
   for (const Case& c : cases) {
@@ -394,6 +406,7 @@ TEST_F(PurchaseOnce, WhereverTheAppStops) {
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(eng::store().isOutstanding(sku("gem_120")), c.handedBack);
     rig.server.switches().clearFaults();
+    if (std::exchange(unwritable, false)) morvane::declareGlobal("_FILE", writable);
     for (auto& t : eng::store().ledger()->outstanding) t.orderId += c.spelling;
     storyboard().hideOverlay();
     driver.advance(1000);
