@@ -392,7 +392,11 @@ TEST_F(PurchaseOnce, WhereverTheAppStops) {
          morvane::declareGlobal("_FILE", std::move(files));
          unwritable = true;
        },
-       [](PurchaseWorld& w) { return w.done; }, true},
+       [](PurchaseWorld& w) {
+         if (w.shown("dialog.thanks")) w.driver.tap(0, H() / 2 - 4);
+         return w.done;
+       },
+       true},
       {"after the consume", [](PurchaseWorld&) {}, [](PurchaseWorld& w) { return w.shown("dialog.thanks"); }, false},
   };
   for (const Case& c : cases) {
