@@ -1,13 +1,27 @@
 // The task scheduler's cost: one frame step that resumes 1,000 waiting tasks, and each task's share
-// of that step (its resume, its wait and the scheduler's bookkeeping for it; more than a switch).
+// of that step (its resume, its wait and the scheduler's bookkeeping for it; more than a switch),
+// beside bare Boost.Context fibers doing only the switches.
 #include <benchmark/benchmark.h>
 
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+
 #include <chrono>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "lib/cowork.hpp"
 
 namespace {
+
+namespace ctx = boost::context;
+
+template <class Fn>
+double nsOf(Fn&& fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+}
 
 void startWaiting(int tasks, long& resumes) {
   for (int i = 0; i < tasks; ++i)
@@ -47,6 +61,80 @@ void BM_FrameStepResumingOneTask(benchmark::State& state) {
   benchmark::DoNotOptimize(resumes);
 }
 BENCHMARK(BM_FrameStepResumingOneTask)->Unit(benchmark::kNanosecond);
+
+// A bare program's switches: kTasks Boost.Context fibers on the same kind of stacks, each resumed in
+// turn and switching straight back, so one round is 1,000 resume-and-suspend pairs.
+class BareFibers {
+ public:
+  explicit BareFibers(int count) {
+    fibers_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      fibers_.emplace_back(std::allocator_arg, ctx::protected_fixedsize_stack(morvane::kTaskStackBytes),
+                           [this](ctx::fiber&& caller) {
+                             for (;;) {
+                               ++resumes;
+                               caller = std::move(caller).resume();
+                             }
+                             return std::move(caller);
+                           });
+    }
+    round();  // first runs: every fiber now waits in its loop
+  }
+  ~BareFibers() {
+    // Each fiber is unwound by Boost.Context when dropped while suspended.
+    fibers_.clear();
+  }
+  void round() {
+    for (auto& f : fibers_) f = std::move(f).resume();
+  }
+  long resumes = 0;
+
+ private:
+  std::vector<ctx::fiber> fibers_;
+};
+
+// One task's step among 1,000 waiting tasks (its resume, its wait and the scheduler's work for it)
+// beside a bare fiber switch pair among 1,000 bare fibers, the two timed in turn in the same run.
+// The benchmark's time is the frame step of 1,000 tasks; ratio_to_bare is ours over the bare round.
+void BM_TaskStep(benchmark::State& state) {
+  constexpr int kTasks = 1000;
+  eng::Engine engine;
+  long resumes = 0;
+  startWaiting(kTasks, resumes);
+  engine.step();
+  BareFibers bare(kTasks);
+  const long before = resumes;
+  const long bareBefore = bare.resumes;
+  // The two alternate in blocks, so that each runs with its own memory warm as it would alone.
+  constexpr int kBlock = 16;
+  double oursNs = 0, bareNs = 0;
+  long bareRounds = 0;
+  int inBlock = 0;
+  auto bareBlock = [&] {
+    bareNs += nsOf([&] {
+      for (int i = 0; i < inBlock; ++i) bare.round();
+    });
+    bareRounds += inBlock;
+    inBlock = 0;
+  };
+  for (auto _ : state) {
+    const double ours = nsOf([&] { engine.step(); });
+    oursNs += ours;
+    state.SetIterationTime(ours / 1e9);
+    if (++inBlock == kBlock) bareBlock();
+  }
+  bareBlock();  // as many bare rounds as frame steps
+  const double pairs = static_cast<double>(state.iterations()) * kTasks;
+  const double barePairs = static_cast<double>(bareRounds) * kTasks;
+  if (static_cast<double>(resumes - before) != pairs || static_cast<double>(bare.resumes - bareBefore) != pairs) {
+    state.SkipWithError("a task or a bare fiber was not resumed");
+    return;
+  }
+  state.counters["ns_per_task_step"] = oursNs / pairs;
+  state.counters["bare_switch_ns"] = bareNs / barePairs;
+  state.counters["ratio_to_bare"] = (oursNs / pairs) / (bareNs / barePairs);
+}
+BENCHMARK(BM_TaskStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,15 +1,19 @@
-// The renderer at 640 x 1136 (scale 2), each benchmark beside a bare cairo drawing of the same
-// objects in the same run (plain cairo and pango calls, every object every frame, nothing kept
-// but the decoded images and text layouts), printed as bare_cairo_ms and the ratio.
+// The renderer at 640 x 1136 (scale 2). The benchmarks of frames that draw something are set beside
+// a bare cairo drawing of the same objects in the same run (plain cairo and pango calls, every object
+// every frame, nothing kept but the decoded images and text layouts), printed as bare_cairo_ms and
+// ratio_to_bare; a frame in which nothing changed has no bare counterpart worth a ratio.
 //
 // The busy screen: about 150 objects over a slanted full-screen gradient (the demo's background):
 // a static background (the gradient and 40 gradient tiles) and, loose on the stage, 40 Chinese
 // labels, 20 images, 30 objects turned, blended circles, a clipping container and a masked image.
-// - BM_BusyScreenFullFrame: one object moves and the whole frame is drawn again (forced).
+// - BM_BusyScreenFullFrame: one object moves and the whole frame is drawn again (forced; the static
+//   subtrees come from their cached layers).
+// - BM_BusyScreenAllMoving: every object moves each frame, so nothing drawn can be kept; the bare
+//   drawing of each frame is timed right after ours.
 // - BM_BusyScreenUnchanged: a frame in which nothing changed.
-// - BM_OneButtonPulseFrame: a 200 x 60 button pulses each frame; also prints the full redraw of the
-//   same screen (full_redraw_ms, every eighth frame, so "Time" holds those too) and the share of it
-//   the frame costs (ratio_to_full, from the medians).
+// - BM_OneButtonPulseFrame: a 200 x 60 button pulses each frame ("Time" is the pulse frame alone);
+//   also prints the full redraw of the same screen (full_redraw_ms, timed every eighth frame but
+//   not counted in "Time") and the share of it the frame costs (ratio_to_full, from the medians).
 // - BM_DemoScreenFrame: the demo scenes at rest (the quiz scene with its result dialog, the welcome
 //   scene hidden behind it still turning its coin): a frame step and its render.
 #include <benchmark/benchmark.h>
@@ -182,6 +186,7 @@ struct BusyScreen {
   eng::Engine engine;
   eng::Renderer renderer;
   std::shared_ptr<eng::Rect> mover;
+  std::vector<eng::DisplayPtr> all;  // every object placed, in drawing order
   int objects = 0;
 
   BusyScreen() {
@@ -192,6 +197,7 @@ struct BusyScreen {
       o->setPosition(x, y);
       o->setRotation(turn);
       parent.insert(o);
+      all.push_back(o);
       ++objects;
     };
     auto background = std::make_shared<eng::Group>();
@@ -264,6 +270,14 @@ void timeFrames(benchmark::State& state, eng::Renderer& renderer, const eng::Dis
   report(state, renderer, root, ms);
 }
 
+// Times `frame` per iteration alone (a frame that draws nothing has no bare counterpart).
+template <class Fn>
+void timeQuietFrames(benchmark::State& state, Fn frame) {
+  std::vector<double> ms;
+  for (auto _ : state) ms.push_back(msOf(frame));
+  state.counters["median_ms"] = median(ms);
+}
+
 void BM_BusyScreenFullFrame(benchmark::State& state) {
   BusyScreen screen;
   double x = 0;
@@ -275,10 +289,31 @@ void BM_BusyScreenFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyScreenFullFrame)->Unit(benchmark::kMillisecond);
 
+void BM_BusyScreenAllMoving(benchmark::State& state) {
+  BusyScreen screen;
+  BareCairo bare(screen.renderer);
+  std::vector<double> ms, bareMs;
+  int n = 0;
+  for (auto _ : state) {
+    // Each object sways a pixel to and fro about where it was placed, so every one moves each frame.
+    const double dx = ++n % 2 ? 1 : -1;
+    for (const auto& o : screen.all) o->setX(o->x() + dx);
+    ms.push_back(msOf([&] { benchmark::DoNotOptimize(screen.renderer.render(eng::stage())); }));
+    bareMs.push_back(bare.frameMs(eng::stage()));
+    state.SetIterationTime(ms.back() / 1e3);
+  }
+  if (screen.renderer.framesDrawn() < static_cast<std::uint64_t>(state.iterations()))
+    state.SkipWithError("a frame was not drawn");
+  state.counters["median_ms"] = median(ms);
+  state.counters["bare_cairo_ms"] = median(bareMs);
+  state.counters["ratio_to_bare"] = median(ms) / median(bareMs);
+  state.counters["objects"] = screen.objects;
+}
+BENCHMARK(BM_BusyScreenAllMoving)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_BusyScreenUnchanged(benchmark::State& state) {
   BusyScreen screen;
-  timeFrames(state, screen.renderer, eng::stage(),
-             [&] { benchmark::DoNotOptimize(screen.renderer.render(eng::stage())); });
+  timeQuietFrames(state, [&] { benchmark::DoNotOptimize(screen.renderer.render(eng::stage())); });
 }
 BENCHMARK(BM_BusyScreenUnchanged)->Unit(benchmark::kMillisecond);
 
@@ -304,6 +339,7 @@ void BM_OneButtonPulseFrame(benchmark::State& state) {
   for (auto _ : state) {
     pulse();
     ms.push_back(msOf([&] { benchmark::DoNotOptimize(screen.renderer.render(eng::stage())); }));
+    state.SetIterationTime(ms.back() / 1e3);
     if (ms.size() % 8 == 0) {
       pulse();
       full.push_back(msOf([&] { screen.renderer.render(eng::stage(), true); }));
@@ -313,7 +349,7 @@ void BM_OneButtonPulseFrame(benchmark::State& state) {
   state.counters["full_redraw_ms"] = median(full);
   state.counters["ratio_to_full"] = state.counters["median_ms"] / median(full);
 }
-BENCHMARK(BM_OneButtonPulseFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneButtonPulseFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DemoScreenFrame(benchmark::State& state) {
   eng::Engine engine;
@@ -326,7 +362,7 @@ void BM_DemoScreenFrame(benchmark::State& state) {
     renderer.render(eng::stage());
   }
   const auto drawn = renderer.framesDrawn();
-  timeFrames(state, renderer, eng::stage(), [&] {
+  timeQuietFrames(state, [&] {
     engine.step();
     benchmark::DoNotOptimize(renderer.render(eng::stage()));
   });
