@@ -150,7 +150,7 @@ void applyEnvelope(HttpEvent& e) {
       e.errorTitle = _("請稍候再試");
     }
   } else if (code == 3) {
-    setError(e, "server_maintenance", "停機維護中, 請稍候再試", "非常抱歉");
+    setError(e, "server_maintenance", "停機維護中，請稍候再試", "非常抱歉");
     overrideFromData(e, data);
   }
   if (!e.isError && !data) setError(e, "server_data_is_nil", "伺服器回應格式錯誤", "請稍候再試");

@@ -102,7 +102,7 @@ std::optional<Json> parseRecord(std::string_view text) {
 }
 
 void refuseField(const std::string& name) {
-  throw Refusal{"invalid_field", "欄位錯誤: " + name, "請稍候再試"};
+  throw Refusal{"invalid_field", "欄位錯誤：" + name, "請稍候再試"};
 }
 
 std::optional<std::string> Fields::text(const std::string& name) const {

@@ -127,7 +127,7 @@ TEST_F(Http, EnvelopeCodesAndShapesClassifyRowByRow) {
       {R"({"code":2,"data":{"errorMsg":"M","errorTitle":"T"}})", true, false, false, true, "json_code_2", "M", "請稍候再試"},
       {R"({"code":"2","data":{}})", true, false, false, true, "json_code_2", "伺服器處理錯誤", "請稍候再試"},
       {R"({"code":2})", true, false, true, true, "server_data_is_nil", "伺服器回應格式錯誤", "請稍候再試"},
-      {R"({"code":3,"data":{}})", true, false, true, false, "server_maintenance", "停機維護中, 請稍候再試", "非常抱歉"},
+      {R"({"code":3,"data":{}})", true, false, true, false, "server_maintenance", "停機維護中，請稍候再試", "非常抱歉"},
       {R"({"code":3,"data":{"errorMsg":"M"}})", true, false, true, false, "server_maintenance", "M", "非常抱歉"},
       {R"({"code":7,"data":"x"})", true, false, false, false, "", "", ""},
       {R"({"data":{}})", true, false, false, false, "", "", ""},

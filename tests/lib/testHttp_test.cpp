@@ -104,7 +104,7 @@ TEST_F(HttpSelfCheck, test_http_error_check) {
       {"json_code_0", true, true, {}, "json_code_0", "伺服器回傳錯誤"},
       {"php_error", true, true, {}, {}, "伺服器回應格式錯誤"},
       {"server_custom_error", true, true, {}, "server_custom_error", {}},
-      {"server_maintenance", true, true, {}, "server_maintenance", "停機維護中, 請稍候再試"},
+      {"server_maintenance", true, true, {}, "server_maintenance", "停機維護中，請稍候再試"},
       {"server_maintenance_custom_error", true, true, {}, "server_maintenance", "17:30~19:30進行停機維護\n造成不便，敬請見諒"},
       {"server_failed", true, false, true, "server_failed", "伺服器處理錯誤"},
       {"server_data_is_nil", true, true, {}, "server_data_is_nil", "伺服器回應格式錯誤"},

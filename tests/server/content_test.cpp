@@ -1,10 +1,14 @@
-// The local server's written content: the size and spread of the question bank, and the recorded
-// opponents' looks.
+// The local server's written content: the size and spread of the question bank, no fact asked twice,
+// and the recorded opponents' looks.
+#include "engine/text/utf8.hpp"
 #include "tests/server/http.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace morvane::test {
 namespace {
@@ -51,6 +55,57 @@ TEST(Content, NoQuestionRepeatsAndEveryOptionDiffers) {
     }
     EXPECT_EQ(options.size(), 4u) << q.id << ": " << q.q;
   }
+}
+
+bool isPunctuation(char32_t c) {
+  if (c < 0x80) return !std::isalnum(static_cast<int>(c));
+  return (c >= 0x2000 && c <= 0x303F) || c == 0x30FB || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF0F) ||
+         (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
+}
+
+std::set<char32_t> charactersOf(const std::string& text) {
+  std::set<char32_t> out;
+  for (char32_t c : eng::utf8::codepoints(text))
+    if (!isPunctuation(c)) out.insert(c);
+  return out;
+}
+
+// The same fact is not asked twice, in one subject or across subjects: no two questions share their
+// answer and most of their wording. Wording is compared on the characters that tell a question
+// apart; the frame every question is built from (哪、一、個、是、什、麼 …), any character found in more
+// than 3% of the bank, is left out. A pair is a repeat when at least four such characters, and at
+// least 60% of the shorter question's, are shared.
+TEST(Content, NoFactIsAskedTwice) {
+  const server::QuestionBank bank(kContent + "/qdb/zh_tw_2", server::loadCategories(kContent));
+  const std::vector<server::Question>& all = bank.all();
+  std::vector<std::set<char32_t>> chars;
+  std::map<char32_t, std::size_t> questionsWith;
+  for (const server::Question& q : all) {
+    chars.push_back(charactersOf(q.q));
+    for (char32_t c : chars.back()) ++questionsWith[c];
+  }
+  const std::size_t frame = all.size() * 3 / 100;
+  for (auto& set : chars) std::erase_if(set, [&](char32_t c) { return questionsWith[c] > frame; });
+
+  std::map<std::string, std::vector<std::size_t>> byAnswer;
+  for (std::size_t i = 0; i < all.size(); ++i) byAnswer[trimmed(all[i].o[0])].push_back(i);
+  int pairs = 0;
+  for (const auto& [answer, indices] : byAnswer) {
+    for (std::size_t x = 0; x < indices.size(); ++x) {
+      for (std::size_t y = x + 1; y < indices.size(); ++y) {
+        const server::Question &a = all[indices[x]], &b = all[indices[y]];
+        const auto &ca = chars[indices[x]], &cb = chars[indices[y]];
+        const std::size_t shared = static_cast<std::size_t>(
+            std::count_if(ca.begin(), ca.end(), [&](char32_t c) { return cb.contains(c); }));
+        const std::size_t shorter = std::min(ca.size(), cb.size());
+        ++pairs;
+        EXPECT_FALSE(shared >= 4 && shared * 10 >= shorter * 6)
+            << a.c2 << " " << a.id << " 「" << a.q << "」 and " << b.c2 << " " << b.id << " 「" << b.q << "」 both answer "
+            << answer << " with " << shared << " of " << shorter << " telling characters in common";
+      }
+    }
+  }
+  EXPECT_GT(pairs, 50) << "answers shared between questions are compared";
 }
 
 // Recorded opponents wear avatars of the sellable bosses (rows 11 to 91 without the deities, which

@@ -29,7 +29,7 @@ Json dataOf(const HttpEvent& e) {
 
 bool failed(const HttpEvent& e) { return e.isError || e.isFailed; }
 
-std::string messageOf(const HttpEvent& e) { return e.errorMsg + ", " + e.errorTitle; }
+std::string messageOf(const HttpEvent& e) { return e.errorMsg + "，" + e.errorTitle; }
 
 std::string joinErrorText(const std::string& error) {
   if (error == "room_is_full") return "已達人數上限";
@@ -91,13 +91,13 @@ struct Run {
       const HttpEvent e = hooks.setInvite(Json{{"mode", mode.mode}});
       if (failed(e)) return error(messageOf(e));
       const std::string iid = text(dataOf(e).value("iid", Json()));
-      if (iid.empty()) return error("錯誤的對戰代碼");
+      if (iid.empty()) return error("錯誤的邀請碼");
       game.iid = iid;
     } else {
       const HttpEvent e = hooks.getInvite(*game.iid);
       if (failed(e)) return error(messageOf(e));
       const Json rid = dataOf(e).value("rid", Json());
-      if (rid.is_null()) return error("錯誤的對戰代碼");
+      if (rid.is_null()) return error("錯誤的邀請碼");
       game.rid = text(rid);
     }
     // 3. Kicked from this match before: no room is joined.

@@ -39,13 +39,13 @@ void execMatch(MatchDialogScreen& dialog) {
 
   User& user = USER();
   const HttpEvent locked = lockUserRecord(user);
-  if (locked.isError || locked.isFailed) return dialog.showError(locked.errorMsg + ", " + locked.errorTitle);
+  if (locked.isError || locked.isFailed) return dialog.showError(locked.errorMsg + "，" + locked.errorTitle);
 
   WAIT(type == "player" ? dice(500, 2000) : dice(100, 500));
 
   const std::shared_ptr<GameRecord> fetched = SESSION().getQuiz();
   GameRecord& game = fetched ? *fetched : GAME();
-  if (game.isError) return dialog.showError(game.errorMsg + ", " + game.errorTitle);
+  if (game.isError) return dialog.showError(game.errorMsg + "，" + game.errorTitle);
 
   // From here to the save nothing waits: the fee and the pre-booked loss reach the disk in the frame
   // in which they are taken, marked unsynced, so killing the app cannot erase them.

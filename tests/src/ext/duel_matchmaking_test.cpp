@@ -160,7 +160,7 @@ TEST_F(DuelMatchmaking, Refusals) {
   EXPECT_FALSE(table(a).contains("pb"));
   // Unknown codes.
   Player& u = guest("u", "", "999999");
-  EXPECT_EQ(errors(u), (std::vector<std::string>{"錯誤的對戰代碼"}));
+  EXPECT_EQ(errors(u), (std::vector<std::string>{"錯誤的邀請碼"}));
   // A running match: stepNo 1 refuses; absent or 0 admits (the opener's table has 0).
   cluster.with(*a.c, [] { NET().setRoomInfo(Json{{"stepNo", 1}, {"stepAction", "game_start"}}); });
   cluster.advance(100);
@@ -272,7 +272,7 @@ TEST_F(DuelMatchmaking, FailedOpeningReleasesTheCode) {
   a.quizsetFails = true;
   start(a, std::nullopt);
   cluster.advance(1500);
-  EXPECT_EQ(errors(a), (std::vector<std::string>{"連線伺服器錯誤, 請稍候再試"}));
+  EXPECT_EQ(errors(a), (std::vector<std::string>{"連線伺服器錯誤，請稍候再試"}));
   EXPECT_FALSE(Invites::bound(invites->rid["123456"]));
   EXPECT_EQ(invites->sets.back(), (Json{{"iid", "123456"}, {"rid", 0}}));
 }

@@ -288,7 +288,7 @@ TEST_F(LiveMatchmaking, HostInviteFailureShowsMessageAndTitle) {
   Player& host = add("h");
   start(host, std::nullopt);
   cluster.advance(500);
-  EXPECT_EQ(errors(host), (std::vector<std::string>{"連線伺服器錯誤, 請稍候再試"}));
+  EXPECT_EQ(errors(host), (std::vector<std::string>{"連線伺服器錯誤，請稍候再試"}));
   EXPECT_EQ(cluster.hub().core().roomCount(), 0u);
 }
 
@@ -340,7 +340,7 @@ TEST_F(LiveMatchmaking, FailedOpeningReleasesTheCode) {
   host.quizsetFails = true;
   start(host, std::nullopt);
   cluster.advance(1500);
-  EXPECT_EQ(errors(host), (std::vector<std::string>{"連線伺服器錯誤, 請稍候再試"}));
+  EXPECT_EQ(errors(host), (std::vector<std::string>{"連線伺服器錯誤，請稍候再試"}));
   EXPECT_FALSE(Invites::bound(invites->rid["123456"]));
   EXPECT_EQ(invites->sets.back()["rid"], 0);
   EXPECT_FALSE(connected(host));  // and the room is left

@@ -189,10 +189,10 @@ const std::vector<Case>& cases() {
        "", "disconnect", kStart - kBet - 140, false, Json::parse("[[0,11]]"), true},
       {"question fetch answered 500",
        [](Run& r) { ASSERT_TRUE(r.c->stepUntil([&] { return !standInLog().of("dialog.match", "showError").empty(); }, 900)); },
-       "伺服器回應錯誤, 請稍候再試", "", kStart, true, nullptr, true},
+       "伺服器回應錯誤，請稍候再試", "", kStart, true, nullptr, true},
       {"reservation refused",
        [](Run& r) { ASSERT_TRUE(r.c->stepUntil([&] { return !standInLog().of("dialog.match", "showError").empty(); }, 900)); },
-       "帳號目前在其他裝置上進行比賽中, 請稍候再登入", "", kStart, false, nullptr, false},
+       "帳號目前在其他裝置上進行比賽中，請稍候再登入", "", kStart, false, nullptr, false},
       {"engine dropped after the booking is saved, restarted on the same documents",
        [](Run& r) {
          ASSERT_TRUE(r.c->stepUntil([&] { return !standInLog().of("dialog.match", "showVs").empty(); }, 900));

@@ -90,7 +90,7 @@ TEST_F(StageModeMatchmaking, ARefusedReservationTakesNothingAndConfirmReturnsToT
   stageMatch("taipei");
   open();
   ASSERT_TRUE(stepUntil([&] { return !calls("dialog.match", "showError").empty(); }, 600));
-  EXPECT_EQ(status(), "帳號目前在其他裝置上進行比賽中, 請稍候再登入");
+  EXPECT_EQ(status(), "帳號目前在其他裝置上進行比賽中，請稍候再登入");
   EXPECT_EQ(requestAt("quiz/"), -1);
   EXPECT_EQ(rec().coin(), 500);
   auto label = std::dynamic_pointer_cast<eng::Text>(driver.find("dialog.match.btnCancel.label"));
@@ -112,7 +112,7 @@ TEST_F(StageModeMatchmaking, AFetchFailureAfterTheReservationChangesNoBelongings
   open();
   ASSERT_TRUE(stepUntil([&] { return !calls("dialog.match", "showError").empty(); }, 900));
   EXPECT_GT(requestAt("lock_user"), 0);
-  EXPECT_NE(status().find(", "), std::string::npos) << status();
+  EXPECT_NE(status().find("，"), std::string::npos) << status();
   EXPECT_EQ(rec().coin(), 500);
   EXPECT_EQ(items("booster_ans"), 2);
   EXPECT_EQ(items("ticket"), 1);
