@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
   eng::Window window;
   if (!headless) {
     const eng::WindowOptions wo{.title = "Morvane", .frameWidth = eng::device().pixelWidth(),
-                                .frameHeight = eng::device().pixelHeight(), .windowScale = 0.75};
+                                .frameHeight = eng::device().pixelHeight(), .windowScale = 0.75,
+                                .suspendOnFocusLoss = opts.frames == 0};
     if (!window.open(wo, eng::engineHandlers(renderer))) {
       std::fprintf(stderr, "morvane: cannot open a window; run with --headless\n");
       return 1;

@@ -75,9 +75,9 @@ std::optional<SyncMarker> readSyncMarker() {
   const Json m = fileLayer().loadData(kMarkerFile, nullptr, "doc", true, false);
   if (!m.is_object()) return std::nullopt;
   const auto uid = m.find("uid");
-  const std::optional<double> saves = m.contains("saves") ? toNumber(m["saves"]) : std::nullopt;
-  if (uid == m.end() || !uid->is_string() || !saves || *saves <= 0) return std::nullopt;
-  return SyncMarker{uid->get<std::string>(), *saves};
+  const double saves = m.contains("saves") ? toNumber(m["saves"]).value_or(0) : 0;
+  if (uid == m.end() || !uid->is_string() || saves <= 0) return std::nullopt;
+  return SyncMarker{uid->get<std::string>(), saves};
 }
 
 void markUnsynced(const std::string& uid) {
