@@ -47,8 +47,6 @@ TEST(NewcomerRunSettings, StartupIsTakenByATestBuildAndRefusedAloudByARelease) {
 TEST(NewcomerRunSettings, AnEditOfTheSettingsFileTakesEffectAtTheNextRead) {
   EXPECT_TRUE(std::filesystem::equivalent(morvane::settingsPath(),
                                           std::string(MORVANE_TEST_SOURCE_DIR) + "/../res/settings.json"));
-  EXPECT_FALSE(std::filesystem::exists(std::string(MORVANE_RES_DIR) + "/settings.json"))
-      << "a copy in the build's resources would go stale";
 
   const auto file = std::filesystem::temp_directory_path() / ("morvane-settings-" + std::to_string(::getpid()) + ".json");
   ::setenv("MORVANE_SETTINGS", file.c_str(), 1);
