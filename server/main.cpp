@@ -12,13 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void onSignal(int) { stopRequested = 1; }
 
 int usage(std::FILE* to = stderr) {
   std::fprintf(to,
@@ -57,8 +53,13 @@ int main(int argc, char** argv) {
   }
   if (argc % 2 == 0 || port < 0 || port > 65535 || roomPort < -1 || roomPort > 65535) return usage();
   if (options.dataDir.empty()) options.dataDir = morvane::server::defaultDatabaseDir();
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
+  // Ctrl-C and SIGTERM stop the server. They are blocked here, before any server thread starts, so
+  // that every thread inherits the mask and the main thread alone takes them, in sigwait.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   try {
     morvane::server::LocalServer server(options);
     const int bound = server.start(port);
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
       std::printf("morvane-server rooms on ws://127.0.0.1:%d/\n", roomBound);
     }
     std::fflush(stdout);
-    while (!stopRequested) pause();
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
     if (rooms) rooms->stop();
     server.stop();
   } catch (const std::exception& e) {

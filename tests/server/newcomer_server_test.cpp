@@ -22,12 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ServerRun {
-  int status = -1;
+  int status = -1;  // the exit status; -2 when it did not stop on SIGTERM
   std::string output;
 };
 
 // Starts the server binary with `args`; reads its output until it has printed `lines` lines or
-// ended, then stops it (SIGTERM) and waits for it.
+// ended, then stops it (SIGTERM) and waits for it; one that has not ended 30 s later is killed.
 ServerRun runServer(std::vector<std::string> args, int lines) {
   int out[2];
   if (::pipe(out) != 0) return {};
@@ -52,7 +52,15 @@ ServerRun runServer(std::vector<std::string> args, int lines) {
   if (rc != 0) return run;
   ::kill(pid, SIGTERM);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 3000) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      run.status = -2;
+      return run;
+    }
+    ::usleep(10000);
+  }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
@@ -86,11 +94,19 @@ TEST(NewcomerRunServer, TheDatabaseStaysOutOfTheSeededContent) {
 TEST(NewcomerRunServer, TheBinaryRefusesTheContentFolderAndDefaultsToTheBuildTree) {
   const fs::path content = server::defaultContentDir();
   const bool hadDatabase = fs::exists(content / "server.sqlite");
-  const ServerRun refused = runServer({"--port", "0", "--data", content.string()}, 10);
+  // Two lines: a server that wrongly starts prints them and is stopped; a refusal prints one and ends.
+  const ServerRun refused = runServer({"--port", "0", "--data", content.string()}, 2);
   EXPECT_NE(refused.status, 0) << refused.output;
   EXPECT_NE(refused.output.find("content folder"), std::string::npos) << refused.output;
   EXPECT_EQ(fs::exists(content / "server.sqlite"), hadDatabase);
 
+  // Stopped by SIGTERM (or Ctrl-C) right after it starts, it ends cleanly, every time.
+  const fs::path fresh = fs::temp_directory_path() / ("morvane-stop-" + std::to_string(::getpid()));
+  for (int round = 0; round < 4; ++round) {
+    const ServerRun run = runServer({"--port", "0", "--data", (fresh / std::to_string(round)).string()}, 2);
+    EXPECT_EQ(run.status, 0) << "round " << round << ": " << run.output;
+  }
+  fs::remove_all(fresh);
   const ServerRun plain = runServer({"--port", "0"}, 2);
   EXPECT_EQ(plain.status, 0) << plain.output;
   EXPECT_NE(plain.output.find("morvane-server listening on http://127.0.0.1:"), std::string::npos) << plain.output;
