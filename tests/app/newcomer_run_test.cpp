@@ -51,7 +51,8 @@ bool has(const std::string& output, const std::string& part) { return output.fin
 // debug log (data sets, scenes) comes only when asked for, and --help says how.
 TEST(NewcomerRunLog, AStartPrintsItsStartUpLinesAndTheDebugLogOnlyWhenAsked) {
   const SettingsFile settings(Json::object(), "newcomer-log");
-  const std::string env = settings.env();
+  // The sanitizer build's own note on its suppressions is not the game's log.
+  const std::string env = "ASAN_OPTIONS=print_suppressions=0 " + settings.env();
   const auto quiet = runApp(env, "--headless --frames 120");
   ASSERT_EQ(quiet.status, 0) << quiet.output;
   const auto lines = linesOf(quiet.output);
@@ -98,7 +99,9 @@ TEST(NewcomerRunTestScenes, TheStartupSettingOpensTheMenuInATestBuildAndIsRefuse
 TEST(NewcomerRunWindow, FramesEndARunInAWindowOnAVirtualDisplay) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const SettingsFile settings(Json::object(), "newcomer-window");
-  const auto run = runApp(settings.env() + " xvfb-run -a -s '-screen 0 800x1000x24' timeout 120",
+  // SDL's X11 and D-Bus libraries, loaded and unloaded at run time, keep allocations that the
+  // sanitizer build's leak check reports without a name to suppress them by.
+  const auto run = runApp("ASAN_OPTIONS=detect_leaks=0 " + settings.env() + " xvfb-run -a -s '-screen 0 800x1000x24' timeout 120",
                           "--frames 120");
   EXPECT_EQ(run.status, 0) << run.output;  // 124: still running when the timeout came
   EXPECT_TRUE(has(run.output, "morvane: a phone of 640 x 1136 points shown at 480 x 852")) << run.output;
