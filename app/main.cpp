@@ -27,6 +27,7 @@ struct Options {
   bool headless = false;
   long frames = 0;  // 0 = until the window closes
   bool help = false;
+  bool debugLog = false;  // the developer's debug log (off: errors and the start-up lines only)
   std::string url;  // deep link at launch
   std::string screenshot;  // PNG of the last frame
   std::string error;
@@ -36,12 +37,16 @@ void printHelp() {
   std::puts(
       "usage: morvane [options]\n"
       "  --headless     run without a window, on the virtual clock\n"
-      "  --frames N     run N frames, then exit (default: until the window closes)\n"
+      "  --frames N     run N frames of the game's clock (60 a second), then exit, with or without a\n"
+      "                 window (default: until the window closes)\n"
       "  --url URL      start as if opened by this link\n"
       "  --screenshot F write the last frame to the PNG file F at exit\n"
+      "  --debug-log    print the developer's debug log (scenes, data sets, requests)\n"
       "  --help         show this text\n"
-      "the game starts with its first scene (the configuration's startup, normally the loading scene)\n"
-      "in the window: the mouse is the touch, Escape is back, F9 suspends and resumes");
+      "settings: the file MORVANE_SETTINGS names, else res/settings.json of the source tree, read at start\n"
+      "the game starts with its first scene (the settings' startup in a test build, else the loading scene)\n"
+      "the window is a phone of 640 x 1136 points shown at 480 x 852 pixels: a click is a touch,\n"
+      "Escape is back, F9 suspends and resumes");
 }
 
 // The game talks to its own server on loopback (the configuration's "local" environment): it is
@@ -97,6 +102,8 @@ Options parse(int argc, char** argv) {
     std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--debug-log") {
+      o.debugLog = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames" && i + 1 < argc) {
@@ -135,6 +142,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   eng::Engine engine(eng::EngineOptions{.virtualClock = headless});
+  morvane::setDebugLog(opts.debugLog);
   eng::input().launchArgs().url = opts.url;
   eng::io::setRoots(eng::io::desktopRoots());
   eng::native().setLaunchesBrowser(!headless);
@@ -148,15 +156,23 @@ int main(int argc, char** argv) {
   morvane::runMain();
   const auto localServer = startLocalServer();
   const auto roomServer = startRoomServer(localServer.get());
+  // The start-up lines: where the settings came from and what serves the game.
+  std::printf("morvane: settings from %s\n", morvane::settingsPath().c_str());
+  if (localServer) std::printf("morvane: game server on %s\n", morvane::APP().url.api.c_str());
+  if (roomServer) std::printf("morvane: room server on %s\n", morvane::readSettings()["hosts"].value("room", "").c_str());
 
   eng::Window window;
   if (!headless) {
     const eng::WindowOptions wo{.title = "Morvane", .frameWidth = eng::device().pixelWidth(),
-                                .frameHeight = eng::device().pixelHeight(), .windowScale = 0.75};
+                                .frameHeight = eng::device().pixelHeight(), .windowScale = 0.75,
+                                .suspendOnFocusLoss = opts.frames == 0};
     if (!window.open(wo, eng::engineHandlers(renderer))) {
       std::fprintf(stderr, "morvane: cannot open a window; run with --headless\n");
       return 1;
     }
+    std::printf("morvane: a phone of %d x %d points shown at %d x %d: a click is a touch, Escape is back\n",
+                wo.frameWidth, wo.frameHeight, static_cast<int>(wo.frameWidth * wo.windowScale),
+                static_cast<int>(wo.frameHeight * wo.windowScale));
     engine.addPump([&window] { window.pollEvents(); });
     // Suspended (F9, or the window lost the focus): no frame is stepped or drawn until resume.
     engine.setHold([&window] { return window.suspended(); }, [&window](double ms) { window.waitEvents(ms); });

@@ -1,9 +1,12 @@
 # Copies the data files that the system reads at run time into the build's resource directory:
-# data sets beside their loaders (src/data/*.json), the language tables and the files under res/.
+# data sets beside their loaders (src/data/*.json), the language tables and the files under res/
+# but the settings.
 file(GLOB_RECURSE MORVANE_DATA_FILES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/*.json
   ${CMAKE_SOURCE_DIR}/language/*
   ${CMAKE_SOURCE_DIR}/res/*)
+# The settings are read where they are (lib/_APP.cpp), so that an edit needs no rebuild.
+list(FILTER MORVANE_DATA_FILES EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/res/settings\\.json$")
 set(MORVANE_RES_STAMPS)
 foreach(f ${MORVANE_DATA_FILES})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})

@@ -1,5 +1,6 @@
 #include "lib/_APP.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -267,7 +268,8 @@ Json appTestTable(const Json& settings) {
   const std::string content = "https://" + host(settings, "content", "cdn.morvane.example") + "/";
   const Json rewardNet = record(settings, "rewardNet");
   return {
-      {"startup", "loading"},
+      // A test build starts with the settings' `startup` (a developer test scene, say); "loading" else.
+      {"startup", setting(settings, "startup", "loading")},
       {"debug", true},
       {"speed", 1},
       {"iid", setting(settings, "iid", "")},
@@ -315,10 +317,21 @@ AppConfig buildApp(const Json& settings) {
   return fromRecord(r);
 }
 
-Json readSettings() {
+std::string startupRefusal(const Json& settings) {
+  if (!settings.is_object() || flag(settings, "test")) return "";
+  const std::string startup = setting(settings, "startup", "loading");
+  if (startup == "loading") return "";
+  return "morvane: the setting startup \"" + startup +
+         "\" is ignored: only a test build (\"test\": true) starts elsewhere than \"loading\"";
+}
+
+std::string settingsPath() {
   const char* named = std::getenv("MORVANE_SETTINGS");
-  const std::string path = named && *named ? named : std::string(MORVANE_RES_DIR) + "/settings.json";
-  std::ifstream in(path, std::ios::binary);
+  return named && *named ? named : std::string(MORVANE_SETTINGS_FILE);
+}
+
+Json readSettings() {
+  std::ifstream in(settingsPath(), std::ios::binary);
   if (!in) return Json::object();
   std::stringstream buf;
   buf << in.rdbuf();
@@ -327,6 +340,7 @@ Json readSettings() {
 }
 
 AppConfig& loadApp(const Json& settings) {
+  if (const std::string refusal = startupRefusal(settings); !refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
   auto app = std::make_shared<AppConfig>(buildApp(settings));
   setCipherKey(cipherKeyFromSettings(settings));
   return declareGlobal("_APP", std::move(app));

@@ -116,9 +116,16 @@ Json appTestTable(const Json& settings);
 // Builds the record from the settings (pure: no globals touched).
 AppConfig buildApp(const Json& settings);
 
-// The settings of this run: the file named by MORVANE_SETTINGS, else settings.json in the resource
-// directory. A missing or unreadable file gives an empty record (every default applies).
+// The settings file of this run: the one MORVANE_SETTINGS names, else res/settings.json of the
+// source tree (read at every start, so an edit needs no rebuild).
+std::string settingsPath();
+// The settings of this run, read from settingsPath(). A missing or unreadable file gives an empty
+// record (every default applies).
 Json readSettings();
+
+// The line that says a `startup` of the settings is not taken (a release configuration always
+// starts with "loading"); empty when there is nothing to say. loadApp prints it.
+std::string startupRefusal(const Json& settings);
 
 // Builds `_APP` from the settings, stores it as the global "_APP" and installs the cipher key.
 AppConfig& loadApp(const Json& settings);

@@ -139,9 +139,11 @@ void setLogOutput(std::function<void(const std::string&)> write) {
   eng::engine().service<LogOutput>().write = std::move(write);
 }
 
+void setDebugLog(bool on) { eng::engine().service<LogOutput>().debugLog = on; }
+
 bool logEnabled() {
   const AppConfig* app = eng::hasEngine() ? findApp() : nullptr;
-  return app && app->debug;
+  return app && app->debug && eng::engine().service<LogOutput>().debugLog;
 }
 
 void logText(const std::string& text) {

@@ -170,10 +170,14 @@ struct LogOutput {
   explicit LogOutput(eng::Engine&) {}
   std::function<void(const std::string& text)> write;
   std::function<double()> textureBytes;  // for printMemUsage
+  bool debugLog = true;  // false: the debug log stays off even with `debug` of `_APP` on
 };
 void setLogOutput(std::function<void(const std::string&)> write);
-// True when `debug` of `_APP` is on now: every logging operation prints only then.
+// True when `debug` of `_APP` is on now and the debug log is not switched off (setDebugLog):
+// every logging operation prints only then.
 bool logEnabled();
+// Switches the debug log of the current engine on or off (the desktop app keeps it off unless asked).
+void setDebugLog(bool on);
 void logText(const std::string& text);  // prints when logEnabled()
 void printText(const std::string& text);  // prints in every build (the banner, the few direct prints)
 

@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 #include <algorithm>
+#include <stdexcept>
+#include <thread>
 
 namespace morvane::server {
 
@@ -175,6 +177,8 @@ GameServer::GameServer(ServerOptions options, Switches& switches)
                  .string()) {
   if (options_.contentDir.empty()) options_.contentDir = defaultContentDir();
   const fs::path content(options_.contentDir);
+  if (const std::string problem = dataDirProblem(options_.dataDir, options_.contentDir); !problem.empty())
+    throw std::invalid_argument(problem);
   fs::create_directories(options_.dataDir);
   db_ = std::make_unique<Database>((fs::path(options_.dataDir) / "server.sqlite").string());
   db_->script(kSchema);

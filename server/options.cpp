@@ -1,6 +1,9 @@
 #include "server/options.hpp"
 
-#include <cstdlib>
+#include "lib/_APP.hpp"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace morvane::server {
 
@@ -69,9 +72,24 @@ std::optional<std::string> Switches::lastUpdateIfNoneMatch() const {
 std::string defaultContentDir() { return MORVANE_SERVER_DATA_DIR; }
 std::string defaultUpdatePackagePath() { return MORVANE_SERVER_UPDATE_PACKAGE; }
 
-std::string defaultSettingsPath() {
-  if (const char* env = std::getenv("MORVANE_SETTINGS"); env && *env) return env;
-  return std::string(MORVANE_RES_DIR) + "/settings.json";
+std::string defaultSettingsPath() { return settingsPath(); }
+
+std::string defaultDatabaseDir() { return MORVANE_SERVER_DATABASE_DIR; }
+
+std::string dataDirProblem(const std::string& dataDir, const std::string& contentDir) {
+  if (dataDir.empty()) return "no folder for the database (--data DIR)";
+  namespace fs = std::filesystem;
+  const auto resolved = [](const std::string& dir) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(dir), ec);
+    if (!p.has_filename()) p = p.parent_path();  // "dir/" is "dir"
+    return p;
+  };
+  const fs::path data = resolved(dataDir), content = resolved(contentDir);
+  const auto [c, d] = std::mismatch(content.begin(), content.end(), data.begin(), data.end());
+  if (c != content.end()) return "";
+  return "the database does not go into the content folder " + content.string() +
+         " (its seed data is kept as committed): give --data another folder, or none for " + defaultDatabaseDir();
 }
 
 }  // namespace morvane::server

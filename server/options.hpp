@@ -89,6 +89,12 @@ struct ServerOptions {
 // Default places of the content folder and the settings file of this build.
 std::string defaultContentDir();
 std::string defaultUpdatePackagePath();
-std::string defaultSettingsPath();  // MORVANE_SETTINGS, else the resource directory's settings.json
+// Where morvane-server keeps its database when no --data is given: a folder of the build tree,
+// apart from the seeded content.
+std::string defaultDatabaseDir();
+// Why `dataDir` cannot hold the database ("" when it can): it is missing, or it is the content
+// folder or inside it (the seed data stays as it is committed).
+std::string dataDirProblem(const std::string& dataDir, const std::string& contentDir);
+std::string defaultSettingsPath();  // the game's own: MORVANE_SETTINGS, else res/settings.json
 
 }  // namespace morvane::server

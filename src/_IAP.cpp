@@ -342,7 +342,8 @@ Iap::Verification Iap::verify(const eng::StoreTransaction& transaction, const st
   Verification v;
   const Json* reply = e.json && e.json->is_object() ? &*e.json : nullptr;
   const Json* body = reply && reply->contains("data") && !(*reply)["data"].is_null() ? &(*reply)["data"] : nullptr;
-  const std::optional<double> code = reply && reply->contains("code") ? toNumber((*reply)["code"]) : std::nullopt;
+  std::optional<double> code;
+  if (reply && reply->contains("code")) code = toNumber((*reply)["code"]);
   if (body && body->is_object() && body->contains("code")) v.serverErrorCode = toNumber((*body)["code"]).value_or(0);
   // Only a verified answer grants: anything the order service did not confirm leaves the purchase
   // unconsumed at the store, to be verified again.

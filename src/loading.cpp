@@ -33,7 +33,11 @@ void registerLoadingScene() {
     scene->on("onCreate", [](Scene& me) { launchImage::create(&me); });
     // The scene's own picture is on screen now: the shared one can go.
     scene->on("onEnter", [](Scene&) { launchImage::remove(); });
-    scene->on("afterEnter", [](Scene&) { runStartUpDuties(); });
+    scene->on("afterEnter", [](Scene&) {
+      runStartUpDuties();
+      // Printed in every build: the screens the loading scene hands over to are not built yet.
+      printText("[loading] start-up done: the screens after the loading scene are not built yet, so the game stops here");
+    });
     return scene;
   });
 }

@@ -3,7 +3,9 @@
 // any volume are ours, stepped once a frame on the frame clock.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
+#include <cstdio>
 #include <map>
 
 #include "engine/audio/audio.hpp"
@@ -83,12 +85,41 @@ class SdlBackend : public Backend {
   std::map<int, Fade> fades_;
 };
 
+// ALSA's own error printer writes a line for every step of probing a card that is not there; SDL
+// loads the library later and shares this handle, so its messages stay quiet and the missing device
+// is said once, below.
+void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+    auto* set = lib ? reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler")) : nullptr;
+    if (set) set(&silentAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+
+// One line per process: without a sound device the game goes on silently.
+void sayNoDevice(const char* why) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "audio: no sound device (%s); the game plays silently\n", why);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> openSdlBackend(int channels) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  quietAlsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    sayNoDevice(SDL_GetError());
+    return nullptr;
+  }
   Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    sayNoDevice(SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }

@@ -55,7 +55,8 @@ Pattern match(const std::string& patternText) {
   return Pattern(FcFontMatch(nullptr, pat.get(), &result));
 }
 
-std::string fallbackCjkFamily() {
+// The project's CJK family (fonts-noto-cjk), else the best CJK family fontconfig offers.
+std::string projectCjkFamily() {
   for (const char* p : {"Noto Sans CJK TC", "sans-serif:lang=zh-tw", "sans-serif:lang=zh-cn"}) {
     Pattern font = match(p);
     if (font && coversCjk(font.get())) return firstFamily(font.get());
@@ -63,25 +64,37 @@ std::string fallbackCjkFamily() {
   return "sans-serif";  // no CJK font installed: texts still render, with missing glyphs
 }
 
+// The names the game asks for on the phones and desktops it was written for. Each means "the
+// platform's CJK face", which here is always the project's family, whether or not a font of that
+// name happens to be installed, so that a scene draws in one face on every machine.
+bool isPlatformName(const std::string& family) {
+  static const char* const names[] = {"droid sans fallback", "systemfont", "helvetica", "helveticaneue",
+                                      "helvetica neue"};
+  const std::string l = lower(family);
+  return std::any_of(std::begin(names), std::end(names), [&l](const char* n) { return l == n; });
+}
+
 std::string resolveUncached(const std::string& requested) {
   std::string family = requested;
-  for (const char* suffix : {"-Bold", " Bold", "-bold", " bold"})
+  for (const char* suffix : {"-Bold", " Bold", "-bold", " bold", "Bold"})
     if (family.size() > std::char_traits<char>::length(suffix) &&
         family.ends_with(suffix))
       family.resize(family.size() - std::char_traits<char>::length(suffix));
-  if (!family.empty() && family.find_first_of(":,") == std::string::npos) {
+  if (!family.empty() && !isPlatformName(family) && family.find_first_of(":,") == std::string::npos) {
     Pattern font = match(family);
     if (font && hasFamily(font.get(), family) && coversCjk(font.get())) return family;
   }
-  return fallbackCjkFamily();
+  return projectCjkFamily();
 }
 
 }  // namespace
 
 std::string resolveFontFamily(const std::string& requested) {
-  static std::map<std::string, std::string> cache;  // fontconfig's answer does not change in a run
-  auto it = cache.find(requested);
-  if (it == cache.end()) it = cache.emplace(requested, resolveUncached(requested)).first;
+  // Fontconfig's answer does not change while its configuration stays the same.
+  static std::map<std::pair<FcConfig*, std::string>, std::string> cache;
+  const auto key = std::make_pair(FcConfigGetCurrent(), requested);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, resolveUncached(requested)).first;
   return it->second;
 }
 

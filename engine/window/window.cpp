@@ -135,6 +135,7 @@ bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
     return false;
   }
   handlers_ = std::move(handlers);
+  suspendOnFocusLoss_ = opts.suspendOnFocusLoss;
   SDL_StopTextInput();  // SDL starts with text input on; we take text only for a focused entry
   takesText_ = false;
   needsPresent_ = true;
@@ -267,7 +268,7 @@ void Window::handle(const SDL_Event& e) {
           SDL_CaptureMouse(SDL_FALSE);
           touch(TouchPhase::Cancelled, 0, 0);
         }
-        setSuspended(true);
+        if (suspendOnFocusLoss_) setSuspended(true);
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setSuspended(false);
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||

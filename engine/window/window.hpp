@@ -30,6 +30,9 @@ struct WindowOptions {
   int frameWidth = 640;   // pixels of the rendered frame
   int frameHeight = 1136;
   double windowScale = 0.75;  // window size = frame size times this
+  // Losing the focus suspends the app; a run of a set number of frames keeps going instead, so
+  // that it ends by itself even in a window that never has the focus.
+  bool suspendOnFocusLoss = true;
 };
 
 struct WindowHandlers {
@@ -90,6 +93,7 @@ class Window {
   int frameW_ = 0, frameH_ = 0;
   bool pressed_ = false;
   bool suspended_ = false;
+  bool suspendOnFocusLoss_ = true;
   bool takesText_ = false;
   bool needsPresent_ = true;
   std::uint64_t presented_ = 0;

@@ -221,7 +221,9 @@ std::vector<std::uint8_t> encodeWav(const std::vector<float>& samples) {
     out.push_back(std::uint8_t(v));
     out.push_back(std::uint8_t(v >> 8));
   };
-  auto tag = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+  auto tag = [&](const char* s) {
+    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(s[i]));
+  };
   const std::uint32_t data = std::uint32_t(samples.size() * 2);
   tag("RIFF");
   u32(36 + data);

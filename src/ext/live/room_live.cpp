@@ -474,20 +474,20 @@ void RoomLive::watchHost() {
   std::weak_ptr<RoomLive> weak = weak_from_this();
   hostWatch = SYNC(
       [weak] {
-        std::optional<double> goneSince;
+        double goneSince = -1;  // when the host was first missed; -1 while the host is here
         for (;;) {
           WAIT(kHostCheckMs);
           auto self = weak.lock();
           if (!self || self->leaving) return;
           if (self->hostHere()) {
-            goneSince.reset();
+            goneSince = -1;
             continue;
           }
           const double now = eng::engine().nowMs();
-          if (!goneSince) goneSince = now;
+          if (goneSince < 0) goneSince = now;
           const match::ServiceHooks& h = liveHooks().base;
           const double limit = h.roomSuspend ? h.roomSuspend() : APP().expire.roomSuspend;
-          if (now - *goneSince < limit * 1000) continue;
+          if (now - goneSince < limit * 1000) continue;
           GameRecord& r = GAME();
           if (!r.host || (r.giveup && !r.giveup->empty())) return;
           logText("[room_live] the host did not come back: called off");
