@@ -1,5 +1,5 @@
 // The picture of a player frame, chosen from a source as `setImg` takes it: a player record
-// ({fbid, avatar}), {avatar}, an avatar row (it carries `pic`) or an image specification of the
+// ({fbid, avatar}), {avatar}, an avatar row (it carries `pic`) or an image description of the
 // dynamic image (a path text, or a record with path and dir, texture or sheet). A valid social id
 // asks the social client for the photo; every other source names an image at once.
 //
