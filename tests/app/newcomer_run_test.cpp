@@ -13,22 +13,23 @@
 #include "engine/io/files.hpp"
 #include "lib/_APP.hpp"
 #include "tests/app/app_process.hpp"
+#include "tests/harness/free_port.hpp"
 
 namespace {
 
 using morvane::Json;
 using morvane::testing::runApp;
 
-// The development settings with `changes` merged in and the servers on ports of this process's own,
-// so that runs of parallel tests do not share a server; removed at the end.
+// The development settings with `changes` merged in and the servers on free ports of their own, so
+// that runs of parallel tests do not share a server; removed at the end.
 struct SettingsFile {
   SettingsFile(const Json& changes, const std::string& name)
       : path((std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".json")).string()) {
     Json settings = morvane::readSettings();
-    const int port = 20000 + 2 * static_cast<int>(::getpid() % 10000);
-    settings["hosts"]["loopback"] = "127.0.0.1:" + std::to_string(port);
-    settings["hosts"]["lookup"] = "127.0.0.1:" + std::to_string(port);
-    settings["hosts"]["room"] = "127.0.0.1:" + std::to_string(port + 1);
+    const std::string game = "127.0.0.1:" + std::to_string(morvane::testing::unusedLoopbackPort());
+    settings["hosts"]["loopback"] = game;
+    settings["hosts"]["lookup"] = game;
+    settings["hosts"]["room"] = "127.0.0.1:" + std::to_string(morvane::testing::unusedLoopbackPort());
     settings.update(changes);
     std::ofstream(path) << settings.dump(2);
   }

@@ -13,6 +13,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/net/http.hpp"
+#include "tests/harness/free_port.hpp"
 #include "tests/harness/temp_roots.hpp"
 
 namespace {
@@ -69,19 +70,6 @@ class LocalServer {
   std::condition_variable released_;
   bool release_ = false;
 };
-
-// A loopback port that nobody listens on: bound for a moment, never listened on, then closed.
-int unusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 struct Net : ::testing::Test {
   LocalServer server;
@@ -143,7 +131,7 @@ TEST_F(Net, PostSendsAFormBodyWithChineseText) {
 TEST_F(Net, TimeOutAndConnectionFailuresAreErrorsWithTheirTexts) {
   std::optional<Answer> slow, refused;
   http().request({.url = server.url("/slow"), .timeoutSec = 0.2}, [&](const Answer& a) { slow = a; });
-  const int closedPort = unusedPort();
+  const int closedPort = morvane::testing::unusedLoopbackPort();
   http().request({.url = "http://127.0.0.1:" + std::to_string(closedPort) + "/"},
                  [&](const Answer& a) { refused = a; });
   ASSERT_GT(stepUntil([&] { return slow && refused; }, 2000), 0);
