@@ -64,7 +64,11 @@ std::optional<Json> cleanMessage(const std::string& action, Json m) {
     if (!who || who->empty()) return std::nullopt;
   }
   cut("name", kNameChars);
-  if (m.contains("bubble") && !(m["bubble"] == "radio" || m["bubble"] == "burst")) m.erase("bubble");
+  if (m.contains("bubble")) {
+    const Json& bubble = m["bubble"];
+    const std::string* style = bubble.is_string() ? &bubble.get_ref<const std::string&>() : nullptr;
+    if (!style || (*style != "radio" && *style != "burst")) m.erase("bubble");
+  }
   if (m.contains("fbid")) {
     if (const auto n = whole(m["fbid"]); n && *n >= 0) m["fbid"] = std::to_string(*n);
     const std::optional<std::string> fbid = textUpTo(m["fbid"], kUidBytes);
