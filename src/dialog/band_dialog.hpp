@@ -42,12 +42,19 @@ struct BandLook {
 // Builds the backdrop and the band into `scene` (steps 1 to 4 of the entry); buttons are added by
 // the caller with `bandButton`. `onBackdrop` runs on a backdrop tap.
 BandParts buildBand(Scene& scene, const BandLook& look, std::function<void()> onBackdrop);
-// A rounded button on the band that keeps its pressed look after a release until the dialog
-// opens again or `reset` is called.
+// A rounded button in `parent` at (x, y) that keeps its pressed look after a release until the
+// dialog opens again or `reset` is called; `bg` is its face (light, for a band).
+std::shared_ptr<RoundButton> keptButton(eng::Group* parent, const std::string& id, const std::string& text, double x,
+                                        double y, std::function<void()> onTap,
+                                        ColorValue bg = ColorValue{1, 1, 1, 0.2});
+// Such a button on the band's button row.
 std::shared_ptr<RoundButton> bandButton(BandParts& parts, const std::string& id, const std::string& text, double x,
                                         std::function<void()> onTap);
 // Entry steps 5 to 7, inside the scene manager's task: the backdrop to `backdropTo`.
 void enterBand(Scene& scene, BandParts& parts, double backdropTo);
+
+// The picture's bounce up to `restY`, where it stands on the band.
+void bounceIcon(const eng::DisplayPtr& icon, double restY);
 
 // Exit of the alert and the confirmation: the band leaves upwards over 300 ms while the backdrop
 // fades out; then `onComplete(dialog)`, or the top scene's press highlight is cleared; 200 ms more.
