@@ -99,9 +99,10 @@ void build(Scene& s, WebViewState& st, const std::function<void()>& close) {
   dialog->insert(page);
 
   const bool showAddress = IS_SIMULATOR();
-  auto title = line(_(st.opt.title), 15, {0.2, 0.2, 0.25, 1});
+  // With the address under it, the title moves up and both shrink to share the strip.
+  auto title = line(_(st.opt.title), showAddress ? 12 : 15, {0.2, 0.2, 0.25, 1});
   title->setId("title");
-  title->setY(showAddress ? top + (browserTop - top) * 0.38 : (top + browserTop) / 2);
+  title->setY(showAddress ? top + 8 : (top + browserTop) / 2);
   fitWidth(*title, w - 20);
   dialog->insert(title);
 
@@ -127,22 +128,25 @@ void build(Scene& s, WebViewState& st, const std::function<void()>& close) {
 
   if (showAddress) {
     const std::string address = eng::withoutQuery(st.opt.url.value_or(""));
-    auto shown = line(address, 8, {0.4, 0.4, 0.45, 1});
+    auto shown = line(address, 7, {0.4, 0.4, 0.45, 1});
     shown->setId("address");
-    shown->setY(top + (browserTop - top) * 0.78);
+    shown->setY(top + 20);
     fitWidth(*shown, w - 20);
     dialog->insert(shown);
     if (!carriesAccessToken(st.opt.url.value_or(""))) {
       std::weak_ptr<Scene> weak = s.self();
-      auto browse = keptButton(
-          dialog.get(), "btnBrowser", _("在瀏覽器顯示"), w / 2 - 55, barY,
-          [weak] {
-            auto live = weak.lock();
-            if (!live) return;
-            if (const WebViewOptions* o = webViewOptions(*live)) eng::native().openUrl(o->url.value_or(""));
-          },
-          dark);
-      browse->setScale(0.8, 0.8);
+      ROUND_BUTTON({.onRelease =
+                        [weak](eng::TouchEvent&) {
+                          auto live = weak.lock();
+                          if (!live) return;
+                          if (const WebViewOptions* o = webViewOptions(*live)) eng::native().openUrl(o->url.value_or(""));
+                        },
+                    .width = 100,
+                    .height = 26,
+                    .text = _("在瀏覽器顯示"),
+                    .fontSize = 12.0,
+                    .bg = dark,
+                    .set = {.x = w / 2 - 55, .y = barY, .id = "btnBrowser", .parent = dialog.get()}});
     }
   }
 
