@@ -81,16 +81,22 @@ void takeNumber(const Json& data, const char* key, double& into);
 // default picture, the keys of a data record, the data view and the band.
 inline const IconOption kMessageIcon{.texture = "img/head/smile.png", .wh = 32};
 
+// The keys every band's options have: texts, picture and gradient.
 template <class O>
-void mergeMessageData(O& o, const Json& d) {
+void mergeBandData(O& o, const Json& d) {
   takeText(d, "title", o.title);
   takeText(d, "msg", o.msg);
   takeText(d, "desc", o.desc);
   if (d.is_object() && d.contains("icon")) mergeIcon(o.icon, d["icon"]);
   takeText(d, "btnTextYes", o.btnTextYes);
-  takeBool(d, "isAutoCancel", o.isAutoCancel);
   takeText(d, "bg", o.bg);
   takeText(d, "bgDir", o.bgDir);
+}
+
+template <class O>
+void mergeMessageData(O& o, const Json& d) {
+  mergeBandData(o, d);
+  takeBool(d, "isAutoCancel", o.isAutoCancel);
 }
 
 template <class O>

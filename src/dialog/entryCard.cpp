@@ -139,14 +139,21 @@ void exitEntryCard(Scene& scene, EntryCard& card) {
   WAIT(500);
 }
 
-std::function<void()> cardCancel(const ScenePtr& scene, const std::shared_ptr<EntryCard>& card) {
-  return [weak = std::weak_ptr<Scene>(scene), held = std::weak_ptr<EntryCard>(card)] {
+std::function<void()> cardAction(const ScenePtr& scene, const std::shared_ptr<EntryCard>& card,
+                                 std::function<void(Scene&, EntryCard&)> act) {
+  return [weak = std::weak_ptr<Scene>(scene), held = std::weak_ptr<EntryCard>(card), act = std::move(act)] {
     auto s = weak.lock();
     auto c = held.lock();
-    if (!s || !c || c->answered) return;
-    c->answered = true;
-    s->hide();
+    if (s && c) act(*s, *c);
   };
+}
+
+std::function<void()> cardCancel(const ScenePtr& scene, const std::shared_ptr<EntryCard>& card) {
+  return cardAction(scene, card, [](Scene& s, EntryCard& c) {
+    if (c.answered) return;
+    c.answered = true;
+    s.hide();
+  });
 }
 
 std::string trimmedEntry(const EntryCard& card) { return card.entry ? trim(card.entry->text()) : ""; }

@@ -58,7 +58,11 @@ void enterEntryCard(Scene& scene, EntryCard& card, const std::string& text, std:
 // over 300 ms, the backdrop over 500 ms; the exit ends after 500 ms.
 void exitEntryCard(Scene& scene, EntryCard& card);
 
-// The action of a button that closes the dialog without a change (once); it holds both weakly.
+// An action on the dialog and its card for a button or a listener; it holds both weakly (the card
+// holds the buttons) and does nothing once either is gone.
+std::function<void()> cardAction(const ScenePtr& scene, const std::shared_ptr<EntryCard>& card,
+                                 std::function<void(Scene&, EntryCard&)> act);
+// The action of a button that closes the dialog without a change (once).
 std::function<void()> cardCancel(const ScenePtr& scene, const std::shared_ptr<EntryCard>& card);
 
 // The entry's text, trimmed ("" without an entry).

@@ -37,13 +37,9 @@ ScenePtr makeNick() {
   ScenePtr scene = storyboard().newScene();
   scene->isAutoRemove = true;
   auto card = std::make_shared<EntryCard>();
-  std::weak_ptr<Scene> weak = scene;
-  std::weak_ptr<EntryCard> held = card;
-  const auto submit = [weak, held] {
-    auto s = weak.lock();
-    auto c = held.lock();
-    if (s && c) submitName(*c, [&](const std::string& text) { accept(*s, text); });
-  };
+  const auto submit = cardAction(scene, card, [](Scene& s, EntryCard& c) {
+    submitName(c, [&](const std::string& text) { accept(s, text); });
+  });
   const auto cancel = cardCancel(scene, card);
 
   scene->on("beforeEnter", [card, submit, cancel](Scene& s) {

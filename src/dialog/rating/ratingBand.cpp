@@ -25,15 +25,8 @@ RatingOptions mergeRatingOptions(RatingOptions o, const SceneParams& params) {
     o.bg = given->bg;
     o.bgDir = given->bgDir;
   }
-  const Json& d = params.data;
-  takeText(d, "title", o.title);
-  takeText(d, "msg", o.msg);
-  takeText(d, "desc", o.desc);
-  if (d.is_object() && d.contains("icon")) mergeIcon(o.icon, d["icon"]);
-  takeText(d, "btnTextYes", o.btnTextYes);
-  takeText(d, "btnTextNo", o.btnTextNo);
-  takeText(d, "bg", o.bg);
-  takeText(d, "bgDir", o.bgDir);
+  mergeBandData(o, params.data);
+  takeText(params.data, "btnTextNo", o.btnTextNo);
   return o;
 }
 

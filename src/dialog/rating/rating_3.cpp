@@ -36,17 +36,15 @@ ScenePtr makeRating3() {
   ScenePtr scene = storyboard().newScene();
   scene->isAutoRemove = true;
   auto state = std::make_shared<SuggestionState>();
-  std::weak_ptr<Scene> weak = scene;
-  std::weak_ptr<SuggestionState> held = state;
-  const auto submit = [weak, held] {
-    auto s = weak.lock();
-    auto st = held.lock();
-    if (s && st && s->lifecycle == SceneDef::shown) send(*s, *st);
-  };
-  const auto dismissKeyboard = [held] {
-    if (auto st = held.lock(); st && st->card.entry) st->card.entry->blur();
-  };
+  // The card shares the state's lifetime, so actions on the card reach the rating beside it.
   const auto card = std::shared_ptr<EntryCard>(state, &state->card);
+  std::weak_ptr<SuggestionState> held = state;
+  const auto submit = cardAction(scene, card, [held](Scene& s, EntryCard&) {
+    if (auto st = held.lock(); st && s.lifecycle == SceneDef::shown) send(s, *st);
+  });
+  const auto dismissKeyboard = cardAction(scene, card, [](Scene&, EntryCard& c) {
+    if (c.entry) c.entry->blur();
+  });
 
   scene->on("beforeEnter", [state, card, submit, dismissKeyboard](Scene& s, const SceneParams& p) {
     state->star = 0;

@@ -28,21 +28,15 @@ ScenePtr makePassword() {
   ScenePtr scene = storyboard().newScene();
   scene->isAutoRemove = true;
   auto card = std::make_shared<EntryCard>();
-  std::weak_ptr<Scene> weak = scene;
-  std::weak_ptr<EntryCard> held = card;
-  const auto submit = [weak, held] {
-    auto s = weak.lock();
-    auto c = held.lock();
-    if (s && c) submitName(*c, [&](const std::string& text) { store(*s, text); });
-  };
-  const auto clear = [weak, held] {
-    auto s = weak.lock();
-    auto c = held.lock();
-    if (!s || !c || c->answered) return;
-    c->answered = true;
-    if (c->entry) c->entry->setText("");
-    store(*s, "");
-  };
+  const auto submit = cardAction(scene, card, [](Scene& s, EntryCard& c) {
+    submitName(c, [&](const std::string& text) { store(s, text); });
+  });
+  const auto clear = cardAction(scene, card, [](Scene& s, EntryCard& c) {
+    if (c.answered) return;
+    c.answered = true;
+    if (c.entry) c.entry->setText("");
+    store(s, "");
+  });
   const auto cancel = cardCancel(scene, card);
 
   scene->on("beforeEnter", [card, submit, clear, cancel](Scene& s) {
