@@ -52,6 +52,10 @@ TEST_F(WebViewDialog, LoadsTheHelpPagesALocalFileOrTheAddressGiven) {
     EXPECT_EQ(s->opt.data["url"], c.address);
     ASSERT_TRUE(view());
     EXPECT_EQ(view()->address(), c.isFile ? "file://" + c.address : c.address);
+    // Over the browser area: the screen's width, the safe area's height less 80, 15 above the centre.
+    EXPECT_DOUBLE_EQ(view()->width(), W());
+    EXPECT_DOUBLE_EQ(view()->height(), SAH() - 80);
+    EXPECT_DOUBLE_EQ(view()->y() + view()->height() / 2, CY() - 15);
     s->hide();
     EXPECT_TRUE(gone(s));
   }
