@@ -21,6 +21,7 @@
 #include "src/data/data_sets.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
+#include "src/dialog/systemDialogs.hpp"
 #include "src/ext/ads/_ADS.hpp"
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
@@ -120,6 +121,7 @@ void registerStartUpModules() {
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   registerAdsModules();
+  dialog::registerSystemDialogs();
 }
 
 void runMain(const MainOptions& options) {

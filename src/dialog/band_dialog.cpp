@@ -15,14 +15,14 @@ namespace {
 
 constexpr double kTitleY = -30, kMsgY = 2, kButtonY = 40;
 
-void bounce(const eng::DisplayPtr& icon, double restY) {
+}  // namespace
+
+void bounceIcon(const eng::DisplayPtr& icon, double restY) {
   // bounceUp rises to its target and settles 10 below it.
   if (globals().peek("_UTIL")) return UTIL().bounceUp(icon, restY - 10);
   Util local;
   local.bounceUp(icon, restY - 10);
 }
-
-}  // namespace
 
 BandParts buildBand(Scene& scene, const BandLook& look, std::function<void()> onBackdrop) {
   const double screenW = W();
@@ -66,19 +66,23 @@ BandParts buildBand(Scene& scene, const BandLook& look, std::function<void()> on
   return parts;
 }
 
+std::shared_ptr<RoundButton> keptButton(eng::Group* parent, const std::string& id, const std::string& text, double x,
+                                        double y, std::function<void()> onTap, ColorValue bg) {
+  return ROUND_BUTTON({.onRelease = [onTap = std::move(onTap)](eng::TouchEvent&) {
+                         if (onTap) onTap();
+                       },
+                       .isAutoCancel = false,
+                       .width = 90,
+                       .height = 30,
+                       .text = text,
+                       .fontSize = 15.0,
+                       .bg = std::move(bg),
+                       .set = {.x = x, .y = y, .id = id, .parent = parent}});
+}
+
 std::shared_ptr<RoundButton> bandButton(BandParts& parts, const std::string& id, const std::string& text, double x,
                                         std::function<void()> onTap) {
-  auto button = ROUND_BUTTON({.onRelease = [onTap = std::move(onTap)](eng::TouchEvent&) {
-                                if (onTap) onTap();
-                              },
-                              .isAutoCancel = false,
-                              .width = 90,
-                              .height = 30,
-                              .text = text,
-                              .fontSize = 15.0,
-                              .bg = ColorValue{1, 1, 1, 0.2},
-                              .set = {.x = x, .y = kButtonY, .id = id, .parent = parts.dialog.get()}});
-  return button;
+  return keptButton(parts.dialog.get(), id, text, x, kButtonY, std::move(onTap));
 }
 
 void enterBand(Scene& scene, BandParts& parts, double backdropTo) {
@@ -87,7 +91,7 @@ void enterBand(Scene& scene, BandParts& parts, double backdropTo) {
   WAIT(200);
   scene.transition(parts.title, {.x = 0, .time = 300, .easing = eng::easing::outQuad});
   scene.transition(parts.msg, {.alpha = 1, .time = 300});
-  bounce(parts.icon, parts.iconY);
+  bounceIcon(parts.icon, parts.iconY);
   WAIT(300);
 }
 

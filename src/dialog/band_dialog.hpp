@@ -42,12 +42,19 @@ struct BandLook {
 // Builds the backdrop and the band into `scene` (steps 1 to 4 of the entry); buttons are added by
 // the caller with `bandButton`. `onBackdrop` runs on a backdrop tap.
 BandParts buildBand(Scene& scene, const BandLook& look, std::function<void()> onBackdrop);
-// A rounded button on the band that keeps its pressed look after a release until the dialog
-// opens again or `reset` is called.
+// A rounded button in `parent` at (x, y) that keeps its pressed look after a release until the
+// dialog opens again or `reset` is called; `bg` is its face (light, for a band).
+std::shared_ptr<RoundButton> keptButton(eng::Group* parent, const std::string& id, const std::string& text, double x,
+                                        double y, std::function<void()> onTap,
+                                        ColorValue bg = ColorValue{1, 1, 1, 0.2});
+// Such a button on the band's button row.
 std::shared_ptr<RoundButton> bandButton(BandParts& parts, const std::string& id, const std::string& text, double x,
                                         std::function<void()> onTap);
 // Entry steps 5 to 7, inside the scene manager's task: the backdrop to `backdropTo`.
 void enterBand(Scene& scene, BandParts& parts, double backdropTo);
+
+// The picture's bounce up to `restY`, where it stands on the band.
+void bounceIcon(const eng::DisplayPtr& icon, double restY);
 
 // Exit of the alert and the confirmation: the band leaves upwards over 300 ms while the backdrop
 // fades out; then `onComplete(dialog)`, or the top scene's press highlight is cleared; 200 ms more.
@@ -74,16 +81,22 @@ void takeNumber(const Json& data, const char* key, double& into);
 // default picture, the keys of a data record, the data view and the band.
 inline const IconOption kMessageIcon{.texture = "img/head/smile.png", .wh = 32};
 
+// The keys every band's options have: texts, picture and gradient.
 template <class O>
-void mergeMessageData(O& o, const Json& d) {
+void mergeBandData(O& o, const Json& d) {
   takeText(d, "title", o.title);
   takeText(d, "msg", o.msg);
   takeText(d, "desc", o.desc);
   if (d.is_object() && d.contains("icon")) mergeIcon(o.icon, d["icon"]);
   takeText(d, "btnTextYes", o.btnTextYes);
-  takeBool(d, "isAutoCancel", o.isAutoCancel);
   takeText(d, "bg", o.bg);
   takeText(d, "bgDir", o.bgDir);
+}
+
+template <class O>
+void mergeMessageData(O& o, const Json& d) {
+  mergeBandData(o, d);
+  takeBool(d, "isAutoCancel", o.isAutoCancel);
 }
 
 template <class O>

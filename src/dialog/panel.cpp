@@ -33,12 +33,16 @@ std::shared_ptr<eng::Rect> backdrop(std::function<void()> onTap) {
   return bg;
 }
 
-std::shared_ptr<eng::Rect> band(double height, const std::string& bg, const std::string& dir) {
+std::shared_ptr<eng::Rect> band(double height, const std::string& bg, const std::string& dir,
+                                std::function<void()> onTap) {
   auto r = std::make_shared<eng::Rect>(eng::device().actualContentWidth() + 4, height);
   r->setId("panel");
   fillGradient(*r, bg, dir);
   r->addListener("touch", swallow);
-  r->addListener("tap", swallow);
+  r->addListener("tap", [onTap = std::move(onTap)](eng::Event&) {
+    if (onTap) onTap();
+    return true;
+  });
   return r;
 }
 

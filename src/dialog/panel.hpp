@@ -17,8 +17,10 @@ namespace morvane::dialog {
 
 // Black, over the whole screen, swallowing every touch; `onTap` runs on a tap (none: nothing).
 std::shared_ptr<eng::Rect> backdrop(std::function<void()> onTap = nullptr);
-// The band: `height` high, the screen's width, filled with the gradient `bg` in the direction `dir`.
-std::shared_ptr<eng::Rect> band(double height, const std::string& bg, const std::string& dir);
+// The band: `height` high, the screen's width, filled with the gradient `bg` in the direction `dir`,
+// swallowing every touch; `onTap` runs on a tap (none: nothing).
+std::shared_ptr<eng::Rect> band(double height, const std::string& bg, const std::string& dir,
+                                std::function<void()> onTap = nullptr);
 std::shared_ptr<eng::Text> line(const std::string& text, double size, eng::Color color = {1, 1, 1, 1});
 // A picture of the resource directory at `w` × `h`.
 std::shared_ptr<eng::DisplayObject> picture(const std::string& texture, double w, double h);
