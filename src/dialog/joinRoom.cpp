@@ -67,6 +67,7 @@ JoinRoomScene::JoinRoomScene(Storyboard& board) : Scene(board) {
     auto& self = static_cast<JoinRoomScene&>(s);
     s.transition(self.panel, {.y = 0, .time = 300, .easing = eng::easing::outQuad});
     WAIT(300);
+    self.keys->focus();
   });
   on("onExit", [](Scene& s) {
     auto& self = static_cast<JoinRoomScene&>(s);
@@ -79,6 +80,7 @@ JoinRoomScene::JoinRoomScene(Storyboard& board) : Scene(board) {
 void JoinRoomScene::onFinalize() {
   // A dialog removed mid-join gives its lock back with the task's unwind.
   CANCEL(task_);
+  if (keys) keys->blur();
   Scene::onFinalize();
 }
 
@@ -101,6 +103,26 @@ void JoinRoomScene::build() {
                        .set = {.id = "placeholder", .parent = codeBox.get()}});
   lblNo = BITMAP_LABEL({.text = "", .font = "mono", .fontSize = 50, .color = ColorValue{0.15, 0.2, 0.35},
                         .set = {.id = "lblNo", .parent = codeBox.get()}});
+
+  keys = std::make_shared<eng::TextField>(eng::TextEntryOptions{.w = 220, .h = 64, .size = 20});
+  keys->setId("keys");
+  keys->setAlpha(0);
+  std::weak_ptr<eng::DisplayObject> owner = shared_from_this();
+  keys->addListener("editing", [owner](eng::Event&) {
+    auto s = std::static_pointer_cast<JoinRoomScene>(owner.lock());
+    if (!s || s->joining) return false;
+    std::string digits;
+    for (char c : s->keys->text())
+      if (std::isdigit(static_cast<unsigned char>(c))) digits.push_back(c);
+    s->showInviteId(digits);
+    return false;
+  });
+  keys->addListener("submitted", [owner](eng::Event&) {
+    auto s = std::static_pointer_cast<JoinRoomScene>(owner.lock());
+    if (s && eng::utf8::length(s->getRoomCode()) >= kCodeMin) s->onJoin();
+    return true;
+  });
+  codeBox->insert(keys);
 
   loading = std::dynamic_pointer_cast<Spinner>(UI({.options = Json{{"path", "ui.loading"}, {"msg", ""}}, .parent = panel.get()}));
   if (loading) {
@@ -182,6 +204,7 @@ std::string JoinRoomScene::getRoomCode() const { return lblNo ? lblNo->text() : 
 void JoinRoomScene::showInviteId(const std::string& given) {
   const std::string text = eng::utf8::sub(given, 1, static_cast<long long>(kCodeMax));
   lblNo->setText(text);
+  if (keys && keys->text() != text) keys->setText(text);
   transition(placeholder, {.alpha = text.empty() ? 1.0 : 0.0, .time = kFadeMs});
   if (loading && loading->msg) loading->msg->setText("");
   if (eng::utf8::length(text) >= kCodeMin) {

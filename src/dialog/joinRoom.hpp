@@ -8,6 +8,7 @@
 
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
+#include "engine/display/text_entry.hpp"
 #include "engine/display/tween.hpp"
 #include "lib/cowork.hpp"
 #include "lib/storyboardEx.hpp"
@@ -39,6 +40,8 @@ class JoinRoomScene : public Scene {
   std::shared_ptr<BitmapLabel> lblNo;
   std::shared_ptr<RoundButton> btnJoin;
   std::shared_ptr<eng::Rect> strip;  // swallows presses while the code is short
+  // Takes a keyboard's digits into the code box (transparent; the label shows the code).
+  std::shared_ptr<eng::TextField> keys;
 
   // Puts a code (cut to six characters) on the label and updates the join button.
   void showInviteId(const std::string& text);
