@@ -44,12 +44,13 @@ std::string textOf(const Json& v) { return v.is_string() ? v.get<std::string>() 
 // The friend's avatar row by its numeric id, else the row "giveup".
 std::shared_ptr<data::AvatarRecord> friendAvatar(const Json& id) {
   DS& ds = singleton<DS>("_DS");
+  const auto giveup = data::findAvatar(ds, "giveup");  // also loads the set
   std::optional<double> n;
   if (id.is_number()) n = id.get<double>();
   else if (id.is_string()) n = toNumber(id);
   if (n && *n >= 1 && *n <= 1e6)
     if (auto row = std::dynamic_pointer_cast<data::AvatarRecord>(ds.get("avatar", static_cast<int>(*n)))) return row;
-  return data::findAvatar(ds, "giveup");
+  return giveup;
 }
 
 std::shared_ptr<eng::Group> card(int index, const std::string& code, std::function<void(int)> onPick) {
