@@ -175,7 +175,8 @@ void build(Scene& s, InviteState& st, std::weak_ptr<InviteState> held) {
                                   .bg = ColorValue{0.95, 0.6, 0.2, 1},
                                   .icon = picture("img/icon/invite.png", 22, 22),
                                   .set = {.y = y0 + 275, .id = "btnSend", .parent = st.content.get()}});
-  (void)sendButton;
+  if (sendButton->icon) sendButton->icon->setX(-54);
+  if (sendButton->label) sendButton->label->setX(12);
 }
 
 // The sparkles of the second and third cards: started as the form is shown, calmer after 200 ms.

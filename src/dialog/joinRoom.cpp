@@ -18,7 +18,7 @@ namespace morvane::dialog {
 
 namespace {
 
-constexpr double kCodeBoxY = -95, kKeypadTop = -20;
+constexpr double kCodeBoxY = -140, kKeypadTop = -65;
 const std::string kLinkPrefix = "morvane01live://";
 
 bool swallow(eng::Event&) { return true; }
@@ -97,7 +97,7 @@ void JoinRoomScene::build() {
   panel->insert(codeBox);
   auto face = std::make_shared<eng::RoundedRect>(220, 64, 10);
   face->setId("face");
-  face->setFillColor({1, 1, 1, 0.92});
+  face->setFillColor({0.96, 0.97, 0.98, 1});
   codeBox->insert(face);
   placeholder = LABEL({.text = _("請輸入比賽代碼"), .fontSize = 16.0, .color = ColorValue{0.55, 0.55, 0.6},
                        .set = {.id = "placeholder", .parent = codeBox.get()}});
@@ -127,7 +127,7 @@ void JoinRoomScene::build() {
   loading = std::dynamic_pointer_cast<Spinner>(UI({.options = Json{{"path", "ui.loading"}, {"msg", ""}}, .parent = panel.get()}));
   if (loading) {
     loading->setId("loading");
-    loading->setPosition(0, kCodeBoxY - 70);
+    loading->setPosition(0, kCodeBoxY - 55);
   }
   buildKeypad();
 }

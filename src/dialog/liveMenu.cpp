@@ -99,6 +99,9 @@ ScenePtr makeLiveMenu() {
                                 .bgPress = ColorValue{0.45, 0.55, 0.9, 1},
                                 .icon = picture(t.picture, 40, 40),
                                 .set = {.x = 0, .y = top + kTileGap * static_cast<double>(i), .id = id, .parent = &s}});
+      // The picture at the tile's left, the caption beside it.
+      if (tile->icon) tile->icon->setX(-kTileWidth / 2 + 40);
+      if (tile->label) tile->label->setX(16);
       // The tile takes its tap: the backdrop under it cancels.
       tile->addListener("tap", [](eng::Event&) { return true; });
       tile->setX(sideX(i));
