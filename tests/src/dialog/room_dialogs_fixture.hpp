@@ -22,16 +22,10 @@
 #include "src/ui/commonWidgets.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/src/dialog/dialog_fixture.hpp"
+#include "tests/src/ext/invite_fixture.hpp"
 #include "tests/src/ui/standin_modules.hpp"
 
 namespace morvane::testing {
-
-inline HttpEvent inviteReply(Json data) {
-  HttpEvent e;
-  e.status = 200;
-  e.json = Json{{"code", 1}, {"data", std::move(data)}};
-  return e;
-}
 
 inline std::shared_ptr<PlayerRecord> seat(const std::string& uid, const std::string& name) {
   auto p = std::make_shared<PlayerRecord>();
@@ -50,7 +44,7 @@ struct RoomDialogWorld : DialogWorld {
   Json user{{"uid", "u1"}, {"fbid", ""}, {"name", "小明"}, {"avatar", "user_1"}};
   std::vector<BarrOptions> sent;  // the bullet comments, as handed to the room
   std::vector<std::string> lookups;
-  std::function<HttpEvent(const std::string&)> lookup = [](const std::string&) { return inviteReply(Json::object()); };
+  std::function<HttpEvent(const std::string&)> lookup = [](const std::string&) { return reply(Json::object()); };
 
   RoomDialogWorld() {
     data::addGameDataSets(*ds);

@@ -278,10 +278,10 @@ TEST_F(JoinByCode, TheLookUpDecidesTheModeOrShowsItsError) {
   offline.isError = true;
   offline.errorMsg = "無法連上網際網路";
   const std::vector<Case> cases = {
-      {"mode 3", inviteReply(Json{{"iid", "2468"}, {"rid", "r1"}, {"mode", 3}}), "live", "", false},
-      {"mode \"3\"", inviteReply(Json{{"iid", "2468"}, {"rid", "r1"}, {"mode", "3"}}), "live", "", false},
-      {"mode 2", inviteReply(Json{{"iid", "2468"}, {"rid", "r1"}, {"mode", 2}}), "pvf", "", false},
-      {"unknown code", inviteReply(Json::object()), "", "錯誤的比賽代碼", false},
+      {"mode 3", reply(Json{{"iid", "2468"}, {"rid", "r1"}, {"mode", 3}}), "live", "", false},
+      {"mode \"3\"", reply(Json{{"iid", "2468"}, {"rid", "r1"}, {"mode", "3"}}), "live", "", false},
+      {"mode 2", reply(Json{{"iid", "2468"}, {"rid", "r1"}, {"mode", 2}}), "pvf", "", false},
+      {"unknown code", reply(Json::object()), "", "錯誤的比賽代碼", false},
       {"no connection", offline, "", "無法連上網際網路", true},
   };
   for (const Case& c : cases) {
