@@ -22,6 +22,7 @@
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
 #include "src/dialog/systemDialogs.hpp"
+#include "src/dialog/room_dialogs.hpp"
 #include "src/ext/ads/_ADS.hpp"
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
@@ -120,6 +121,7 @@ void registerStartUpModules() {
   registerCommonWidgets();
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
+  dialog::registerRoomDialogs();
   registerAdsModules();
   dialog::registerSystemDialogs();
 }

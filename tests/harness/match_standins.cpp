@@ -12,6 +12,9 @@
 #include "lib/ui_core.hpp"
 #include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/dialog/barr.hpp"
+#include "src/dialog/room_dialogs.hpp"
+#include "src/dialog/room_ports.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/match/room_service.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
@@ -712,9 +715,9 @@ class StandInFin : public StandIn<match::FinScreen> {
 
 // ------------------------------------------------------------------ lobby, box
 
-class StandInWaitingRoom : public StandIn<match::WaitingRoomScreen> {
+class StandInWaitingRoom : public StandIn<match::WaitingRoomScreen>, public dialog::RuleTarget {
  public:
-  StandInWaitingRoom(Storyboard& b, const std::string& shortId) : StandIn(b, shortId) {
+  StandInWaitingRoom(Storyboard& b, const std::string& shortId) : StandIn(b, shortId), barr_(shortId + ".barr") {
     auto start = group(root(), "btnStart", 0, 150);
     rect(*start, "face", 120, 36, kGreen);
     text(*start, "label", "開始", 0, 0, 13);
@@ -747,12 +750,29 @@ class StandInWaitingRoom : public StandIn<match::WaitingRoomScreen> {
     setHandler("exec_gc", [this](CommandTarget&, Command& c, double) {
       noteCall(CommandTarget::id(), "exec", Json::array({c.action()}));
     });
+    // Bullet comments and the rule's announcements on the barrage layer.
+    setHandler("exec_barr", [this](CommandTarget&, Command& c, double) { barr_.addMessage(c.data); });
+    setHandler("exec_rule_changed", [this](CommandTarget&, Command& c, double) {
+      for (const std::string& line : dialog::ruleNotices(c.data.value("old", Json()), c.data.value("new", Json())))
+        barr_.add(line, "0", "radio");
+    });
     if (shortId == "box") pvf::installBoxPvf(*this);
   }
   void leaveGame() override {
     noteCall(CommandTarget::id(), "leaveGame");
     leaveMatchScene(*this);
   }
+  // The room settings' change: applied, published to the room and announced.
+  void setRule(const Json& change) override {
+    noteCall(CommandTarget::id(), "setRule", Json::array({change}));
+    const Json next = change.value("new", Json::object());
+    GAME().rule.merge(next);
+    NET().setRoomInfo(Json{{"rule", next}});
+    for (const std::string& line : dialog::ruleNotices(change.value("old", Json()), next)) barr_.add(line, "0", "radio");
+  }
+
+ private:
+  NotedBarr barr_;
 };
 
 // ------------------------------------------------------------------ overlays
@@ -888,6 +908,8 @@ void registerStandInScreens() {
     // Plain scenes where the match screens send the user back to, unless the real ones are loaded.
     for (const char* path : {"src.home", "src.login"})
       if (!hasModule(path)) registerSceneModule(path, [] { return ScenePtr(storyboard().newScene<Scene>()); });
+    // The real speak panel.
+    registerSceneModule("src.dialog.barr", dialog::makeBarr);
     // The overlays without a real module; the real dialog wins whichever is registered first.
     for (const std::string& name : match::kMatchOverlays)
       if (!hasModule("src." + name)) registerStandInOverlay(name);
