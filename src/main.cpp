@@ -25,6 +25,7 @@
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
 #include "src/ui/commonWidgets.hpp"
+#include "src/ui/roomWidgets.hpp"
 
 namespace morvane {
 
@@ -117,6 +118,7 @@ void registerStartUpModules() {
   registerLoadingScene();
   registerStatusBarModule();
   registerCommonWidgets();
+  registerRoomWidgets();
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   registerAdsModules();

@@ -56,6 +56,12 @@ class PictureFrame : public eng::Group {
   eng::TweenHandle fade_;
 };
 
+// An image description of a picture source (a path text or a record) as an image source.
+ImgSource pictureImgSource(const Json& spec);
+// Puts the image of `spec` into the holder at size x size (the holder stays empty when none can be
+// made), fading the holder in over `fadeMs` when asked; `fade` is the running fade, replaced.
+void showImageIn(ImgHolder& pic, eng::TweenHandle& fade, const Json& spec, bool fadeIn, double size, double fadeMs);
+
 // Makes "src.ui.picture" loadable by `_UI`; options `img` (a source) and `name`.
 void registerPictureModule();
 
