@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kModule = "src.ui._STATUSBAR";
 constexpr const char* kGlobal = "_STATUSBAR";
 constexpr double kBoxHeight = 18;
+constexpr double kLvWidth = 81, kBarWidth = 43;
 constexpr eng::Color kLvIdle{0.1, 0.1, 0.1, 1}, kLvPressed{0.25, 0.25, 0.25, 1};
 constexpr eng::Color kBoxIdle{0.25, 0.25, 0.25, 1}, kBoxPressed{0.5, 0.5, 0.5, 1};
 
@@ -148,6 +149,10 @@ void StatusBar::update(bool atOnce) {
   gem = record.gem();
   const double level = record.lv();
   groupLv->text->setText("LV:" + numberToText(level));
+  // The level text shares the 81-wide area with the experience bar: a long one is narrowed to fit.
+  const double room = kLvWidth - kBarWidth - 10;
+  groupLv->text->setScale(1, 1);
+  if (groupLv->text->width() > room) groupLv->text->setScale(room / groupLv->text->width(), 1);
   double done = 0, span = 1;
   if (user->has("getUserExpInfo") && level >= 1) {
     try {
@@ -251,14 +256,15 @@ void registerStatusBarModule() {
       set(bar->background, SetOptions{.noTouch = true});
 
       // The level: 81 wide, 10 from the left edge.
-      const double lvWidth = 81;
+      const double lvWidth = kLvWidth;
       bar->groupLv = makeGroup(*bar, "groupLv", -W() / 2 + 10 + lvWidth / 2);
       bar->groupLv->box = tapBox(*bar->groupLv, lvWidth, kLvIdle, kLvPressed, [] { openOverlay("dialog.profile"); });
       bar->groupLv->text = BITMAP_LABEL({.text = "LV:", .font = "number", .fontSize = 20, .align = "left",
                                          .set = {.anchor = eng::Point{0, 0.5}, .x = -lvWidth / 2 + 2, .id = "text",
                                                  .parent = bar->groupLv.get()}});
-      bar->groupLv->progress = PROGRESS({.width = 43, .height = 8, .padding = 3,
-                                         .set = {.x = lvWidth / 2 - 25, .id = "progress", .parent = bar->groupLv.get()}});
+      bar->groupLv->progress = PROGRESS({.width = kBarWidth, .height = 8, .padding = 3,
+                                         .set = {.x = lvWidth / 2 - kBarWidth / 2 - 4, .id = "progress",
+                                                 .parent = bar->groupLv.get()}});
 
       // The coins: centred, the width left between the level and the gems.
       const double coinWidth = W() - 182;

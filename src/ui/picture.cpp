@@ -36,26 +36,9 @@ void PictureFrame::onFinalize() {
   eng::cancelTween(fade_);
 }
 
-void PictureFrame::show(const Json& spec, bool fade) {
-  showImageIn(*pic, fade_, spec, fade, kSize, kFadeMs);
-}
+void PictureFrame::showSpec(const Json& spec, bool fade) { showImageIn(*pic, fade_, spec, fade, kSize, kFadeMs); }
 
-void PictureFrame::setImg(const Json& source, std::optional<bool> fade) {
-  if (fade == true) pic->setAlpha(0);
-  std::weak_ptr<eng::DisplayObject> weak = shared_from_this();
-  auto self = [weak] {
-    auto f = std::static_pointer_cast<PictureFrame>(weak.lock());
-    return f && !f->isRemoved() ? f : nullptr;
-  };
-  showPicture(requests_, weak, source, fade,
-              {.show = [self](const Json& spec, bool f) {
-                 if (auto frame = self()) frame->show(spec, f);
-               },
-               .photoShown = [self] {
-                 if (auto frame = self(); frame && frame->effectName && !frame->isEffectSet)
-                   frame->setFillEffect(*frame->effectName);
-               }});
-}
+void PictureFrame::setImg(const Json& source, std::optional<bool> fade) { setFrameImg(*this, requests_, source, fade); }
 
 void PictureFrame::setName(const Json& name) {
   std::string text;

@@ -7,19 +7,13 @@
 #include "lib/uiEx.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/_USER.hpp"
-#include "src/ext/_SESSION/game_record.hpp"
+#include "src/ui/currentGame.hpp"
 
 namespace morvane {
 
 namespace {
 
 constexpr const char* kModule = "src.ui.prize";
-
-std::shared_ptr<GameRecord> currentGame() {
-  const std::any* v = globals().peek("_GAME");
-  const auto* p = v ? std::any_cast<std::shared_ptr<GameRecord>>(v) : nullptr;
-  return p ? *p : nullptr;
-}
 
 Json prizeInfo(const std::string& prize) {
   const std::any* v = globals().peek("_USER");
@@ -31,7 +25,7 @@ Json prizeInfo(const std::string& prize) {
 
 // The name of the seat holder (host, pa, pb, in this order; a later match wins) whose uid is `uid`.
 std::optional<std::string> sponsorOf(const std::string& uid) {
-  const std::shared_ptr<GameRecord> game = currentGame();
+  const std::shared_ptr<GameRecord> game = peekGame();
   if (!game || uid.empty()) return std::nullopt;
   std::optional<std::string> name;
   if (game->host && game->host->uid == uid) name = game->host->name;
@@ -43,7 +37,7 @@ std::optional<std::string> sponsorOf(const std::string& uid) {
 }  // namespace
 
 std::string PrizeDisplay::emptyLine() {
-  const std::shared_ptr<GameRecord> game = currentGame();
+  const std::shared_ptr<GameRecord> game = peekGame();
   return _(game && game->isHost ? "請設定獎品" : "獎品");
 }
 

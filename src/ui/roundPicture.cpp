@@ -5,7 +5,7 @@
 #include "lib/timing.hpp"
 #include "lib/uiEx.hpp"
 #include "lib/vantleEx.hpp"
-#include "src/ext/_SESSION/game_record.hpp"
+#include "src/ui/currentGame.hpp"
 #include "src/ui/picture.hpp"
 
 namespace morvane {
@@ -13,12 +13,6 @@ namespace morvane {
 namespace {
 
 constexpr const char* kModule = "src.ui.roundPicture";
-
-std::shared_ptr<GameRecord> currentGame() {
-  const std::any* v = globals().peek("_GAME");
-  const auto* p = v ? std::any_cast<std::shared_ptr<GameRecord>>(v) : nullptr;
-  return p ? *p : nullptr;
-}
 
 std::string textField(const Json& record, const char* key) {
   if (!record.is_object() || !record.contains(key)) return "";
@@ -28,7 +22,7 @@ std::string textField(const Json& record, const char* key) {
 
 // The chat mark shows on the host's portrait for the host, and on a player's own for the players.
 bool showsChatMark(const std::string& role) {
-  const std::shared_ptr<GameRecord> game = currentGame();
+  const std::shared_ptr<GameRecord> game = peekGame();
   if (!game) return false;
   return (role == "host" && game->isHost) || (role == "p1" && game->isPlayer);
 }
@@ -41,24 +35,10 @@ void RoundPicture::onFinalize() {
   eng::cancelTween(slide_);
 }
 
-void RoundPicture::show(const Json& spec, bool fade) {
-  showImageIn(*pic, fade_, spec, fade, kSize, kFadeMs);
-}
+void RoundPicture::showSpec(const Json& spec, bool fade) { showImageIn(*pic, fade_, spec, fade, kSize, kFadeMs); }
 
 void RoundPicture::setImg(const Json& source, std::optional<bool> fade) {
-  if (fade == true) pic->setAlpha(0);
-  std::weak_ptr<eng::DisplayObject> weak = shared_from_this();
-  auto self = [weak] {
-    auto p = std::static_pointer_cast<RoundPicture>(weak.lock());
-    return p && !p->isRemoved() ? p : nullptr;
-  };
-  showPicture(handleFacebookPicture, weak, source, fade,
-              {.show = [self](const Json& spec, bool f) {
-                 if (auto p = self()) p->show(spec, f);
-               },
-               .photoShown = [self] {
-                 if (auto p = self(); p && p->effectName && !p->isEffectSet) p->setFillEffect(*p->effectName);
-               }});
+  setFrameImg(*this, handleFacebookPicture, source, fade);
 }
 
 void RoundPicture::setFillEffect(const std::string& effect) {

@@ -44,6 +44,8 @@ class RoundPicture : public eng::Group {
   // The fill effect of the picture, remembered for a photo still on its way.
   void setFillEffect(const std::string& effect);
   std::size_t pendingDownloads() const { return handleFacebookPicture.running(); }
+  // Puts the image of `spec` in place, faded in or not.
+  void showSpec(const Json& spec, bool fade);
 
   PictureRequests handleFacebookPicture;  // the photo downloads, cancelled when the portrait goes
 
@@ -51,7 +53,6 @@ class RoundPicture : public eng::Group {
   void onFinalize() override;
 
  private:
-  void show(const Json& spec, bool fade);
   eng::TweenHandle fade_, slide_;
 };
 

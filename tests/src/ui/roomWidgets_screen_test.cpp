@@ -42,6 +42,8 @@ TEST(UiGallery, StatusAndRoomWidgets) {
   user.data().setLv(12);
   user.data().setCoin(13579);
   user.data().setGem(25);
+  const Json exp = user.call("getUserExpInfo", Json::array({12}));
+  user.data().setExp(exp[1].get<double>() + exp[2].get<double>() * 0.6);
   auto bar = std::dynamic_pointer_cast<StatusBar>(
       UI({.options = {{"path", "src.ui._STATUSBAR"}}, .parent = storyboard().getLayer("hud")}));
   ASSERT_TRUE(bar);

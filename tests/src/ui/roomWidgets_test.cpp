@@ -196,5 +196,20 @@ TEST_F(RoomWidgets, RoundPortraitPhotoThatFailsShowsTheGiveUpPicture) {
   EXPECT_EQ(portrait->pendingDownloads(), 0u);
 }
 
+// The host of a live room changes while the old host's photo is on its way: the photo that lands
+// late is not shown over the new host's picture.
+TEST_F(RoomWidgets, RoundPortraitShowsOnlyTheNewestHostsPicture) {
+  w.server.switches().setFault("graph/picture", {.kind = server::Fault::Kind::None, .delayMs = 300});
+  auto portrait = w.make<RoundPicture>("ui.roundPicture");
+  portrait->joined(Json{{"uid", "u1"}, {"name", "甲"}, {"fbid", "100011"}}, true);
+  portrait->joined(Json{{"uid", "u2"}, {"name", "乙"}, {"avatar", "tutor"}}, true);
+  const std::string tutor = fileOf(portrait->pic->img());
+  ASSERT_NE(tutor, "");
+  ASSERT_TRUE(w.stepUntil([&] { return portrait->pendingDownloads() == 0; }));
+  w.sb.driver.advance(500);
+  EXPECT_EQ(fileOf(portrait->pic->img()), tutor) << "the new host stays";
+  EXPECT_EQ(portrait->lblRole->text(), "主持人:乙");
+}
+
 }  // namespace
 }  // namespace morvane::testing
