@@ -27,6 +27,7 @@
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
 #include "src/ui/commonWidgets.hpp"
+#include "src/ui/roomWidgets.hpp"
 
 namespace morvane {
 
@@ -119,6 +120,7 @@ void registerStartUpModules() {
   registerLoadingScene();
   registerStatusBarModule();
   registerCommonWidgets();
+  registerRoomWidgets();
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   dialog::registerRoomDialogs();

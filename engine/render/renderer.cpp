@@ -9,11 +9,13 @@
 #include "engine/display/group.hpp"
 #include "engine/display/image.hpp"
 #include "engine/display/shapes.hpp"
+#include "engine/display/quad_image.hpp"
 #include "engine/display/snapshot.hpp"
 #include "engine/display/text.hpp"
 #include "engine/display/texture.hpp"
 #include "engine/particles/particles.hpp"
 #include "engine/render/image_io.hpp"
+#include "engine/render/quad_draw.hpp"
 
 namespace eng {
 
@@ -563,6 +565,7 @@ class Renderer::Painter {
   }
 
   void drawImage(const Image& img, double alpha) {
+    if (const auto* quad = dynamic_cast<const QuadImage*>(&img)) return drawQuad(*quad, alpha);
     const Size natural = img.naturalSize();
     const auto& part = img.sourceFrame();
     const DecodedImage d = part ? pixelsOf(img.path())
@@ -666,6 +669,23 @@ class Renderer::Painter {
       layout->draw(cr_);
       cairo_restore(cr_);
     }
+  }
+
+  // A file's picture (tinted like an image) or the owned snapshot's picture, on the four corners.
+  void drawQuad(const QuadImage& q, double alpha) {
+    cairo_surface_t* src = nullptr;
+    DecodedImage d;
+    if (const auto& snap = q.snapshot()) {
+      cairo_matrix_t m;
+      cairo_get_matrix(cr_, &m);
+      const double scale = std::clamp(std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx)), 0.25, 8.0);
+      src = r_.snapshotPicture(*snap, scale).shown.get();
+    } else {
+      d = pixelsOf(q.path(), static_cast<int>(std::lround(q.width())), static_cast<int>(std::lround(q.height())));
+      src = d.surface.get();
+      if (src && q.fill().kind == Paint::Kind::Solid && !isWhite(q.fill().color)) src = r_.tinted(q.path(), d, q.fill().color);
+    }
+    drawQuadPicture(cr_, src, q.corners(), alpha);
   }
 
   void drawSprite(const Sprite& sp, double alpha) {

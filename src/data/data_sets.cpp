@@ -3,6 +3,7 @@
 #include "src/data/article.hpp"
 #include "src/data/avatar.hpp"
 #include "src/data/c1.hpp"
+#include "src/data/card.hpp"
 #include "src/data/collection.hpp"
 #include "src/data/item.hpp"
 #include "src/data/loot.hpp"
@@ -35,6 +36,7 @@ void addGameDataSets(DS& ds, DataSetOptions options) {
   ds.addSource("series", factory<SeriesSet>());
   ds.addSource("collection", factory<CollectionSet>());
   ds.addSource("safe", factory<SafeSet>());
+  ds.addSource("card", factory<CardStyleSet>());
 }
 
 }  // namespace morvane::data

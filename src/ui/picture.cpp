@@ -11,12 +11,23 @@ namespace {
 constexpr const char* kModule = "src.ui.picture";
 constexpr const char* kBorder = "img/ui/pic_border.png";
 
-ImgSource sourceOf(const Json& spec) {
+}  // namespace
+
+ImgSource pictureImgSource(const Json& spec) {
   if (spec.is_string()) return ImgSource{.path = spec.get<std::string>()};
   return imgSourceFromJson(spec);
 }
 
-}  // namespace
+void showImageIn(ImgHolder& pic, eng::TweenHandle& fade, const Json& spec, bool fadeIn, double size, double fadeMs) {
+  eng::cancelTween(fade);
+  fade = nullptr;
+  eng::DisplayPtr image = pic.setImg(pictureImgSource(spec));
+  pic.setAlpha(fadeIn && image ? 0 : 1);  // without a picture the background shows
+  if (!image) return;
+  image->setSize(size, size);
+  if (fadeIn) fade = transition::play(std::static_pointer_cast<eng::DisplayObject>(pic.shared_from_this()),
+                                      TransitionParams{.alpha = 1, .time = fadeMs});
+}
 
 PictureFrame::PictureFrame() = default;
 
@@ -25,46 +36,9 @@ void PictureFrame::onFinalize() {
   eng::cancelTween(fade_);
 }
 
-void PictureFrame::show(const Json& spec, bool fade) {
-  eng::cancelTween(fade_);
-  fade_ = nullptr;
-  eng::DisplayPtr image = pic->setImg(sourceOf(spec));
-  if (!image) {
-    pic->setAlpha(1);  // the background square shows
-    return;
-  }
-  image->setSize(kSize, kSize);
-  if (fade) {
-    pic->setAlpha(0);
-    fade_ = transition::play(pic, TransitionParams{.alpha = 1, .time = kFadeMs});
-  }
-}
+void PictureFrame::showSpec(const Json& spec, bool fade) { showImageIn(*pic, fade_, spec, fade, kSize, kFadeMs); }
 
-void PictureFrame::setImg(const Json& source, std::optional<bool> fade) {
-  const int request = requests_.next();
-  if (fade == true) pic->setAlpha(0);
-  const PictureChoice choice = choosePicture(source);
-  if (choice.fbid.is_null()) return show(choice.spec, fade == true);
-
-  std::weak_ptr<eng::DisplayObject> weak = shared_from_this();
-  const bool fadePhoto = fade != false;
-  requests_.fetchPhoto(
-      request, choice.fbid,
-      {.photo =
-           [weak, fadePhoto](const Json& spec) {
-             auto self = std::static_pointer_cast<PictureFrame>(weak.lock());
-             if (!self || self->isRemoved()) return;
-             self->show(spec, fadePhoto);
-             if (self->effectName && !self->isEffectSet) self->setFillEffect(*self->effectName);
-           },
-       .failed =
-           [weak] {
-             auto self = std::static_pointer_cast<PictureFrame>(weak.lock());
-             if (!self || self->isRemoved()) return;
-             self->show(kPhotoFailedPicture, false);
-             self->pic->setAlpha(1);
-           }});
-}
+void PictureFrame::setImg(const Json& source, std::optional<bool> fade) { setFrameImg(*this, requests_, source, fade); }
 
 void PictureFrame::setName(const Json& name) {
   std::string text;

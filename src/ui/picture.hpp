@@ -46,15 +46,43 @@ class PictureFrame : public eng::Group {
   void setFillEffect(const std::string& name);
   // The photo downloads still running (cancelled when the frame is removed).
   std::size_t pendingDownloads() const { return requests_.running(); }
+  // Puts the image of `spec` in place, faded in or not (setFrameImg calls it).
+  void showSpec(const Json& spec, bool fade);
 
  protected:
   void onFinalize() override;
 
  private:
-  void show(const Json& spec, bool fade);
   PictureRequests requests_;
   eng::TweenHandle fade_;
 };
+
+// An image description of a picture source (a path text or a record) as an image source.
+ImgSource pictureImgSource(const Json& spec);
+// Puts the image of `spec` into the holder at size x size (the holder stays empty when none can be
+// made), fading the holder in over `fadeMs` when asked; `fade` is the running fade, replaced.
+void showImageIn(ImgHolder& pic, eng::TweenHandle& fade, const Json& spec, bool fadeIn, double size, double fadeMs);
+
+// `setImg` of a frame (a display object with `pic`, `effectName`, `isEffectSet`, `setFillEffect`
+// and `showSpec`) by the rules of showPicture: a remembered fill effect reaches a photo that lands
+// later; nothing reaches a frame that is gone.
+template <class Frame>
+void setFrameImg(Frame& frame, PictureRequests& requests, const Json& source, std::optional<bool> fade) {
+  if (fade == true) frame.pic->setAlpha(0);
+  std::weak_ptr<eng::DisplayObject> weak = frame.shared_from_this();
+  auto self = [weak] {
+    auto f = std::static_pointer_cast<Frame>(weak.lock());
+    return f && !f->isRemoved() ? f : nullptr;
+  };
+  showPicture(requests, weak, source, fade,
+              {.show = [self](const Json& spec, bool f) {
+                 if (auto shown = self()) shown->showSpec(spec, f);
+               },
+               .photoShown = [self] {
+                 if (auto shown = self(); shown && shown->effectName && !shown->isEffectSet)
+                   shown->setFillEffect(*shown->effectName);
+               }});
+}
 
 // Makes "src.ui.picture" loadable by `_UI`; options `img` (a source) and `name`.
 void registerPictureModule();

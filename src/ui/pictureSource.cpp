@@ -83,4 +83,23 @@ void PictureRequests::cancelAll() {
 
 std::size_t PictureRequests::running() const { return state_->handles.size(); }
 
+void showPicture(PictureRequests& requests, const std::weak_ptr<const void>& alive, const Json& source,
+                 std::optional<bool> fade, PictureShow how) {
+  const int request = requests.next();
+  const PictureChoice choice = choosePicture(source);
+  if (choice.fbid.is_null()) return how.show(choice.spec, fade == true);
+  const bool fadePhoto = fade != false;
+  requests.fetchPhoto(request, choice.fbid,
+                      {.photo =
+                           [alive, how, fadePhoto](const Json& spec) {
+                             if (alive.expired()) return;
+                             how.show(spec, fadePhoto);
+                             if (how.photoShown) how.photoShown();
+                           },
+                       .failed =
+                           [alive, how] {
+                             if (!alive.expired()) how.show(kPhotoFailedPicture, false);
+                           }});
+}
+
 }  // namespace morvane

@@ -62,4 +62,16 @@ class PictureRequests {
   std::shared_ptr<State> state_;
 };
 
+// How a frame puts a chosen picture in place.
+struct PictureShow {
+  std::function<void(const Json& spec, bool fade)> show;  // an image description, faded in or not
+  std::function<void()> photoShown = {};                  // after a social photo was put in place
+};
+// `setImg` of the frames that show players: the source's image at once (faded in with `fade` true);
+// a social photo when it lands, faded in unless `fade` is false; the give-up picture, not faded, when
+// no photo can be had. Only the newest request of `requests` reaches the frame, and only while
+// `alive` holds.
+void showPicture(PictureRequests& requests, const std::weak_ptr<const void>& alive, const Json& source,
+                 std::optional<bool> fade, PictureShow how);
+
 }  // namespace morvane

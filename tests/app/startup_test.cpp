@@ -7,6 +7,7 @@
 #include "engine/services/libraries.hpp"
 #include "engine/services/store.hpp"
 #include "lib/_APP.hpp"
+#include "lib/helpers.hpp"
 #include "lib/launchImage.hpp"
 #include "lib/ui_core.hpp"
 #include "lib/uiEx.hpp"
@@ -99,8 +100,9 @@ TEST_F(StartUp, AnotherFirstSceneStartsAtOnceAndTheTaskDoesTheDuties) {
   auto bar = findStatusBar();
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->parent(), storyboard().getLayer("hud"));
-  EXPECT_EQ(bar->lv->text(), "LV:" + numberToText(USER().data().lv()));
-  EXPECT_EQ(bar->coin->text(), numberToText(USER().data().coin())) << "updated at once";
+  EXPECT_EQ(bar->groupLv->text->text(), "LV:" + numberToText(USER().data().lv()));
+  EXPECT_EQ(bar->groupCoin->text->text(), formatMoney(USER().data().coin())) << "updated at once";
+  EXPECT_FALSE(bar->isVisible()) << "the scenes show it";
 }
 
 TEST_F(StartUp, AStatusBarThatAlreadyHoldsAValueIsKeptAndUpdated) {
@@ -359,20 +361,19 @@ TEST_F(StartUp, TheStatusBarShowsTheRecordAtOnceOrRolled) {
   record.setCoin(1200);
   record.setGem(30);
   bar.update(true);
-  EXPECT_EQ(bar.lv->text(), "LV:3");
-  EXPECT_EQ(bar.coin->text(), "1200");
-  EXPECT_EQ(bar.gem->text(), "30");
-  EXPECT_NEAR(bar.exp->barWidth(), 30, 1) << "half the level's span";
+  EXPECT_EQ(bar.groupLv->text->text(), "LV:3");
+  EXPECT_EQ(bar.groupCoin->text->text(), "1,200");
+  EXPECT_EQ(bar.groupGem->text->text(), "30");
+  EXPECT_NEAR(bar.groupLv->progress->barWidth(), 21, 1) << "half the level's span";
 
   record.setCoin(2200);
   bar.update();
-  EXPECT_EQ(bar.coin->text(), "1200") << "rolled, not at once";
-  engine.advance(StatusBar::kRollMs / 2 + 20);
-  const double halfway = std::stod(bar.coin->text());
-  EXPECT_GT(halfway, 1200);
-  EXPECT_LT(halfway, 2200);
-  engine.advance(StatusBar::kRollMs);
-  EXPECT_EQ(bar.coin->text(), "2200");
+  EXPECT_EQ(bar.groupCoin->text->text(), "1,200") << "rolled, not at once";
+  engine.advance(300);
+  EXPECT_GT(bar.coinShow, 1200);
+  EXPECT_LT(bar.coinShow, 2200);
+  engine.advance(2000);
+  EXPECT_EQ(bar.groupCoin->text->text(), "2,200");
 }
 
 TEST_F(StartUp, TheStatusBarDoesNothingWithoutAPlayerRecord) {
@@ -382,8 +383,8 @@ TEST_F(StartUp, TheStatusBarDoesNothingWithoutAPlayerRecord) {
   auto bar = std::dynamic_pointer_cast<StatusBar>(made);
   ASSERT_TRUE(bar);
   bar->update(true);
-  EXPECT_EQ(bar->lv->text(), "LV:");
-  EXPECT_EQ(bar->coin->text(), "0");
+  EXPECT_EQ(bar->groupLv->text->text(), "LV:");
+  EXPECT_EQ(bar->groupCoin->text->text(), "0");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
 #include "engine/display/image.hpp"
+#include "engine/display/quad_image.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/display/snapshot.hpp"
 #include "engine/display/text.hpp"
@@ -32,6 +33,7 @@ struct Scene {
   std::shared_ptr<eng::Circle> glow;
   std::shared_ptr<eng::Snapshot> snap;
   std::shared_ptr<eng::Rect> snapContent;
+  std::shared_ptr<eng::QuadImage> quad, quadSnap;
 };
 
 eng::Paint slanted(Color a, Color b) { return eng::Paint::linear({.color1 = a, .color2 = b, .p2 = {0.3, 1}}); }
@@ -71,6 +73,16 @@ void build(Scene& s) {
   s.snapContent = put(*s.snap->group(), std::make_shared<eng::Rect>(40, 40), 0, 0);
   s.snapContent->setFillColor({0.2, 0.9, 0.4, 1});
   s.snap->invalidate();
+  s.quad = put(root, std::make_shared<eng::QuadImage>("img/icon/gem.png", MORVANE_RES_DIR, 50, 50), 110, 60);
+  auto quadSnapshot = std::make_shared<eng::Snapshot>(40, 60);
+  put(*quadSnapshot->group(), std::make_shared<eng::Rect>(30, 50), 0, 0)->setFillColor({0.9, 0.7, 0.2, 1});
+  s.quadSnap = put(root, std::make_shared<eng::QuadImage>(quadSnapshot), 60, -120);
+}
+
+// The corners of a flat w x h picture turned about its vertical axis by `t` (0 flat, 1 edge-on).
+eng::QuadImage::Corners turned(double w, double h, double t) {
+  const double x = w / 2 * (1 - t), q = h / 8 * t;
+  return {eng::Point{-x, -h / 2 - q}, eng::Point{x, -h / 2 + q}, eng::Point{x, h / 2 - q}, eng::Point{-x, h / 2 + q}};
 }
 
 using Step = std::function<void(Scene&)>;
@@ -158,6 +170,13 @@ TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
          s.snap->invalidate();
        }) + frames(3, [](Scene& s, int i) { s.snap->setPosition(-100 + i * 25, 60 + i * 10); }) +
            frames(1, [](Scene& s, int) { s.snapContent->setX(10); })},  // not invalidated: no change
+      {"quad images", frames(5, [](Scene& s, int i) {
+         s.quad->setCorners(turned(50, 50, i / 4.0));
+         s.quadSnap->setCorners(turned(40, 60, 1 - i / 4.0));
+       }) + frames(2, [](Scene& s, int i) {
+         s.quadSnap->snapshot()->group()->child(1)->setFillColor({0.2, 0.4, 0.9 - i * 0.3, 1});
+         s.quadSnap->invalidate();
+       }) + frames(2, [](Scene& s, int i) { s.quad->setPosition(110 - i * 20, 60 + i * 15); })},
       {"scene transition",
        frames(1,
               [](Scene& s, int) {
