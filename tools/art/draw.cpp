@@ -2,104 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
 
 #include "lib/color.hpp"
+#include "tools/art/compose.hpp"
+#include "tools/art/pen.hpp"
 
 namespace art {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-using C = morvane::Color;
-
-std::uint32_t hashText(const std::string& s) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : s) h = (h ^ c) * 16777619u;
-  return h;
-}
-
-// The palette: the start and end colours of a few of the game's named gradients.
-struct Palette {
-  std::vector<std::pair<C, C>> pairs;
-  Palette() {
-    const morvane::GradientTable table;
-    for (const char* n : {"blue_2", "red_2", "orange_1", "green_3", "purple_3", "yellow_5", "blue_4",
-                          "red_6", "fin", "yellow_1", "blue_red_1", "green_2"}) {
-      const auto g = table.get(n);
-      if (g) pairs.emplace_back(g->start, g->end);
-    }
-  }
-  const std::pair<C, C>& pick(std::uint32_t h) const { return pairs[h % pairs.size()]; }
-};
-const Palette& palette() {
-  static const Palette p;
-  return p;
-}
-
-const C kInk{0.16, 0.17, 0.24, 1}, kWhite{1, 1, 1, 1}, kGold{0.98, 0.78, 0.2, 1},
-    kGoldDark{0.78, 0.52, 0.08, 1}, kSkin[] = {{0.98, 0.84, 0.7, 1}, {0.89, 0.7, 0.52, 1},
-                                               {0.72, 0.52, 0.36, 1}, {0.52, 0.36, 0.24, 1}};
-
-C shade(const C& c, double k) {  // k < 1 darker, > 1 lighter
-  if (k <= 1) return {c.r * k, c.g * k, c.b * k, c.a};
-  const double t = std::min(1.0, k - 1);
-  return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
-}
-
-struct Pen {
-  cairo_t* cr;
-  void set(const C& c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha); }
-  void fillStroke(const C& fill, double line, const C& ink = kInk) {
-    set(fill);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, line);
-    set(ink);
-    cairo_stroke(cr);
-  }
-  void circle(double x, double y, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
-  }
-  void rrect(double x, double y, double w, double h, double r) {
-    eng::roundedRectPath(cr, {x, y, x + w, y + h}, r);
-  }
-  void poly(const std::vector<std::array<double, 2>>& pts) {
-    cairo_new_sub_path(cr);
-    for (const auto& p : pts) cairo_line_to(cr, p[0], p[1]);
-    cairo_close_path(cr);
-  }
-  void star(double x, double y, double ro, double ri, int n = 5) {
-    std::vector<std::array<double, 2>> pts;
-    for (int i = 0; i < 2 * n; ++i) {
-      const double a = -kPi / 2 + i * kPi / n, r = i % 2 ? ri : ro;
-      pts.push_back({x + r * std::cos(a), y + r * std::sin(a)});
-    }
-    poly(pts);
-  }
-  void vgradient(double y0, double y1, const C& a, const C& b) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgba(p, 0, a.r, a.g, a.b, a.a);
-    cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, b.a);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-  }
-  void radial(double x, double y, double r, const C& c, double a0, double a1) {
-    cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, r);
-    cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, a0);
-    cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, a1);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-  }
-};
-
-std::string stem(const std::string& path) {
-  const auto slash = path.rfind('/');
-  std::string s = path.substr(slash + 1);
-  return s.substr(0, s.rfind('.'));
-}
 
 // ---- icons: pictograms in a unit box of side 1 (scaled to the picture) ----
 
@@ -447,16 +362,9 @@ void icon(Pen& p, const Resource& r, std::uint32_t h) {
     }
     return;
   }
-  if (r.path.find("/combo/") != std::string::npos) {  // a flame whose size grows with the streak
-    const double k = 0.5 + 0.5 * std::min(1.0, std::atoi(name.c_str()) / 17.0);
-    cairo_translate(p.cr, 0.5, 0.92);
-    cairo_scale(p.cr, k, k);
-    cairo_move_to(p.cr, 0, 0);
-    cairo_curve_to(p.cr, -0.5, 0, -0.4, -0.5, 0, -0.9);
-    cairo_curve_to(p.cr, 0.05, -0.6, 0.4, -0.5, 0.38, -0.3);
-    cairo_curve_to(p.cr, 0.4, -0.1, 0.3, 0, 0, 0);
-    p.fillStroke({0.98, 0.5, 0.15, 1}, 0.04);
-    return;
+  if (r.path.find("/combo/") != std::string::npos && std::isdigit(static_cast<unsigned char>(name[0]))) {
+    cairo_identity_matrix(p.cr);
+    return comboIcon(p, r.w, r.h, std::atoi(name.c_str()));
   }
   // Anything else: a tile of the palette with a pictogram picked by the name.
   const auto& gen = genericGlyphs();
@@ -985,12 +893,32 @@ std::uint32_t cityHash(const std::string& path) {
   return hashText(b > a ? path.substr(a + 1, b - a - 1) : path);
 }
 
+// A picture of a table row, composed by what kind of picture its path names; false for a kind the
+// table does not serve.
+bool tablePicture(Pen& p, const Resource& r, const Picture& pic) {
+  const auto under = [&](const char* dir) { return r.path.rfind(dir, 0) == 0; };
+  if (under("img/avatar/")) character(p, r.w, r.h, pic);
+  else if (under("img/stage/") && r.kind == "banner") cityScene(p, r.w, r.h, pic, true);
+  else if (under("img/stage/") && r.kind == "background") cityScene(p, r.w, r.h, pic, false);
+  else if (under("img/stage/") && r.kind == "map") cityMap(p, r.w, r.h, pic);
+  else if (under("img/stage/") && r.kind == "stamp") cityStamp(p, r.w, r.h, pic);
+  else if (under("img/skill/")) skillCard(p, r.w, r.h, pic);
+  else if (under("img/tile/")) menuTile(p, r.w, r.h, pic, r.path.find("glow") != std::string::npos);
+  else if (r.kind == "icon") glyphTile(p, r.w, r.h, pic);
+  else return false;
+  return true;
+}
+
 }  // namespace
 
-eng::Surface drawResource(const Resource& r) {
+eng::Surface drawResource(const Resource& r, const PictureTable& table) {
   eng::Surface s = eng::makeSurface(r.w, r.h);
   eng::Cairo cr(cairo_create(s.get()));
   Pen p{cr.get()};
+  if (const Picture* pic = table.find(PictureTable::rowOf(r.path)); pic && tablePicture(p, r, *pic)) {
+    cairo_surface_flush(s.get());
+    return s;
+  }
   const std::uint32_t h = hashText(r.path);
   const std::string& k = r.kind;
   if (k == "mask") mask(p, r);
