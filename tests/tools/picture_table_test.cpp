@@ -38,6 +38,8 @@ TEST(ArtTable, EveryPictureOfTheDataSetsHasARowTheFontDraws) {
   for (const auto& c : codes("article.json")) wanted.push_back("article/" + c);
   for (const auto& c : codes("avatar.json")) wanted.push_back("avatar/" + c);
   for (const auto& c : codes("stage.json")) wanted.push_back("stage/" + c);
+  for (const auto& row : readJson(kSourceRoot / "src/data/c1.json"))
+    wanted.push_back(art::PictureTable::rowOf(row["path"].get<std::string>()));
   const auto skills = codes("skill.json");
   for (std::size_t i = 0; i < skills.size(); ++i) wanted.push_back("skill/" + std::to_string(i + 1));
   const auto list = art::readResourceList(kSourceRoot / "tools/art/resources.json");

@@ -105,6 +105,10 @@ void glyphTile(Pen& p, double w, double h, const Picture& pic) {
   prop(p, pic, w * 0.76, h * 0.76, w * 0.32);
 }
 
+void glyphIcon(Pen& p, double w, double h, const Picture& pic) {
+  subject(p, pic, w / 2, h * 0.47, std::min(w, h) * 0.86);
+}
+
 void skillCard(Pen& p, double w, double h, const Picture& pic) {
   const double m = w * 0.03;
   p.rrect(m, m, w - 2 * m, h - 2 * m, w * 0.1);

@@ -11,6 +11,8 @@ namespace art {
 
 // A square item picture: collection items, articles, items.
 void glyphTile(Pen& p, double w, double h, const Picture& pic);
+// An interface icon: the subject alone, with its shadow.
+void glyphIcon(Pen& p, double w, double h, const Picture& pic);
 // A skill card: the subject in a window of a gold-framed card.
 void skillCard(Pen& p, double w, double h, const Picture& pic);
 // A menu tile: the subject on its colour, brighter for the lit (`glow`) state.

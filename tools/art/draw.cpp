@@ -904,6 +904,9 @@ bool tablePicture(Pen& p, const Resource& r, const Picture& pic) {
   else if (under("img/stage/") && r.kind == "stamp") cityStamp(p, r.w, r.h, pic);
   else if (under("img/skill/")) skillCard(p, r.w, r.h, pic);
   else if (under("img/tile/")) menuTile(p, r.w, r.h, pic, r.path.find("glow") != std::string::npos);
+  else if (r.kind == "icon" && (under("img/ui/") || (under("img/icon/") && !under("img/icon/skill/")) ||
+                                 under("language/")))
+    glyphIcon(p, r.w, r.h, pic);
   else if (r.kind == "icon") glyphTile(p, r.w, r.h, pic);
   else return false;
   return true;
