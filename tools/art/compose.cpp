@@ -6,6 +6,7 @@
 
 #include "tools/art/glyph.hpp"
 #include "tools/art/landmark.hpp"
+#include "tools/art/plain.hpp"
 
 namespace art {
 
@@ -64,24 +65,6 @@ void tileBody(Pen& p, double x, double y, double w, double h, double radius, con
   cairo_fill(p.cr);
 }
 
-// A generic skyline behind a landmark, in one flat colour.
-void farSkyline(Pen& p, double w, double base, double scale, std::uint32_t seed, const C& c) {
-  std::uint32_t s = seed;
-  cairo_move_to(p.cr, 0, base);
-  for (double x = 0; x < w;) {
-    s = s * 1103515245u + 12345u;
-    const double bw = (18 + (s >> 8) % 40) * scale, bh = (14 + (s >> 16) % 50) * scale;
-    cairo_line_to(p.cr, x, base - bh);
-    cairo_line_to(p.cr, x + bw, base - bh);
-    cairo_line_to(p.cr, x + bw, base);
-    x += bw;
-  }
-  cairo_line_to(p.cr, w, base);
-  cairo_close_path(p.cr);
-  p.set(c);
-  cairo_fill(p.cr);
-}
-
 // The landmark standing on `foot`, centred at cx, at most `maxW` wide and `height` tall.
 void landmark(Pen& p, const Picture& pic, double cx, double foot, double height, double maxW) {
   if (pic.draw.empty()) {  // a city shown by a glyph stands it on the ground
@@ -134,16 +117,7 @@ void menuTile(Pen& p, double w, double h, const Picture& pic, bool glow) {
   cairo_rectangle(p.cr, 0, 0, w, h);
   p.vgradient(0, h, shade(pic.bg, glow ? 1.45 : 1.15), glow ? shade(pic.bg2, 1.2) : pic.bg2);
   cairo_fill(p.cr);
-  cairo_save(p.cr);  // light rays fanning from behind the subject
-  cairo_translate(p.cr, w * 0.5, h * 0.55);
-  for (int i = 0; i < 12; ++i) {
-    cairo_rotate(p.cr, kPi / 6);
-    cairo_move_to(p.cr, 0, 0);
-    cairo_line_to(p.cr, w, -w * 0.12);
-    cairo_line_to(p.cr, w, w * 0.12);
-    cairo_close_path(p.cr);
-  }
-  cairo_restore(p.cr);
+  p.rays(w * 0.5, h * 0.55, w, w * 0.12, 12);  // light rays fanning from behind the subject
   p.set(kWhite, glow ? 0.2 : 0.1);
   cairo_fill(p.cr);
   p.radial(w * 0.5, h * 0.55, h * 0.6, kWhite, glow ? 0.75 : 0.45, 0);
@@ -225,11 +199,11 @@ void cityScene(Pen& p, double w, double h, const Picture& pic, bool banner) {
   cairo_fill(p.cr);
   const double foot = banner ? h * 0.8 : h * 0.8;
   p.circle(w * 0.78, banner ? h * 0.28 : h * 0.2, std::min(w, h) * (banner ? 0.12 : 0.08));  // the sun
-  p.set(shade(pic.accent, 1.4), 0.85);
+  p.set({1, 0.96, 0.82, 1}, 0.85);
   cairo_fill(p.cr);
   const double scale = banner ? h / 260.0 : w / 640.0;
   // The city behind in the haze of the sky's foot, low, so that the landmark stands out.
-  farSkyline(p, w, foot, scale * 1.4, hashText(pic.draw + pic.glyph), shade(pic.bg2, 0.92));
+  skyline(p, w, foot, foot, hashText(pic.draw + pic.glyph), shade(pic.bg2, 0.92), scale * 1.4, false);
   landmark(p, pic, w / 2, foot, banner ? h * 0.74 : h * 0.5, w * 0.92);
   cairo_rectangle(p.cr, 0, foot, w, h - foot);  // the ground
   p.set(shade(pic.ink, 0.8));

@@ -84,6 +84,19 @@ struct Pen {
     }
     poly(pts);
   }
+  // n thin wedges of the given length fanning round (cx, cy), as one path.
+  void rays(double cx, double cy, double length, double halfWidth, int n) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    for (int i = 0; i < n; ++i) {
+      cairo_rotate(cr, 2 * kPi / n);
+      cairo_move_to(cr, 0, 0);
+      cairo_line_to(cr, length, -halfWidth);
+      cairo_line_to(cr, length, halfWidth);
+      cairo_close_path(cr);
+    }
+    cairo_restore(cr);
+  }
   void vgradient(double y0, double y1, const C& a, const C& b) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgba(p, 0, a.r, a.g, a.b, a.a);
