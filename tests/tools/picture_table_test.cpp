@@ -48,7 +48,7 @@ TEST(ArtTable, EveryPictureOfTheDataSetsHasARowTheFontDraws) {
   for (const auto& r : *list) {
     listed.insert(art::PictureTable::rowOf(r.path));
     // The items and menu tiles the game loads by path.
-    if ((r.path.starts_with("img/item/") && r.kind == "icon") || r.path.starts_with("img/tile/"))
+    if (r.path.starts_with("img/item/") || r.path.starts_with("img/tile/"))
       wanted.push_back(art::PictureTable::rowOf(r.path));
   }
   for (const auto& row : wanted) EXPECT_TRUE(table.find(row)) << row << " has no row in tools/art/pictures.json";
@@ -88,6 +88,7 @@ TEST(ArtTable, RefusesAFaultyRowNamingIt) {
       {R"({"pictures": {"a/b": {"glyph": "🐈", "bg": "orange-ish"}}})", "row a/b: its bg is not a colour (\"#rrggbb\")"},
       {R"({"pictures": {"a/b": {"glyph": 3}}})", "row a/b: its glyph is not a non-empty text"},
       {R"({"pictures": {"a/b": "🐈"}})", "row a/b: it is not an object"},
+      {R"({"pictures": {"a/b": {"glpyh": "🐈"}}})", "row a/b: its field \"glpyh\" is unknown"},
       {R"({"pictures": [1]})", "not a picture table (an object with an object \"pictures\")"},
       {"{not json", "not a picture table (an object with an object \"pictures\")"},
   };

@@ -67,8 +67,9 @@ void tileBody(Pen& p, double x, double y, double w, double h, double radius, con
 
 // The landmark standing on `foot`, centred at cx, at most `maxW` wide and `height` tall.
 void landmark(Pen& p, const Picture& pic, double cx, double foot, double height, double maxW) {
-  if (pic.draw.empty()) {  // a city shown by a glyph stands it on the ground
-    drawGlyph(p.cr, pic.glyph, cx, foot - height / 2, height);
+  if (pic.draw.empty()) {  // a place shown by a glyph stands it on the ground
+    const double size = std::min(height, maxW * 0.6);
+    drawGlyph(p.cr, pic.glyph, cx, foot - size / 2, size);
     return;
   }
   double lw = height * drawingAspect(pic.draw), lh = height;
@@ -197,7 +198,7 @@ void cityScene(Pen& p, double w, double h, const Picture& pic, bool banner) {
   cairo_rectangle(p.cr, 0, 0, w, h);
   p.vgradient(0, h, pic.bg, pic.bg2);
   cairo_fill(p.cr);
-  const double foot = banner ? h * 0.8 : h * 0.8;
+  const double foot = h * 0.8;
   p.circle(w * 0.78, banner ? h * 0.28 : h * 0.2, std::min(w, h) * (banner ? 0.12 : 0.08));  // the sun
   p.set({1, 0.96, 0.82, 1}, 0.85);
   cairo_fill(p.cr);
@@ -278,9 +279,9 @@ void cityStamp(Pen& p, double w, double h, const Picture& pic) {
   cairo_set_line_width(p.cr, 2.5);
   p.circle(cx, cy, R * 0.8);
   cairo_stroke(p.cr);
-  Picture flat = pic;  // a stamp is inked in one colour
+  Picture flat = pic;  // a stamp is inked in one colour, its details left as paper
   flat.ink = c;
-  flat.accent = {1, 1, 1, 0};
+  flat.accent = {1, 1, 1, 0.9};
   cairo_save(p.cr);
   p.circle(cx, cy, R * 0.78);
   cairo_clip(p.cr);

@@ -22,8 +22,8 @@ void character(Pen& p, double w, double h, const Picture& pic);
 // A streak icon: a flame with its count on it.
 void comboIcon(Pen& p, double w, double h, int count);
 
-// A city: its landmark against its sky (a background or, with a name band, a banner), on its street
-// map, or in the ring of its stamp.
+// A city or a season: its landmark or sign against its sky (a background or, with a name band, a
+// banner); a city also on its street map and in the ring of its stamp.
 void cityScene(Pen& p, double w, double h, const Picture& pic, bool banner);
 void cityMap(Pen& p, double w, double h, const Picture& pic);
 void cityStamp(Pen& p, double w, double h, const Picture& pic);

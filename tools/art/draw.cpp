@@ -647,7 +647,8 @@ bool tablePicture(Pen& p, const Resource& r, const Picture& pic) {
   const auto under = [&](const char* dir) { return r.path.rfind(dir, 0) == 0; };
   if (under("img/avatar/")) character(p, r.w, r.h, pic);
   else if (under("img/stage/") && r.kind == "banner") cityScene(p, r.w, r.h, pic, true);
-  else if (under("img/stage/") && r.kind == "background") cityScene(p, r.w, r.h, pic, false);
+  else if ((under("img/stage/") || under("img/theme/")) && r.kind == "background")
+    cityScene(p, r.w, r.h, pic, false);
   else if (under("img/stage/") && r.kind == "map") cityMap(p, r.w, r.h, pic);
   else if (under("img/stage/") && r.kind == "stamp") cityStamp(p, r.w, r.h, pic);
   else if (under("img/skill/")) skillCard(p, r.w, r.h, pic);
@@ -655,7 +656,7 @@ bool tablePicture(Pen& p, const Resource& r, const Picture& pic) {
   else if (r.kind == "icon" && (under("img/ui/") || (under("img/icon/") && !under("img/icon/skill/")) ||
                                  under("language/")))
     glyphIcon(p, r.w, r.h, pic);
-  else if (r.kind == "icon") glyphTile(p, r.w, r.h, pic);
+  else if (r.kind == "icon" || under("img/item/")) glyphTile(p, r.w, r.h, pic);
   else return false;
   return true;
 }

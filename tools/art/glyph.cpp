@@ -77,18 +77,6 @@ bool drawGlyph(cairo_t* cr, const std::string& text, double cx, double cy, doubl
   return ok;
 }
 
-void drawGlyphShape(cairo_t* cr, const std::string& text, double cx, double cy, double size) {
-  cairo_pattern_t* colour = cairo_get_source(cr);
-  cairo_pattern_reference(colour);
-  cairo_push_group(cr);
-  drawGlyph(cr, text, cx, cy, size);
-  cairo_pattern_t* shape = cairo_pop_group(cr);
-  cairo_set_source(cr, colour);
-  cairo_mask(cr, shape);
-  cairo_pattern_destroy(shape);
-  cairo_pattern_destroy(colour);
-}
-
 void drawText(cairo_t* cr, const std::string& text, double cx, double cy, double size) {
   PangoLayout* layout = makeLayout(cr, text, eng::resolveFontFamily("SystemFont").c_str(), true, true);
   cairo_save(cr);

@@ -12,9 +12,6 @@ namespace art {
 // its characters (no other font stands in).
 bool drawGlyph(cairo_t* cr, const std::string& text, double cx, double cy, double size);
 
-// The same glyph as a flat shape in the current source colour (a shadow or a silhouette).
-void drawGlyphShape(cairo_t* cr, const std::string& text, double cx, double cy, double size);
-
 // Adds the outline of a short text in the game's bold face (a symbol it lacks from another font) to
 // the path, its ink centred at (cx, cy) and its longer side `size`.
 void drawText(cairo_t* cr, const std::string& text, double cx, double cy, double size);

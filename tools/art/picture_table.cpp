@@ -1,5 +1,6 @@
 #include "tools/art/picture_table.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,14 @@ bool readText(const Json& row, const char* field, std::string& out, std::string&
   return true;
 }
 
+// The first field of a row that is none of the table's, so that a misspelt one is not ignored.
+std::string unknownField(const Json& row) {
+  static const char* const known[] = {"glyph", "draw", "text", "prop", "bg", "bg2", "ink", "accent", "row"};
+  for (const auto& [field, value] : row.items())
+    if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return field == k; })) return field;
+  return {};
+}
+
 }  // namespace
 
 std::optional<PictureTable> PictureTable::parse(const std::string& text, std::string& error) {
@@ -45,6 +54,7 @@ std::optional<PictureTable> PictureTable::parse(const std::string& text, std::st
     Picture p;
     std::string why;
     if (!value.is_object()) why = "it is not an object";
+    else if (const auto field = unknownField(value); !field.empty()) why = "its field \"" + field + "\" is unknown";
     else if (readText(value, "glyph", p.glyph, why) && readText(value, "draw", p.draw, why) &&
              readText(value, "prop", p.prop, why) && readText(value, "text", p.text, why) && readColor(value, "bg", p.bg, why) &&
              readColor(value, "bg2", p.bg2, why) && readColor(value, "ink", p.ink, why) &&
