@@ -308,25 +308,35 @@ void brandenburg(Pen& p, const Picture& pic) {
   fill(p, pic.accent);
 }
 
-void staveChurch(Pen& p, const Picture& pic) {
-  rect(p, 0.49, 0.0, 0.02, 0.08);
-  for (int i = 0; i < 4; ++i) {  // steep roofs stacked in tiers, each with a dragon head at its ridge
-    const double y = 0.08 + i * 0.2, half = 0.12 + i * 0.1;
-    p.poly({{0.5, y}, {0.5 + half, y + 0.18}, {0.5 - half, y + 0.18}});
-    rect(p, 0.5 - half * 0.7, y + 0.18, 1.4 * half, 0.04);
-    for (int s : {-1, 1})
-      p.poly({{0.5 + s * half * 0.95, y + 0.17}, {0.5 + s * (half + 0.05), y + 0.1}, {0.5 + s * (half + 0.03), y + 0.17}});
-  }
-  rect(p, 0.24, 0.84, 0.52, 0.16);
+void longship(Pen& p, const Picture& pic) {
+  rect(p, 0.49, 0.08, 0.025, 0.62);  // the mast
+  p.poly({{0.28, 0.14}, {0.74, 0.14}, {0.78, 0.56}, {0.24, 0.56}});  // the square sail
   fill(p, pic.ink);
-  for (int i = 0; i < 4; ++i)
-    for (double x = 0.42; x < 0.6; x += 0.08) rect(p, x, 0.2 + i * 0.2, 0.03, 0.04);
-  cairo_new_sub_path(p.cr);
-  cairo_arc(p.cr, 0.5, 0.9, 0.05, kPi, 2 * kPi);
-  cairo_line_to(p.cr, 0.55, 1);
-  cairo_line_to(p.cr, 0.45, 1);
-  cairo_close_path(p.cr);
+  for (int i = 0; i < 3; ++i)  // its stripes
+    p.poly({{0.3 + i * 0.16, 0.15}, {0.38 + i * 0.16, 0.15}, {0.39 + i * 0.17, 0.55}, {0.31 + i * 0.17, 0.55}});
   fill(p, pic.accent);
+  cairo_move_to(p.cr, 0.02, 0.36);  // the hull, from the dragon's head at the prow to the curled stern
+  cairo_curve_to(p.cr, 0.06, 0.3, 0.12, 0.32, 0.12, 0.4);
+  cairo_curve_to(p.cr, 0.12, 0.5, 0.14, 0.62, 0.2, 0.66);
+  cairo_line_to(p.cr, 0.8, 0.66);
+  cairo_curve_to(p.cr, 0.88, 0.6, 0.9, 0.5, 0.92, 0.36);
+  cairo_curve_to(p.cr, 0.94, 0.3, 1.0, 0.3, 0.98, 0.38);
+  cairo_curve_to(p.cr, 0.97, 0.42, 0.94, 0.4, 0.95, 0.36);
+  cairo_curve_to(p.cr, 0.95, 0.6, 0.9, 0.8, 0.74, 0.84);
+  cairo_line_to(p.cr, 0.26, 0.84);
+  cairo_curve_to(p.cr, 0.12, 0.8, 0.06, 0.6, 0.06, 0.42);
+  cairo_line_to(p.cr, 0.0, 0.4);
+  cairo_close_path(p.cr);
+  fill(p, pic.ink);
+  for (int i = 0; i < 7; ++i) p.circle(0.26 + i * 0.08, 0.7, 0.032);  // the shields along the side
+  fill(p, pic.accent);
+  for (int i = 0; i < 5; ++i) {  // the waves under her
+    cairo_move_to(p.cr, i * 0.22, 0.92);
+    cairo_curve_to(p.cr, i * 0.22 + 0.06, 0.86, i * 0.22 + 0.12, 0.86, i * 0.22 + 0.2, 0.92);
+  }
+  cairo_set_line_width(p.cr, 0.025);
+  p.set(shade(pic.accent, 1.3));
+  cairo_stroke(p.cr);
 }
 
 void palm(Pen& p, double x, double h) {
@@ -474,7 +484,7 @@ const std::map<std::string, Entry>& drawings() {
       {"big_ben", {bigBen, 0.9}},        {"petronas", {petronas, 0.8}},     {"sagrada", {sagrada, 1.1}},
       {"tokyo_tower", {tokyoTower, 0.55}}, {"pyramids", {pyramids, 1.6}},   {"colosseum", {colosseum, 1.8}},
       {"burj_khalifa", {burjKhalifa, 0.45}}, {"terraces", {terraces, 1.6}}, {"golden_gate", {goldenGate, 2.2}},
-      {"brandenburg", {brandenburg, 1.5}}, {"stave_church", {staveChurch, 0.8}}, {"palms", {palms, 1.4}},
+      {"brandenburg", {brandenburg, 1.5}}, {"longship", {longship, 1.3}}, {"palms", {palms, 1.4}},
       {"xiangqi", {xiangqi, 1, true}}, {"shogi", {shogi, 1, true}}, {"chess", {chess, 1, true}},
       {"card", {card, 1, true}}, {"diamond", {diamond, 1, true}}};
   return m;
