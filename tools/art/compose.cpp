@@ -143,10 +143,11 @@ void character(Pen& p, double w, double h, const Picture& pic) {
   cairo_restore(p.cr);
   p.set(kShadow, 0.3);
   cairo_fill(p.cr);
-  cairo_move_to(p.cr, w * 0.3, h * 0.45);
-  cairo_curve_to(p.cr, w * 0.2, h * 0.6, w * 0.16, h * 0.8, w * 0.14, h * 0.94);
-  cairo_line_to(p.cr, w * 0.86, h * 0.94);
-  cairo_curve_to(p.cr, w * 0.84, h * 0.8, w * 0.8, h * 0.6, w * 0.7, h * 0.45);
+  cairo_move_to(p.cr, w * 0.2, h * 0.5);  // broad shoulders under the bust, widening to the hem
+  cairo_curve_to(p.cr, w * 0.34, h * 0.44, w * 0.66, h * 0.44, w * 0.8, h * 0.5);
+  cairo_curve_to(p.cr, w * 0.86, h * 0.62, w * 0.88, h * 0.8, w * 0.9, h * 0.94);
+  cairo_line_to(p.cr, w * 0.1, h * 0.94);
+  cairo_curve_to(p.cr, w * 0.12, h * 0.8, w * 0.14, h * 0.62, w * 0.2, h * 0.5);
   cairo_close_path(p.cr);
   p.vgradient(h * 0.45, h * 0.94, shade(pic.bg2, 1.1), shade(pic.bg2, 0.7));
   cairo_fill_preserve(p.cr);
@@ -159,7 +160,7 @@ void character(Pen& p, double w, double h, const Picture& pic) {
   p.set(shade(pic.bg2, 0.5));
   cairo_stroke(p.cr);
   subject(p, pic, w / 2, h * 0.3, w * 0.84);
-  prop(p, pic, w * 0.8, h * 0.64, w * 0.4);
+  prop(p, pic, w * 0.78, h * 0.66, w * 0.46);
 }
 
 void comboIcon(Pen& p, double w, double h, int count) {
