@@ -23,7 +23,10 @@ endforeach()
 # Generated art and sound for every file of the resource list (tools/art/resources.json) that res/
 # does not hold; the contact sheet of all pictures goes beside the screenshots.
 add_library(morvane_art_lib STATIC ${CMAKE_SOURCE_DIR}/tools/art/resource_list.cpp
-            ${CMAKE_SOURCE_DIR}/tools/art/draw.cpp ${CMAKE_SOURCE_DIR}/tools/art/sound.cpp)
+            ${CMAKE_SOURCE_DIR}/tools/art/draw.cpp ${CMAKE_SOURCE_DIR}/tools/art/sound.cpp
+            ${CMAKE_SOURCE_DIR}/tools/art/picture_table.cpp ${CMAKE_SOURCE_DIR}/tools/art/glyph.cpp
+            ${CMAKE_SOURCE_DIR}/tools/art/compose.cpp ${CMAKE_SOURCE_DIR}/tools/art/landmark.cpp
+            ${CMAKE_SOURCE_DIR}/tools/art/plain.cpp)
 target_include_directories(morvane_art_lib PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(morvane_art_lib PUBLIC morvane_lib)
 add_executable(morvane_art ${CMAKE_SOURCE_DIR}/tools/art/main.cpp)
@@ -34,7 +37,8 @@ add_custom_command(OUTPUT ${MORVANE_ART_STAMP}
           $<TARGET_FILE:morvane_art> build ${CMAKE_SOURCE_DIR}/tools/art/resources.json
           ${CMAKE_SOURCE_DIR}/res ${MORVANE_RES_DIR} ${CMAKE_BINARY_DIR}/screens/art-contact-sheet.png
   COMMAND ${CMAKE_COMMAND} -E touch ${MORVANE_ART_STAMP}
-  DEPENDS morvane_art ${CMAKE_SOURCE_DIR}/tools/art/resources.json VERBATIM)
+  DEPENDS morvane_art ${CMAKE_SOURCE_DIR}/tools/art/resources.json ${CMAKE_SOURCE_DIR}/tools/art/pictures.json
+  VERBATIM)
 list(APPEND MORVANE_RES_STAMPS ${MORVANE_ART_STAMP})
 
 # Bitmap fonts (page images and glyph tables) drawn from the installed CJK fonts.

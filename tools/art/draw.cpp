@@ -2,104 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
 
 #include "lib/color.hpp"
+#include "tools/art/compose.hpp"
+#include "tools/art/pen.hpp"
+#include "tools/art/plain.hpp"
 
 namespace art {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-using C = morvane::Color;
-
-std::uint32_t hashText(const std::string& s) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : s) h = (h ^ c) * 16777619u;
-  return h;
-}
-
-// The palette: the start and end colours of a few of the game's named gradients.
-struct Palette {
-  std::vector<std::pair<C, C>> pairs;
-  Palette() {
-    const morvane::GradientTable table;
-    for (const char* n : {"blue_2", "red_2", "orange_1", "green_3", "purple_3", "yellow_5", "blue_4",
-                          "red_6", "fin", "yellow_1", "blue_red_1", "green_2"}) {
-      const auto g = table.get(n);
-      if (g) pairs.emplace_back(g->start, g->end);
-    }
-  }
-  const std::pair<C, C>& pick(std::uint32_t h) const { return pairs[h % pairs.size()]; }
-};
-const Palette& palette() {
-  static const Palette p;
-  return p;
-}
-
-const C kInk{0.16, 0.17, 0.24, 1}, kWhite{1, 1, 1, 1}, kGold{0.98, 0.78, 0.2, 1},
-    kGoldDark{0.78, 0.52, 0.08, 1}, kSkin[] = {{0.98, 0.84, 0.7, 1}, {0.89, 0.7, 0.52, 1},
-                                               {0.72, 0.52, 0.36, 1}, {0.52, 0.36, 0.24, 1}};
-
-C shade(const C& c, double k) {  // k < 1 darker, > 1 lighter
-  if (k <= 1) return {c.r * k, c.g * k, c.b * k, c.a};
-  const double t = std::min(1.0, k - 1);
-  return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
-}
-
-struct Pen {
-  cairo_t* cr;
-  void set(const C& c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha); }
-  void fillStroke(const C& fill, double line, const C& ink = kInk) {
-    set(fill);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, line);
-    set(ink);
-    cairo_stroke(cr);
-  }
-  void circle(double x, double y, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
-  }
-  void rrect(double x, double y, double w, double h, double r) {
-    eng::roundedRectPath(cr, {x, y, x + w, y + h}, r);
-  }
-  void poly(const std::vector<std::array<double, 2>>& pts) {
-    cairo_new_sub_path(cr);
-    for (const auto& p : pts) cairo_line_to(cr, p[0], p[1]);
-    cairo_close_path(cr);
-  }
-  void star(double x, double y, double ro, double ri, int n = 5) {
-    std::vector<std::array<double, 2>> pts;
-    for (int i = 0; i < 2 * n; ++i) {
-      const double a = -kPi / 2 + i * kPi / n, r = i % 2 ? ri : ro;
-      pts.push_back({x + r * std::cos(a), y + r * std::sin(a)});
-    }
-    poly(pts);
-  }
-  void vgradient(double y0, double y1, const C& a, const C& b) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgba(p, 0, a.r, a.g, a.b, a.a);
-    cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, b.a);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-  }
-  void radial(double x, double y, double r, const C& c, double a0, double a1) {
-    cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, r);
-    cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, a0);
-    cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, a1);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-  }
-};
-
-std::string stem(const std::string& path) {
-  const auto slash = path.rfind('/');
-  std::string s = path.substr(slash + 1);
-  return s.substr(0, s.rfind('.'));
-}
 
 // ---- icons: pictograms in a unit box of side 1 (scaled to the picture) ----
 
@@ -447,16 +363,9 @@ void icon(Pen& p, const Resource& r, std::uint32_t h) {
     }
     return;
   }
-  if (r.path.find("/combo/") != std::string::npos) {  // a flame whose size grows with the streak
-    const double k = 0.5 + 0.5 * std::min(1.0, std::atoi(name.c_str()) / 17.0);
-    cairo_translate(p.cr, 0.5, 0.92);
-    cairo_scale(p.cr, k, k);
-    cairo_move_to(p.cr, 0, 0);
-    cairo_curve_to(p.cr, -0.5, 0, -0.4, -0.5, 0, -0.9);
-    cairo_curve_to(p.cr, 0.05, -0.6, 0.4, -0.5, 0.38, -0.3);
-    cairo_curve_to(p.cr, 0.4, -0.1, 0.3, 0, 0, 0);
-    p.fillStroke({0.98, 0.5, 0.15, 1}, 0.04);
-    return;
+  if (r.path.find("/combo/") != std::string::npos && std::isdigit(static_cast<unsigned char>(name[0]))) {
+    cairo_identity_matrix(p.cr);
+    return comboIcon(p, r.w, r.h, std::atoi(name.c_str()));
   }
   // Anything else: a tile of the palette with a pictogram picked by the name.
   const auto& gen = genericGlyphs();
@@ -475,102 +384,7 @@ void icon(Pen& p, const Resource& r, std::uint32_t h) {
   gen[(h >> 8) % gen.size()](p, col);
 }
 
-// ---- frames: rounded body, border, light top edge; stretchable (flat middle) ----
-
-void frame(Pen& p, const Resource& r, std::uint32_t h, bool button) {
-  const auto& [a, b] = palette().pick(h);
-  const double w = r.w, ht = r.h, rad = std::min({w, ht} ) * (button ? 0.45 : 0.12);
-  const double inset = 2;
-  p.rrect(inset, inset, w - 2 * inset, ht - 2 * inset, rad);
-  p.vgradient(0, ht, button ? shade(a, 1.15) : C{0.97, 0.96, 0.93, 1}, button ? b : C{0.88, 0.86, 0.82, 1});
-  cairo_fill_preserve(p.cr);
-  cairo_set_line_width(p.cr, 3);
-  p.set(button ? shade(b, 0.6) : shade(a, 0.8));
-  cairo_stroke(p.cr);
-  p.rrect(inset + 4, inset + 3, w - 2 * inset - 8, std::max(2.0, ht * 0.18), rad * 0.6);  // light top edge
-  p.set(kWhite, 0.45);
-  cairo_fill(p.cr);
-}
-
-// ---- a hollow frame that goes around a picture: gold border, clear inside ----
-
-void border(Pen& p, const Resource& r) {
-  const double w = r.w, ht = r.h, t = std::max(4.0, std::min(w, ht) * 0.05);
-  p.rrect(t / 2, t / 2, w - t, ht - t, t * 2);
-  cairo_set_line_width(p.cr, t);
-  p.set(kGold);
-  cairo_stroke(p.cr);
-  p.rrect(t * 1.5, t * 1.5, w - 3 * t, ht - 3 * t, t * 1.5);  // a thin light inner edge
-  cairo_set_line_width(p.cr, 1.5);
-  p.set(kWhite, 0.5);
-  cairo_stroke(p.cr);
-}
-
-// ---- the pieces of a bullet bubble: a round left end, a round right end, a flat middle; white,
-// so that the bubble's colour tints them ----
-
-void bubblePiece(Pen& p, const Resource& r) {
-  const std::string name = stem(r.path);
-  const auto endsWith = [&](const char* tail) {
-    const std::string t(tail);
-    return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
-  };
-  const double w = r.w, ht = r.h, top = ht * 0.1, bottom = ht * 0.9, rad = (bottom - top) / 2;
-  const C edge{0.55, 0.56, 0.62, 1};
-  cairo_set_line_width(p.cr, 2);
-  if (endsWith("_l") || endsWith("_r")) {
-    const bool left = endsWith("_l");
-    const double cx = left ? w : 0, from = left ? kPi / 2 : -kPi / 2, to = left ? 3 * kPi / 2 : kPi / 2;
-    cairo_save(p.cr);
-    cairo_translate(p.cr, cx, ht / 2);
-    cairo_scale(p.cr, w / rad, 1);  // the end fills the piece's width
-    cairo_arc(p.cr, 0, 0, rad, from, to);
-    cairo_restore(p.cr);
-    cairo_close_path(p.cr);
-    p.set(kWhite);
-    cairo_fill(p.cr);
-    cairo_save(p.cr);
-    cairo_translate(p.cr, cx, ht / 2);
-    cairo_scale(p.cr, w / rad, 1);
-    cairo_arc(p.cr, 0, 0, rad - 1, from, to);
-    cairo_restore(p.cr);
-    p.set(edge);
-    cairo_stroke(p.cr);
-    return;
-  }
-  cairo_rectangle(p.cr, 0, top, w, bottom - top);
-  p.set(kWhite);
-  cairo_fill(p.cr);
-  for (double y : {top + 1, bottom - 1}) {
-    cairo_move_to(p.cr, 0, y);
-    cairo_line_to(p.cr, w, y);
-  }
-  p.set(edge);
-  cairo_stroke(p.cr);
-}
-
 // ---- scenes ----
-
-void skyline(Pen& p, double w, double ht, double base, std::uint32_t h, const C& c, double scale) {
-  std::uint32_t s = h;
-  cairo_move_to(p.cr, 0, ht);
-  double x = 0;
-  while (x < w) {
-    s = s * 1103515245u + 12345u;
-    const double bw = (20 + (s >> 8) % 50) * scale, bh = (40 + (s >> 16) % 160) * scale;
-    cairo_line_to(p.cr, x, base - bh);
-    if ((s >> 4) % 4 == 0) {  // a tower with a spire
-      cairo_line_to(p.cr, x + bw / 2, base - bh - 30 * scale);
-    }
-    cairo_line_to(p.cr, x + bw, base - bh);
-    cairo_line_to(p.cr, x + bw, base);
-    x += bw;
-  }
-  cairo_line_to(p.cr, w, ht);
-  cairo_close_path(p.cr);
-  p.set(c);
-  cairo_fill(p.cr);
-}
 
 void scene(Pen& p, const Resource& r, std::uint32_t h, std::uint32_t cityHash) {
   const auto& [a, b] = palette().pick(cityHash);
@@ -592,59 +406,8 @@ void scene(Pen& p, const Resource& r, std::uint32_t h, std::uint32_t cityHash) {
     cairo_fill(p.cr);
   }
   const double sc = std::max(0.5, ht / 400.0);
-  skyline(p, w, ht, ht * 0.82, cityHash, shade(b, 0.55), sc);
-  skyline(p, w, ht, ht * 0.92, cityHash * 7 + 3, shade(b, 0.3), sc * 0.8);
-}
-
-void cityMap(Pen& p, const Resource& r, std::uint32_t cityHash) {
-  const auto& [a, b] = palette().pick(cityHash);
-  const double w = r.w, ht = r.h;
-  cairo_rectangle(p.cr, 0, 0, w, ht);
-  p.set(shade(a, 1.6));
-  cairo_fill(p.cr);
-  std::uint32_t s = cityHash;
-  cairo_move_to(p.cr, 0, ht * 0.7);  // a river
-  cairo_curve_to(p.cr, w * 0.3, ht * 0.5, w * 0.6, ht * 0.9, w, ht * 0.6);
-  cairo_set_line_width(p.cr, ht * 0.06);
-  p.set({0.5, 0.72, 0.9, 1});
-  cairo_stroke(p.cr);
-  for (int i = 0; i < 9; ++i) {  // blocks
-    s = s * 1103515245u + 12345u;
-    p.rrect(w * ((s >> 8) % 80) / 100.0, ht * ((s >> 16) % 80) / 100.0, w * 0.12, ht * 0.1, 6);
-    p.set(shade(b, 1.3), 0.8);
-    cairo_fill(p.cr);
-  }
-  for (int i = 1; i < 5; ++i) {  // streets
-    cairo_move_to(p.cr, w * i / 5.0, 0);
-    cairo_line_to(p.cr, w * i / 5.0 + 30, ht);
-    cairo_move_to(p.cr, 0, ht * i / 5.0);
-    cairo_line_to(p.cr, w, ht * i / 5.0 - 20);
-  }
-  cairo_set_line_width(p.cr, 4);
-  p.set(kWhite, 0.9);
-  cairo_stroke(p.cr);
-  p.circle(w * 0.5, ht * 0.45, 14);  // the pin
-  p.fillStroke({0.9, 0.3, 0.3, 1}, 3);
-}
-
-void stamp(Pen& p, const Resource& r, std::uint32_t cityHash) {
-  const C c = shade(palette().pick(cityHash).second, 0.8);
-  const double w = r.w, ht = r.h, R = std::min(w, ht) / 2 - 6;
-  cairo_set_line_width(p.cr, 6);
-  p.circle(w / 2, ht / 2, R);
-  p.set(c);
-  cairo_stroke(p.cr);
-  cairo_set_line_width(p.cr, 2.5);
-  p.circle(w / 2, ht / 2, R * 0.8);
-  cairo_stroke(p.cr);
-  cairo_save(p.cr);
-  cairo_translate(p.cr, w / 2 - R * 0.5, ht / 2 - R * 0.55);
-  cairo_scale(p.cr, R, R);
-  skyline(p, 1, 1.05, 0.8, cityHash, c, 0.004);
-  cairo_restore(p.cr);
-  p.star(w / 2, ht / 2 + R * 0.55, R * 0.14, R * 0.06);
-  p.set(c);
-  cairo_fill(p.cr);
+  skyline(p, w, ht, ht * 0.82, cityHash, shade(b, 0.55), sc, true);
+  skyline(p, w, ht, ht * 0.92, cityHash * 7 + 3, shade(b, 0.3), sc * 0.8, true);
 }
 
 // ---- characters ----
@@ -844,123 +607,6 @@ void portrait(Pen& p, const Resource& r, std::uint32_t h) {
   prop(p, figure ? cx + w * 0.32 : w * 0.8, figure ? ht * 0.5 : ht * 0.8, figure ? w * 0.3 : w * 0.3, l);
 }
 
-// ---- textures and masks ----
-
-void mask(Pen& p, const Resource& r) {
-  const double w = r.w, ht = r.h, m = 4;
-  cairo_set_source_rgb(p.cr, 0, 0, 0);
-  cairo_paint(p.cr);
-  const std::string n = stem(r.path);
-  if (n.find("circle") != std::string::npos) {
-    p.circle(w / 2, ht / 2, std::min(w, ht) / 2 - m);
-    p.set(kWhite);
-  } else if (n.find("scanline") != std::string::npos) {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, ht / 3, 0, 2 * ht / 3);
-    cairo_pattern_add_color_stop_rgb(g, 0, 0, 0, 0);
-    cairo_pattern_add_color_stop_rgb(g, 0.5, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgb(g, 1, 0, 0, 0);
-    cairo_set_source(p.cr, g);
-    cairo_pattern_destroy(g);
-    cairo_rectangle(p.cr, m, ht / 3, w - 2 * m, ht / 3);
-  } else {
-    p.rrect(m, m, w - 2 * m, ht - 2 * m, n == "mask" ? std::min(w, ht) * 0.2 : 0);
-    p.set(kWhite);
-  }
-  cairo_fill(p.cr);
-}
-
-void texture(Pen& p, const Resource& r, std::uint32_t h) {
-  const double w = r.w, ht = r.h;
-  const std::string& path = r.path;
-  auto has = [&](const char* s) { return path.find(s) != std::string::npos; };
-  if (has("hex") || has("grid")) {
-    const double s = std::min(w, ht) / 8;
-    cairo_set_line_width(p.cr, 1.5);
-    for (int row = -1; row < ht / (s * 1.5) + 1; ++row)
-      for (int col = -1; col < w / (s * 1.732) + 1; ++col) {
-        const double x = col * s * 1.732 + (row % 2 ? s * 0.866 : 0), y = row * s * 1.5;
-        std::vector<std::array<double, 2>> pts;
-        for (int i = 0; i < 6; ++i)
-          pts.push_back({x + s * std::cos(kPi / 6 + i * kPi / 3), y + s * std::sin(kPi / 6 + i * kPi / 3)});
-        p.poly(pts);
-      }
-    p.set(kWhite, 0.35);
-    cairo_stroke(p.cr);
-    return;
-  }
-  if (has("shadow") || has("reflect")) {
-    const bool reflect = has("reflect");
-    // The tiles' shadows fall from their top edge: the drop shadow under a tile, the shade over its picture.
-    const bool fromTop = has("shadow/tile");
-    cairo_rectangle(p.cr, 0, 0, w, ht);
-    if (fromTop) p.vgradient(0, ht, C{0, 0, 0, 0.55}, C{0, 0, 0, 0});
-    else p.vgradient(0, ht, reflect ? C{1, 1, 1, 0.55} : C{0, 0, 0, 0}, reflect ? C{1, 1, 1, 0} : C{0, 0, 0, 0.55});
-    cairo_fill(p.cr);
-    return;
-  }
-  if (has("cloud") || has("smoke")) {
-    std::uint32_t s = h;
-    for (int i = 0; i < 6; ++i) {
-      s = s * 1103515245u + 12345u;
-      const double x = w * (0.25 + ((s >> 8) % 50) / 100.0), y = ht * (0.4 + ((s >> 16) % 30) / 100.0);
-      const double rr = std::min(w, ht) * (0.2 + ((s >> 4) % 15) / 100.0);
-      p.radial(x, y, rr, has("smoke") ? C{0.8, 0.8, 0.82, 1} : kWhite, 0.8, 0);
-      cairo_paint(p.cr);
-    }
-    return;
-  }
-  if (has("confetti")) {
-    const C c = palette().pick(h).first;
-    cairo_rectangle(p.cr, 0, 0, w, ht);
-    p.set(c);
-    cairo_fill(p.cr);
-    return;
-  }
-  if (has("rain")) {
-    cairo_move_to(p.cr, w * 0.5, 0);
-    cairo_line_to(p.cr, w * 0.5, ht);
-    cairo_set_line_width(p.cr, std::max(1.5, w * 0.06));
-    p.set({0.8, 0.9, 1, 1}, 0.8);
-    cairo_stroke(p.cr);
-    return;
-  }
-  if (has("snow") || has("star")) {
-    p.star(w / 2, ht / 2, std::min(w, ht) * 0.45, std::min(w, ht) * 0.15, has("snow") ? 6 : 4);
-    p.set(kWhite);
-    cairo_fill(p.cr);
-    return;
-  }
-  if (has("wave")) {
-    for (int i = 0; i < 4; ++i) {
-      cairo_move_to(p.cr, 0, ht * (0.2 + 0.2 * i));
-      for (double x = 0; x <= w; x += 4)
-        cairo_line_to(p.cr, x, ht * (0.2 + 0.2 * i) + std::sin(x / w * 4 * kPi) * ht * 0.05);
-    }
-    cairo_set_line_width(p.cr, 3);
-    p.set(kWhite, 0.6);
-    cairo_stroke(p.cr);
-    return;
-  }
-  // Light, glow, flare: a soft radial glow, with rays for the light textures.
-  const double R = std::min(w, ht) / 2;
-  if (has("light") || has("flare") || has("fx_")) {
-    cairo_save(p.cr);
-    cairo_translate(p.cr, w / 2, ht / 2);
-    for (int i = 0; i < 12; ++i) {
-      cairo_rotate(p.cr, kPi / 6);
-      cairo_move_to(p.cr, 0, 0);
-      cairo_line_to(p.cr, R, -R * 0.08);
-      cairo_line_to(p.cr, R, R * 0.08);
-      cairo_close_path(p.cr);
-    }
-    cairo_restore(p.cr);
-    p.radial(w / 2, ht / 2, R, {1, 0.95, 0.75, 1}, 0.6, 0);
-    cairo_fill(p.cr);
-  }
-  p.radial(w / 2, ht / 2, R, kWhite, 0.9, 0);
-  cairo_paint(p.cr);
-}
-
 void face(Pen& p, const Resource& r) {
   const std::string mood = stem(r.path);
   Look l = lookOf(0);
@@ -979,18 +625,52 @@ void card(Pen& p, const Resource& r, std::uint32_t h) {
   cairo_restore(p.cr);
 }
 
+// A city the table does not know: a city glyph.
+const Picture& anyCity() {
+  static const Picture city = [] {
+    Picture c;
+    c.glyph = "🏙️";
+    return c;
+  }();
+  return city;
+}
+
 // The city code of a stage path ("img/stage/<code>/b.jpg"), or the whole path.
 std::uint32_t cityHash(const std::string& path) {
   const auto a = path.find('/', 4), b = path.rfind('/');
   return hashText(b > a ? path.substr(a + 1, b - a - 1) : path);
 }
 
+// A picture of a table row, composed by what kind of picture its path names; false for a kind the
+// table does not serve.
+bool tablePicture(Pen& p, const Resource& r, const Picture& pic) {
+  const auto under = [&](const char* dir) { return r.path.rfind(dir, 0) == 0; };
+  if (under("img/avatar/")) character(p, r.w, r.h, pic);
+  else if (under("img/stage/") && r.kind == "banner") cityScene(p, r.w, r.h, pic, true);
+  else if ((under("img/stage/") || under("img/theme/")) && r.kind == "background")
+    cityScene(p, r.w, r.h, pic, false);
+  else if (under("img/stage/") && r.kind == "map") cityMap(p, r.w, r.h, pic);
+  else if (under("img/stage/") && r.kind == "stamp") cityStamp(p, r.w, r.h, pic);
+  else if (under("img/skill/")) skillCard(p, r.w, r.h, pic);
+  else if (under("img/tile/")) menuTile(p, r.w, r.h, pic, r.path.find("glow") != std::string::npos);
+  else if (r.kind == "icon" && (under("img/ui/") || (under("img/icon/") && !under("img/icon/skill/")) ||
+                                 under("language/")))
+    glyphIcon(p, r.w, r.h, pic);
+  else if (r.kind == "icon" || under("img/item/")) glyphTile(p, r.w, r.h, pic);
+  else return false;
+  return true;
+}
+
 }  // namespace
 
-eng::Surface drawResource(const Resource& r) {
+eng::Surface drawResource(const Resource& r, const PictureTable& table) {
   eng::Surface s = eng::makeSurface(r.w, r.h);
   eng::Cairo cr(cairo_create(s.get()));
   Pen p{cr.get()};
+  if (const Picture* pic = table.find(PictureTable::rowOf(r.path)); pic && tablePicture(p, r, *pic)) {
+    cairo_surface_flush(s.get());
+    return s;
+  }
   const std::uint32_t h = hashText(r.path);
   const std::string& k = r.kind;
   if (k == "mask") mask(p, r);
@@ -1002,8 +682,8 @@ eng::Surface drawResource(const Resource& r) {
     cairo_rectangle(cr.get(), 0, r.h * 0.78, r.w, r.h * 0.22);
     p.set(shade(palette().pick(cityHash(r.path)).first, 0.6), 0.85);
     cairo_fill(cr.get());
-  } else if (k == "map") cityMap(p, r, cityHash(r.path));
-  else if (k == "stamp") stamp(p, r, cityHash(r.path));
+  } else if (k == "map") cityMap(p, r.w, r.h, anyCity());
+  else if (k == "stamp") cityStamp(p, r.w, r.h, anyCity());
   else if (k == "button") frame(p, r, h, true);
   else if (k == "panel") frame(p, r, h, false);
   else if (k == "border") border(p, r);
