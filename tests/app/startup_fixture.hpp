@@ -28,7 +28,7 @@ struct StartUpRun {
   eng::Driver driver{engine};
   std::vector<std::string> log;
 
-  StartUpRun() {
+  explicit StartUpRun(server::ServerOptions serverOptions = {}) : server(std::move(serverOptions)) {
     engine.wall().set(1767139200);  // 2025-12-31
     setLogOutput([this](const std::string& text) { log.push_back(text); });
   }
