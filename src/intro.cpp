@@ -93,14 +93,15 @@ void IntroScene::build() {
     };
   };
   const double fbY = BOTTOM(100, "safe"), guestY = BOTTOM(50, "safe");
-  auto fbIcon = IMG(ImgOptions{.image = {.texture = ImgTexture("img/icon/facebook.png")}, .set = {.wh = 20}});
   btnSigninFB = ROUND_BUTTON({.onRelease = way(&IntroScene::signinFacebook),
                               .width = kButtonW,
                               .height = kButtonH,
                               .text = _("Facebook 登入"),
                               .bg = ColorValue{0.231, 0.349, 0.596, 1},  // the social network's blue
-                              .icon = fbIcon,
                               .set = {.y = fbY, .id = "btnSigninFB", .parent = groupFunction.get()}});
+  // The network's icon at the button's left end, clear of the label.
+  IMG(ImgOptions{.image = {.texture = ImgTexture("img/icon/facebook.png")},
+                 .set = {.wh = 22, .x = -kButtonW / 2 + 22, .id = "icon", .parent = btnSigninFB.get()}});
   btnSinginDevice = ROUND_BUTTON({.onRelease = way(&IntroScene::singinDevice),
                                   .width = kButtonW,
                                   .height = kButtonH,

@@ -32,6 +32,11 @@ struct StartUpRun {
     engine.wall().set(1767139200);  // 2025-12-31
     setLogOutput([this](const std::string& text) { log.push_back(text); });
   }
+  // Tasks still running are unwound with the engine, after `log` is gone: what they print then goes
+  // nowhere.
+  ~StartUpRun() {
+    setLogOutput([](const std::string&) {});
+  }
 
   // Runs the entry script with the test table, the url bases on the local server and `configure`.
   void start(std::function<void(AppConfig&)> configure = {}) {

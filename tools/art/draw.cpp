@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include <pango/pangocairo.h>
+
 #include "lib/color.hpp"
 
 namespace art {
@@ -985,6 +987,40 @@ std::uint32_t cityHash(const std::string& path) {
   return hashText(b > a ? path.substr(a + 1, b - a - 1) : path);
 }
 
+// The game's logo: its name in white bold letters on a gold-rimmed banner, a question bubble at
+// its left end. Low and wide, so that it leaves room for the lines under it.
+void logo(Pen& p, const Resource& r) {
+  const double w = r.w, h = r.h, line = h * 0.05;
+  p.rrect(h * 0.35, h * 0.12, w - h * 0.35 - line, h * 0.76, h * 0.22);
+  p.vgradient(h * 0.12, h * 0.88, {0.99, 0.56, 0.22, 1}, {0.86, 0.24, 0.32, 1});
+  cairo_fill_preserve(p.cr);
+  cairo_set_line_width(p.cr, line);
+  p.set(kGold);
+  cairo_stroke(p.cr);
+  cairo_save(p.cr);
+  const double side = h * 0.96;
+  cairo_translate(p.cr, 0, (h - side) / 2);
+  cairo_scale(p.cr, side, side);
+  question(p, {0.2, 0.6, 0.95, 1});
+  cairo_restore(p.cr);
+  PangoLayout* layout = pango_cairo_create_layout(p.cr);
+  PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK TC Bold");
+  pango_font_description_set_absolute_size(font, h * 0.5 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, "MORVANE", -1);
+  int tw = 0, th = 0;
+  pango_layout_get_pixel_size(layout, &tw, &th);
+  const double x = h * 0.95 + (w - h * 0.95 - line - tw) / 2, y = (h - th) / 2.0;
+  cairo_move_to(p.cr, x + h * 0.03, y + h * 0.035);
+  p.set(shade({0.86, 0.24, 0.32, 1}, 0.5));
+  pango_cairo_show_layout(p.cr, layout);
+  cairo_move_to(p.cr, x, y);
+  p.set(kWhite);
+  pango_cairo_show_layout(p.cr, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+}
+
 }  // namespace
 
 eng::Surface drawResource(const Resource& r) {
@@ -1010,6 +1046,7 @@ eng::Surface drawResource(const Resource& r) {
   else if (k == "bubble_piece") bubblePiece(p, r);
   else if (k == "texture") texture(p, r, h);
   else if (k == "card") card(p, r, h);
+  else if (k == "logo") logo(p, r);
   else icon(p, r, h);
   cairo_surface_flush(s.get());
   return s;
