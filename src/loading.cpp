@@ -34,7 +34,6 @@ namespace morvane {
 
 namespace {
 
-constexpr const char* kTag = "[loading]";
 constexpr double kBarSpeed = 50;  // the bar's own time; showProgress waits it plus 1 ms
 
 // The scene "loading": it keeps `opt` (nextScene, isTest, checkRecovery, login) and runs the start-up
@@ -163,7 +162,7 @@ bool LoadingScene::checkAppVersion() {
 }
 
 bool LoadingScene::checkRecovery() {
-  ps(kTag, "checkRecovery...");
+  ps("[loading] checkRecovery...");
   for (;;) {
     const SignResult r = SESSION().checkRecovery();
     if (r.isError) {
@@ -187,7 +186,7 @@ bool LoadingScene::checkRecovery() {
 
 bool LoadingScene::login() {
   if (opt["checkRecovery"].value("result", "") != "already_signin") return true;
-  ps(kTag, "login...");
+  ps("[loading] login...");
   for (;;) {
     const SignResult r = SESSION().login();
     Json record = failureRecord(r);
@@ -220,7 +219,7 @@ bool LoadingScene::login() {
 
 bool LoadingScene::preloadTutor() {
   if (firstPlayDone()) return true;
-  ps(kTag, "preload tutor...");
+  ps("[loading] preload tutor...");
   for (;;) {
     Session& session = SESSION();
     session.match().initGame(tutorialMatch());
@@ -273,7 +272,7 @@ void LoadingScene::startUp() {
   showProgress(40);                  // 11
   if (!checkRecovery()) return;      // 12
   if (!login()) return;
-  ps(kTag, "preload resource...");   // 13
+  ps("[loading] preload resource...");  // 13
   R().preloadAll(resourceManifest());
   showProgress(60);                  // 14
   worker().load();                   // 16 (the warm-up labels of 15 are not needed by our text shaders)

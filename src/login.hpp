@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct ReloadOptions {
 const std::vector<std::string>& reloadCacheFiles();
 // The modules a reload keeps loaded.
 const std::vector<std::string>& reloadKeptModules();
+
+// The reload's two steps without its waits. The unload stops the jobs' tick, removes every scene of
+// the game's modules but `keep` and unloads the game's modules outside the kept list ("src." ones
+// first); the load reads the texts, the session and the player record again (in `snapshot`),
+// clears the badges unless `keepBadges`, preloads the resources and starts the jobs again.
+void reloadRemoveAll(const Scene* keep);
+void reloadReloadAll(const std::optional<std::string>& snapshot, bool keepBadges);
 
 // Makes "src.login" and "src.reload" loadable.
 void registerReloginScene();

@@ -23,7 +23,6 @@ namespace morvane {
 
 namespace {
 
-constexpr const char* kTag = "[scene.reload]";
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -90,46 +89,19 @@ class ReloadScene : public Scene {
     if (!opt.keepAll)  // 3
       for (const std::string& name : reloadCacheFiles()) files().delete_(name, "doc");
     const std::optional<std::string> snapshot = files().getSnapshotDir();  // 4
-    removeAll();  // 5
-    WAIT(100);    // 6
-    reloadAll(snapshot);  // 7
-    WAIT(100);    // 8
+    reloadRemoveAll(this);  // 5
+    ps("[scene.reload] onRemove...");
+    progress->setValue(100);
+    WAIT(100);  // 6
+    reloadReloadAll(snapshot, opt.keepAll || opt.keepBadge);  // 7
+    ps("[scene.reload] onPreload...");
+    progress->setValue(100);
+    WAIT(200);
+    WAIT(100);  // 8
     std::weak_ptr<Scene> weak = self();  // 9
     delay(100, [weak](const eng::TimerEvent&) {
       if (auto s = std::static_pointer_cast<ReloadScene>(weak.lock())) s->finish();
     });
-  }
-
-  void removeAll() {
-    worker().sleep();
-    Storyboard& board = storyboard();
-    for (const ScenePtr& scene : board.loadedScenes())
-      if (scene.get() != this && replaced(scene->path)) board.removeScene(scene);
-    ps(kTag, "onRemove...");
-    std::vector<std::string> modules;
-    for (const std::string& path : loadedModules())
-      if (replaced(path)) modules.push_back(path);
-    std::stable_partition(modules.begin(), modules.end(), [](const std::string& p) { return startsWith(p, "src."); });
-    for (const std::string& path : modules) unloadModule(path);
-    progress->setValue(100);
-  }
-
-  void reloadAll(const std::optional<std::string>& snapshot) {
-    i18nInit();
-    files().setSnapshotDir(snapshot);
-    SESSION().load();
-    if (!opt.keepAll && !opt.keepBadge) {
-      BadgeStore& badges = BADGE();
-      badges.reset();
-      badges.save();
-    }
-    R().preloadAll(resourceManifest());
-    Worker& jobs = worker();
-    jobs.load();
-    jobs.wakeup();
-    ps(kTag, "onPreload...");
-    progress->setValue(100);
-    WAIT(200);
   }
 
   void finish() {
@@ -143,6 +115,33 @@ class ReloadScene : public Scene {
 };
 
 }  // namespace
+
+void reloadRemoveAll(const Scene* keep) {
+  worker().sleep();
+  Storyboard& board = storyboard();
+  for (const ScenePtr& scene : board.loadedScenes())
+    if (scene.get() != keep && replaced(scene->path)) board.removeScene(scene);
+  std::vector<std::string> modules;
+  for (const std::string& path : loadedModules())
+    if (replaced(path)) modules.push_back(path);
+  std::stable_partition(modules.begin(), modules.end(), [](const std::string& p) { return startsWith(p, "src."); });
+  for (const std::string& path : modules) unloadModule(path);
+}
+
+void reloadReloadAll(const std::optional<std::string>& snapshot, bool keepBadges) {
+  i18nInit();
+  files().setSnapshotDir(snapshot);
+  SESSION().load();
+  if (!keepBadges) {
+    BadgeStore& badges = BADGE();
+    badges.reset();
+    badges.save();
+  }
+  R().preloadAll(resourceManifest());
+  Worker& jobs = worker();
+  jobs.load();
+  jobs.wakeup();
+}
 
 const std::vector<std::string>& reloadCacheFiles() {
   static const std::vector<std::string> names = {

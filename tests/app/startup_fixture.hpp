@@ -12,6 +12,7 @@
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/driver/driver.hpp"
+#include "engine/net/http.hpp"
 #include "lib/_APP.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
@@ -61,9 +62,19 @@ struct StartUpRun {
     return -1;
   }
   long count(const std::string& line) const { return std::count(log.begin(), log.end(), line); }
+  // One frame; first the transfers in flight are waited for (in real time, up to the request
+  // time-out), so that a loaded machine cannot let a request's virtual time-out pass meanwhile.
+  void frame() {
+    if (auto* http = engine.findService<eng::net::Http>()) http->settle(APP().expire.http);
+    engine.step();
+  }
   bool stepUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) engine.step();
+    for (int i = 0; i < limit && !done(); ++i) frame();
     return done();
+  }
+  // Frames of the engine's length until `ms` have passed, each settled like `frame`.
+  void advance(double ms) {
+    for (double t = 0; t < ms; t += eng::kFrameMs) frame();
   }
   // Whether the initialisation script has run: it installs the scene-id hook.
   bool initRan() const { return bool(storyboard().onGetSceneId); }

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/net/http.hpp"
 #include "lib/_APP.hpp"
 #include "lib/cowork.hpp"
 #include "lib/fileSystem.hpp"
@@ -25,21 +24,6 @@ namespace morvane::testing {
 
 struct RoadRun : StartUpRun {
   using StartUpRun::StartUpRun;
-
-  // One frame; first the transfers in flight are waited for (in real time, up to the request
-  // time-out), so that a loaded machine cannot let a request's virtual time-out pass meanwhile.
-  void frame() {
-    if (auto* http = engine.findService<eng::net::Http>()) http->settle(APP().expire.http);
-    engine.step();
-  }
-  bool stepUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) frame();
-    return done();
-  }
-  // Frames of the engine's length until `ms` have passed, each settled like `frame`.
-  void advance(double ms) {
-    for (double t = 0; t < ms; t += eng::kFrameMs) frame();
-  }
 
   // The scenes entered, in order, each with the data it was given.
   std::vector<std::pair<std::string, Json>> entered;

@@ -40,7 +40,9 @@ TEST(StartUpRoadScreens, LoadingIntroReloginAndReload) {
     // The tutorial's questions are slow to come, so the bar rests at 60 while they are fetched.
     w.server.switches().setFault("quiz/", {.kind = server::Fault::Kind::None, .delayMs = 1500});
     storyboard().gotoScene("loading");
-    ASSERT_TRUE(w.StartUpRun::stepUntil([&] { return w.bar("'src.loading'.progress") >= 60; }, 3000));
+    // Plain frames: the slow answer is not waited for.
+    for (int i = 0; i < 3000 && w.bar("'src.loading'.progress") < 60; ++i) w.engine.step();
+    ASSERT_GE(w.bar("'src.loading'.progress"), 60);
     w.engine.advance(100);
     w.shoot("loading.png");
   }
