@@ -38,7 +38,7 @@ std::shared_ptr<Spinner> addSpinner(Scene& scene, double y) {
 }
 
 void hideStatusBarNow() {
-  if (auto bar = findStatusBar()) bar->setVisible(false);
+  if (auto bar = findStatusBar()) bar->hide(true);
 }
 
 bool gotoBuiltScene(const std::string& name, GotoOptions options, SceneParams params) {
