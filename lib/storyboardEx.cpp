@@ -429,6 +429,13 @@ void Storyboard::hideScene(const std::string& name, SceneParams params) {
   if (ScenePtr scene = getScene(name)) scene->hide(std::move(params));
 }
 
+std::vector<ScenePtr> Storyboard::loadedScenes() const {
+  std::vector<ScenePtr> scenes;
+  scenes.reserve(loaded_.size());
+  for (const auto& [path, scene] : loaded_) scenes.push_back(scene);
+  return scenes;
+}
+
 void Storyboard::removeScene(const std::string& name) {
   const auto ids = getSceneId(name);
   if (!ids) return;

@@ -239,6 +239,8 @@ class Storyboard {
   void hideScene(const std::string& name, SceneParams params = {});
   void removeScene(const ScenePtr& scene);
   void removeScene(const std::string& name);
+  // Every scene loaded now, by module path.
+  std::vector<ScenePtr> loadedScenes() const;
   void sleepScene(const std::string& name, int position = 0);
   void wakeupScene(const std::string& name, int position = 0);
   void triggerScene(const std::string& name, const std::string& event, const SceneParams& params = {},

@@ -7,6 +7,7 @@
 #include "engine/services/libraries.hpp"
 #include "lib/_APP.hpp"
 #include "lib/_DS.hpp"
+#include "lib/_HTTP.hpp"
 #include "lib/_R.hpp"
 #include "lib/audioEx.hpp"
 #include "lib/fileSystem.hpp"
@@ -24,7 +25,9 @@
 #include "src/dialog/systemDialogs.hpp"
 #include "src/dialog/room_dialogs.hpp"
 #include "src/ext/ads/_ADS.hpp"
+#include "src/intro.hpp"
 #include "src/loading.hpp"
+#include "src/login.hpp"
 #include "src/ui/_STATUSBAR.hpp"
 #include "src/ui/commonWidgets.hpp"
 #include "src/ui/roomWidgets.hpp"
@@ -59,6 +62,7 @@ void loadRuntimeCore() {
   auto files = std::make_shared<FILE>();
   declareGlobal("_FILE", files);
   loadR();
+  loadHttp();  // the single request slot every sign-in, version check and account call waits on
   loadUiKit();
   auto ds = std::make_shared<DS>();
   data::addGameDataSets(*ds);
@@ -118,6 +122,9 @@ bool acceptDeepLink(std::string_view url) {
 
 void registerStartUpModules() {
   registerLoadingScene();
+  registerIntroScene();
+  registerReloginScene();
+  registerReloadScene();
   registerStatusBarModule();
   registerCommonWidgets();
   registerRoomWidgets();

@@ -22,8 +22,13 @@ TEST(StartUpRun, TheHeadlessRunReachesTheLoadingSceneWithItsLaunchImage) {
   ASSERT_EQ(status, 0) << output;
   EXPECT_NE(output.find("[storyboard] create...src.loading"), std::string::npos) << output;
   std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);)
-    EXPECT_EQ(lower(line).find("error"), std::string::npos) << "an error line: " << line;
+  for (std::string line; std::getline(lines, line);) {
+    // A request's log line names its result fields; only a failure's own words count.
+    std::string words = lower(line);
+    for (const char* field : {"\"iserror\":false", "\"error\":\"\"", "\"errormsg\":\"\"", "\"errortitle\":\"\""})
+      for (std::size_t at; (at = words.find(field)) != std::string::npos;) words.erase(at, std::string(field).size());
+    EXPECT_EQ(words.find("error"), std::string::npos) << "an error line: " << line;
+  }
   const auto picture = eng::io::imageLoadable(shot);
   ASSERT_TRUE(picture.ok) << shot;
   EXPECT_GT(picture.w, 0);

@@ -48,8 +48,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 bool has(const std::string& output, const std::string& part) { return output.find(part) != std::string::npos; }
 
-// Without --debug-log a start prints the start-up lines and, last, where the game stops; the
-// debug log (data sets, scenes) comes only when asked for, and --help says how.
+// Without --debug-log a start prints only the start-up lines; the debug log (data sets, scenes)
+// comes only when asked for, and --help says how.
 TEST(NewcomerRunLog, AStartPrintsItsStartUpLinesAndTheDebugLogOnlyWhenAsked) {
   const SettingsFile settings(Json::object(), "newcomer-log");
   // The sanitizer build's own note on its suppressions is not the game's log.
@@ -62,13 +62,13 @@ TEST(NewcomerRunLog, AStartPrintsItsStartUpLinesAndTheDebugLogOnlyWhenAsked) {
   EXPECT_TRUE(has(quiet.output, "morvane: game server on http://127.0.0.1:")) << quiet.output;
   EXPECT_FALSE(has(quiet.output, "[_DS]")) << quiet.output;
   EXPECT_FALSE(has(quiet.output, "[storyboard]")) << quiet.output;
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().rfind("[loading] start-up done: ", 0), 0u) << quiet.output;
 
   const auto loud = runApp(env, "--headless --frames 120 --debug-log");
   ASSERT_EQ(loud.status, 0) << loud.output;
   EXPECT_TRUE(has(loud.output, "[_DS] 不重複載入...")) << loud.output;
   EXPECT_TRUE(has(loud.output, "[storyboard] create...src.loading")) << loud.output;
+  // A new device has no account: the loading scene hands over to the sign-in scene.
+  EXPECT_TRUE(has(loud.output, "[storyboard] create...src.intro")) << loud.output;
   EXPECT_GT(linesOf(loud.output).size(), lines.size() + 20);
 
   const auto help = runApp("", "--help");

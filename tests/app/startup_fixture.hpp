@@ -12,6 +12,7 @@
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/driver/driver.hpp"
+#include "engine/net/http.hpp"
 #include "lib/_APP.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
@@ -28,9 +29,14 @@ struct StartUpRun {
   eng::Driver driver{engine};
   std::vector<std::string> log;
 
-  StartUpRun() {
+  explicit StartUpRun(server::ServerOptions serverOptions = {}) : server(std::move(serverOptions)) {
     engine.wall().set(1767139200);  // 2025-12-31
     setLogOutput([this](const std::string& text) { log.push_back(text); });
+  }
+  // Tasks still running are unwound with the engine, after `log` is gone: what they print then goes
+  // nowhere.
+  ~StartUpRun() {
+    setLogOutput([](const std::string&) {});
   }
 
   // Runs the entry script with the test table, the url bases on the local server and `configure`.
@@ -56,9 +62,19 @@ struct StartUpRun {
     return -1;
   }
   long count(const std::string& line) const { return std::count(log.begin(), log.end(), line); }
+  // One frame; first the transfers in flight are waited for (in real time, up to the request
+  // time-out), so that a loaded machine cannot let a request's virtual time-out pass meanwhile.
+  void frame() {
+    if (auto* http = engine.findService<eng::net::Http>()) http->settle(APP().expire.http);
+    engine.step();
+  }
   bool stepUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) engine.step();
+    for (int i = 0; i < limit && !done(); ++i) frame();
     return done();
+  }
+  // Frames of the engine's length until `ms` have passed, each settled like `frame`.
+  void advance(double ms) {
+    for (double t = 0; t < ms; t += eng::kFrameMs) frame();
   }
   // Whether the initialisation script has run: it installs the scene-id hook.
   bool initRan() const { return bool(storyboard().onGetSceneId); }

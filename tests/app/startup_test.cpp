@@ -84,8 +84,8 @@ TEST_F(StartUp, LoadingShowsTheLaunchImageFirstAndLeavesTheDutiesToTheLoadingSce
     EXPECT_FALSE(onStage(shared));
     ScenePtr loading = storyboard().getScene("loading");
     ASSERT_TRUE(loading);
-    ASSERT_EQ(loading->childCount(), 1u);
-    EXPECT_EQ(loading->child(1)->kind(), eng::DisplayKind::Image) << "its own launch image";
+    ASSERT_GE(loading->childCount(), 1u);
+    EXPECT_EQ(loading->child(1)->kind(), eng::DisplayKind::Image) << "its own launch image, at the bottom";
   }
 }
 

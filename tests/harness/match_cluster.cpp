@@ -13,6 +13,8 @@
 #include "src/data/data_sets.hpp"
 #include "src/data/rule.hpp"
 #include "src/dialog/message.hpp"
+#include "src/login.hpp"
+#include "src/ui/commonWidgets.hpp"
 #include "tests/harness/match_standins.hpp"
 
 namespace morvane::testing {
@@ -123,6 +125,9 @@ MatchCluster::MatchCluster(ClusterOptions options) : options_(std::move(options)
   });
   // The match screens open the real alert and confirmation; the other overlays are stand-ins.
   dialog::registerMessageDialogs();
+  // The real re-login scene, where a refused room sign-in goes; its spinner is a common widget.
+  registerCommonWidgets();
+  registerReloginScene();
   registerStandInScreens();
 }
 

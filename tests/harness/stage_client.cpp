@@ -18,6 +18,8 @@
 #include "src/data/data_sets.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/dialog/message.hpp"
+#include "src/login.hpp"
+#include "src/ui/commonWidgets.hpp"
 #include "tests/harness/match_standins.hpp"
 
 namespace morvane::testing {
@@ -94,6 +96,9 @@ StageClient::StageClient(test::LocalServerFixture& server, const std::string& fo
     fin.services.logEvent = [] { USER().call("logEvent"); };
   };
   dialog::registerMessageDialogs();  // the real alert and confirmation; the other overlays are stand-ins
+  // The real re-login scene, where a refused room sign-in goes; its spinner is a common widget.
+  registerCommonWidgets();
+  registerReloginScene();
   registerStandInScreens();
   pve::registerPveModules();
   registerSceneModule("src.home", [] { return storyboard().newScene<Scene>(); });

@@ -690,6 +690,7 @@ eng::Surface drawResource(const Resource& r, const PictureTable& table) {
   else if (k == "bubble_piece") bubblePiece(p, r);
   else if (k == "texture") texture(p, r, h);
   else if (k == "card") card(p, r, h);
+  else if (k == "logo") logo(p, r);
   else icon(p, r, h);
   cairo_surface_flush(s.get());
   return s;

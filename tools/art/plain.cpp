@@ -1,5 +1,7 @@
 #include "tools/art/plain.hpp"
 
+#include "tools/art/glyph.hpp"
+
 #include <string>
 
 namespace art {
@@ -202,6 +204,29 @@ void skyline(Pen& p, double w, double bottom, double base, std::uint32_t seed, c
   cairo_line_to(p.cr, w, bottom);
   cairo_close_path(p.cr);
   p.set(c);
+  cairo_fill(p.cr);
+}
+
+void logo(Pen& p, const Resource& r) {
+  const double w = r.w, h = r.h, line = h * 0.05;
+  const C red{0.86, 0.24, 0.32, 1};
+  p.rrect(h * 0.35, h * 0.12, w - h * 0.35 - line, h * 0.76, h * 0.22);
+  p.vgradient(h * 0.12, h * 0.88, {0.99, 0.56, 0.22, 1}, red);
+  cairo_fill_preserve(p.cr);
+  cairo_set_line_width(p.cr, line);
+  p.set(kGold);
+  cairo_stroke(p.cr);
+  p.circle(h * 0.48, h / 2, h * 0.42);
+  p.fillStroke({0.2, 0.6, 0.95, 1}, line);
+  drawText(p.cr, "?", h * 0.48, h / 2, h * 0.5);
+  p.set(kWhite);
+  cairo_fill(p.cr);
+  const double cx = h * 0.95 + (w - h * 0.95 - line) / 2, cy = h / 2, size = (w - h * 1.3) * 0.82;
+  drawText(p.cr, "MORVANE", cx + h * 0.03, cy + h * 0.035, size);
+  p.set(shade(red, 0.5));
+  cairo_fill(p.cr);
+  drawText(p.cr, "MORVANE", cx, cy, size);
+  p.set(kWhite);
   cairo_fill(p.cr);
 }
 
