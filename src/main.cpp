@@ -25,6 +25,7 @@
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
 #include "src/ui/commonWidgets.hpp"
+#include "src/ui/room/answerArea.hpp"
 
 namespace morvane {
 
@@ -120,6 +121,7 @@ void registerStartUpModules() {
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   registerAdsModules();
+  registerRoomAnswerModules();
 }
 
 void runMain(const MainOptions& options) {
