@@ -54,6 +54,12 @@ void removeLater(const eng::DisplayPtr& object, double ms) {
   });
 }
 
+// A singleton that may not be declared in this run (no player record in a test scene).
+template <class T>
+std::shared_ptr<T> optionalGlobal(const std::string& name) {
+  return globals().isDeclared(name) ? findGlobal<T>(name) : nullptr;
+}
+
 // The user's correct answers in a row up to the previous round.
 int previousStreak() {
   const auto g = findGame();
@@ -280,7 +286,7 @@ void AnswerButtons::showCorrectAnswer() {
   for (int i = 2; i <= 4; ++i) fadeTo(button(i), 0, 500);
   for (const char* side : {"p1", "p2"})
     for (const char* kind : {"unknow", "wrong"}) fadeTo(mark(side, kind), 0, 500);
-  WAIT(500 + kShowCorrectHoldMs);
+  WAIT(kShowCorrectHoldMs);
 }
 
 // ---------------------------------------------------------------- effects
@@ -358,7 +364,7 @@ void AnswerButtons::popUp(const std::string& side, const std::string& text, cons
 
 bool AnswerButtons::showSkillPlus(const std::string& side, double percent) {
   const auto g = findGame();
-  const auto ds = findGlobal<DS>("_DS");
+  const auto ds = optionalGlobal<DS>("_DS");
   if (!(percent > 0) || !g || !ds || !g->quiz.is_array()) return false;
   const int round = g->roundNow;
   if (round < 1 || round > static_cast<int>(g->quiz.size())) return false;
@@ -381,7 +387,7 @@ bool AnswerButtons::showSkillPlus(const std::string& side, double percent) {
 }
 
 void AnswerButtons::showBuffPlus(const std::string& side, bool shifted) {
-  const auto user = findGlobal<User>("_USER");
+  const auto user = optionalGlobal<User>("_USER");
   const double plus = user && user->hasRecord() ? user->getBuffCompact()[0] : 0;
   if (!(plus > 0)) return;
   const std::string text = _("分數加成+") + numberToText(plus) + "%";
@@ -421,7 +427,7 @@ void AnswerButtons::onFinalize() {
 
 void registerRoomButtonsModule() {
   registerModule(kModule, [] {
-    for (const char* s : kSounds) AUDIO().load("sound", s, std::string("audio/") + s + ".mp3");
+    for (const char* s : kSounds) AUDIO().setPath("sound", s, std::string("audio/") + s + ".mp3", true);
     return std::any(UiConstructor([](UiRecord& record) -> eng::DisplayPtr {
       eng::Group* parent = record.parent ? record.parent : defaultParent();
       if (!parent) throw ProgrammingError(AnswerButtons::kTag, "no parent with the score gauge scoreBarP1");
