@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/core/engine.hpp"
+#include "engine/driver/driver.hpp"
 #include "lib/cowork.hpp"
 #include "lib/ui_core.hpp"
 #include "tests/harness/error_text.hpp"
@@ -367,6 +368,14 @@ TEST_F(AnswerButtonsTest, FlareAndLineAreMadeOnceStoppedAfterFiftyMsAndRemovalLe
   EXPECT_DOUBLE_EQ(eng::Fx::emitterGroup("emtAnsFlare_p1")->x(), -50);
   EXPECT_DOUBLE_EQ(eng::Fx::emitterGroup("emtAnsFlare_p2")->x(), 50);
   EXPECT_DOUBLE_EQ(eng::Fx::emitterGroup("emtAnsFlare_p2")->y(), set->button(2)->y());
+
+  set->showButtonEffect(2, "speedline", "p1");
+  auto lines = eng::findById(*set, "imgSpeedline");
+  ASSERT_TRUE(lines);
+  EXPECT_DOUBLE_EQ(lines->alpha(), 0.2);
+  EXPECT_DOUBLE_EQ(lines->width(), W());
+  a.ms(520);
+  EXPECT_FALSE(eng::findById(*set, "imgSpeedline")) << "over the set for 500 ms";
 
   // Pop-ups still waiting when the set goes never show.
   a.game->booster.score = 1;
