@@ -426,17 +426,8 @@ void AnswerButtons::onFinalize() {
 }
 
 void registerRoomButtonsModule() {
-  registerModule(kModule, [] {
+  registerGaugePlacedModule<AnswerButtons>(kModule, "buttons", [] {
     for (const char* s : kSounds) AUDIO().setPath("sound", s, std::string("audio/") + s + ".mp3", true);
-    return std::any(UiConstructor([](UiRecord& record) -> eng::DisplayPtr {
-      eng::Group* parent = record.parent ? record.parent : defaultParent();
-      if (!parent) throw ProgrammingError(AnswerButtons::kTag, "no parent with the score gauge scoreBarP1");
-      auto set = std::make_shared<AnswerButtons>();
-      set->setId("buttons");
-      insertInto(*parent, set);
-      set->build(*parent);
-      return set;
-    }));
   });
 }
 

@@ -124,17 +124,6 @@ void QuestionLabel::downloadLogo(const std::string& file) {
                 .onSuccess = [name](const HttpEvent&) { ps("[ui.room.labelQuestion] logo downloaded:", name); }});
 }
 
-void registerRoomLabelQuestionModule() {
-  registerModule(kModule, [] {
-    return std::any(UiConstructor([](UiRecord& record) -> eng::DisplayPtr {
-      eng::Group* parent = record.parent ? record.parent : defaultParent();
-      if (!parent) throw ProgrammingError(QuestionLabel::kTag, "no parent with the score gauge scoreBarP1");
-      auto label = std::make_shared<QuestionLabel>();
-      label->setId("labelQuestion");
-      label->build(*parent);
-      return label;
-    }));
-  });
-}
+void registerRoomLabelQuestionModule() { registerGaugePlacedModule<QuestionLabel>(kModule, "labelQuestion"); }
 
 }  // namespace morvane

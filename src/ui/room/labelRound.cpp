@@ -70,17 +70,6 @@ void RoundBanner::show() {
   WAIT(600);
 }
 
-void registerRoomLabelRoundModule() {
-  registerModule(kModule, [] {
-    return std::any(UiConstructor([](UiRecord& record) -> eng::DisplayPtr {
-      eng::Group* parent = record.parent ? record.parent : defaultParent();
-      if (!parent) throw ProgrammingError(RoundBanner::kTag, "no parent with the score gauge scoreBarP1");
-      auto banner = std::make_shared<RoundBanner>();
-      banner->setId("labelRound");
-      banner->build(*parent);
-      return banner;
-    }));
-  });
-}
+void registerRoomLabelRoundModule() { registerGaugePlacedModule<RoundBanner>(kModule, "labelRound"); }
 
 }  // namespace morvane

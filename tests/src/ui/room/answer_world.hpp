@@ -45,8 +45,12 @@ struct AnswerWorld {
     loadNet();
     game->mode = "pve";
     game->isPlayer = true;
-    game->p1 = std::make_shared<PlayerRecord>(PlayerRecord{.uid = "5", .name = "小明"});
-    game->p2 = std::make_shared<PlayerRecord>(PlayerRecord{.uid = "r1", .name = "阿傑"});
+    game->p1 = std::make_shared<PlayerRecord>();
+    game->p1->uid = "5";
+    game->p1->name = "小明";
+    game->p2 = std::make_shared<PlayerRecord>();
+    game->p2->uid = "r1";
+    game->p2->name = "阿傑";
     game->rule.round = 5;
     game->rule.time = 10;
     game->roundNow = 1;
