@@ -1,8 +1,11 @@
 // The answer area of the match scene. BM_AnswerAreaTickFrame: one frame step (no renderer) inside
 // a tick of a 10 s round: both rings' sequences running, the seconds label spinning, a flare's
 // particles in flight and a bonus pop-up rising. Each tick (60 frames) is started again, untimed:
-// the label, both rings, a flare and a pop-up, then two frames so the pop-up is made.
+// the label, both rings, a flare and a pop-up, then two frames so the pop-up is made. Counters:
+// the flare's mean live particles, the tasks running at a tick's start, the set's children.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "bench/runtime.hpp"
 #include "engine/audio/audio.hpp"
@@ -10,6 +13,7 @@
 #include "engine/particles/particles.hpp"
 #include "lib/_R.hpp"
 #include "lib/audioEx.hpp"
+#include "lib/cowork.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/_GROUP.hpp"
 #include "lib/ui/kit.hpp"
@@ -61,6 +65,7 @@ void BM_AnswerAreaTickFrame(benchmark::State& state) {
   engine.advance(600);
 
   int frame = 0, tick = 0;
+  double particleFrames = 0, tasks = 0;
   for (auto _ : state) {
     if (frame++ % 60 == 0) {
       state.PauseTiming();
@@ -73,12 +78,16 @@ void BM_AnswerAreaTickFrame(benchmark::State& state) {
       set->showBoosterPlus("p1", false);
       engine.step();
       engine.step();
+      tasks += morvane::info().total;
       state.ResumeTiming();
     }
     engine.step();
+    if (const eng::Emitter* flare = eng::Fx::find("emtAnsFlare_p1")) particleFrames += flare->particleCount();
   }
-  state.counters["flareParticles"] = eng::Fx::find("emtAnsFlare_p1") ? eng::Fx::find("emtAnsFlare_p1")->particleCount() : 0;
-  state.counters["children"] = static_cast<double>(set->childCount());
+  // Means over the measured frames: the flare's live particles, the tasks at each tick's start.
+  state.counters["flareParticles"] = particleFrames / std::max(1, frame);
+  state.counters["tasksAtTick"] = tasks / std::max(1, (frame + 59) / 60);
+  state.counters["setChildren"] = static_cast<double>(set->childCount());
 }
 BENCHMARK(BM_AnswerAreaTickFrame)->Unit(benchmark::kMicrosecond);
 

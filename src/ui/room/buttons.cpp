@@ -369,10 +369,10 @@ bool AnswerButtons::showSkillPlus(const std::string& side, double percent) {
   const int round = g->roundNow;
   if (round < 1 || round > static_cast<int>(g->quiz.size())) return false;
   const Json& q = g->quiz[static_cast<std::size_t>(round - 1)];
-  const auto c2id = q.is_object() ? toNumber(q.value("c2id", Json())) : std::nullopt;
+  const double c2id = q.is_object() ? toNumber(q.value("c2id", Json())).value_or(0) : 0;
   const auto subjects = data::skills(*ds);
-  if (!c2id || *c2id < 1 || *c2id > static_cast<double>(subjects.size())) return false;
-  const auto& subject = subjects[static_cast<std::size_t>(*c2id - 1)];
+  if (c2id < 1 || c2id > static_cast<double>(subjects.size()) || c2id != std::floor(c2id)) return false;
+  const auto& subject = subjects[static_cast<std::size_t>(c2id) - 1];
   if (!subject) return false;
   const std::string text = _(subject->name) + "+" + numberToText(percent) + "%";
   drop(syncSkill);
