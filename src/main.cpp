@@ -31,6 +31,7 @@
 #include "src/ui/_STATUSBAR.hpp"
 #include "src/ui/commonWidgets.hpp"
 #include "src/ui/roomWidgets.hpp"
+#include "src/ui/room/answerArea.hpp"
 
 namespace morvane {
 
@@ -133,6 +134,7 @@ void registerStartUpModules() {
   dialog::registerRoomDialogs();
   registerAdsModules();
   dialog::registerSystemDialogs();
+  registerRoomAnswerModules();
 }
 
 void runMain(const MainOptions& options) {

@@ -356,6 +356,12 @@ class StandInRoom : public StandIn<match::RoomScreen> {
   Flash& userWrong() override { return userWrong_; }
   Flash& speedLine() override { return speedLine_; }
 
+  void addEmitter(const EmitterSpec& spec) override {
+    Json particles = Json::array();
+    for (const auto& p : spec.particles) particles.push_back(Json::array({p.type, p.rate, p.durationMs}));
+    noteCall("room", "addEmitter", Json::array({spec.name, particles}));
+  }
+
   void leave() override {
     const GameRecord& g = GAME();
     const std::string role = g.isPlayer ? "player" : g.isHost ? "host" : "audience";

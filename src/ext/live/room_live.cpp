@@ -307,14 +307,14 @@ void RoomLive::playP1(int code, int tick) {
         if (code != 0) {
           room.buttons().tintUnknow("p1", code);
           room.p1().unknow();
-          room.buttons().showButtonEffect(code, "emtAnsFlare", "p1");
+          room.buttons().showButtonEffect(code, "flare", "p1");
         }
         if (player()) {
           room.speedLine().hide();
           // The opponent's choice, held back until the player answered.
           if (codeP2 && *codeP2 != 0) {
             room.buttons().tintUnknow("p2", *codeP2);
-            room.buttons().showButtonEffect(*codeP2, "emtAnsFlare", "p2");
+            room.buttons().showButtonEffect(*codeP2, "flare", "p2");
           }
         } else if (playedP2) {
           room.speedLine().hide();
@@ -335,7 +335,7 @@ void RoomLive::playP2(int code, int tick) {
         const bool seen = !player() || ownAnswer(shown).has_value();
         if (seen && code != 0) {
           room.buttons().tintUnknow("p2", code);
-          room.buttons().showButtonEffect(code, "emtAnsFlare", "p2");
+          room.buttons().showButtonEffect(code, "flare", "p2");
         }
         if ((player() && ownAnswer(shown)) || (!player() && playedP1)) room.speedLine().hide();
       },

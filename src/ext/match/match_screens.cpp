@@ -103,8 +103,9 @@ bool MatchDialogScreen::failOnce() {
 
 bool RoomScreen::Buttons::hit(int code, bool superpower) {
   auto g = findGame();
-  if (!g || g->answerNow || g->timeNow > g->rule.time) return false;
+  if (!g || g->answerNow || g->timeNow > g->rule.time || code < 1 || code > 4) return false;
   lock();
+  onHit(code);
   g->answerNow = code;
   g->answerTime = g->timeNow;
   const std::string uid = g->p1 ? g->p1->uid : g->uid;

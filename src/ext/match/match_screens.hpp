@@ -175,7 +175,8 @@ class RoomScreen : public MatchScreen {
     virtual bool isLocked() const = 0;
     virtual void tint(const std::string& side, int code) = 0;        // 1 green, else red; 0 nothing
     virtual void tintUnknow(const std::string& side, int code) = 0;  // marks without revealing
-    virtual void showButtonEffect(int code, const std::string& effect, const std::string& side) = 0;
+    // `kind` "electric", "flare", "line" or "speedline".
+    virtual void showButtonEffect(int code, const std::string& kind, const std::string& side) = 0;
     virtual bool showSkillPlus(const std::string& side, double percent) = 0;  // shown when percent > 0
     virtual void showBuffPlus(const std::string& side, bool shifted) = 0;
     virtual void showBoosterPlus(const std::string& side, bool shifted) = 0;
@@ -186,8 +187,13 @@ class RoomScreen : public MatchScreen {
     // this round (`answerNow` set) or the record's `timeNow` is beyond the rule's `time`. Otherwise:
     // locks the buttons, stores `answerNow` and `answerTime` (the tick), publishes with
     // `_NET:answer` and 300 ms later queues "answer" with `uid`, `answer`, `round`, `time` (and `sp`
-    // 1 for a superpower answer). The user is the record's `p1`.
+    // 1 for a superpower answer). The user is the record's `p1`. A code outside 1 to 4 is refused.
     bool hit(int code, bool superpower = false);
+
+   protected:
+    // What a screen shows for a hit it takes, once the buttons are locked and before the answer is
+    // stored; nothing by default.
+    virtual void onHit(int /*code*/) {}
   };
 
   class Clock {
@@ -264,6 +270,19 @@ class RoomScreen : public MatchScreen {
   // `exec_prize_changed` that does nothing (a plug-in's entry of one name replaces them).
   explicit RoomScreen(std::string id = "room");
   SessionHooks session;
+
+  // A particle emitter a plug-in hands over: the name the widgets find it by and its particle
+  // types with their rates (a second) and durations (ms). The scene makes the emitter, neither
+  // looping nor started.
+  struct EmitterSpec {
+    std::string name;
+    struct Particle {
+      std::string type;
+      double rate = 0, durationMs = 0;
+    };
+    std::vector<Particle> particles;
+  };
+  virtual void addEmitter(const EmitterSpec& spec) = 0;
 
   virtual Bg& bg() = 0;
   virtual Buttons& buttons() = 0;

@@ -30,18 +30,6 @@ namespace {
 
 using match::RoomScreen;
 
-// A particle emitter of the scene, as a description the room screen makes its emitter from: made on
-// mixing in, neither looping nor started; the answer buttons fire it by name.
-struct Emitter {
-  std::string name;
-  struct Particle {
-    std::string name;
-    double rate = 0, durationMs = 0;
-  };
-  std::vector<Particle> particles;
-  bool looping = false, started = false;
-};
-
 struct RoomPve {
   explicit RoomPve(RoomScreen& r) : room(r) {}
   RoomScreen& room;
@@ -49,7 +37,6 @@ struct RoomPve {
   std::vector<eng::TimerHandle> handleReplayChat;
   bool playedP1 = false, playedP2 = false;        // this round's answers shown
   bool announcedP1 = false, announcedP2 = false;  // this round's recorded answers queued
-  std::vector<Emitter> emitters;
 
   SessionGame& match() { return SESSION().match(); }
   std::string uidP1() const { return GAME().p1 ? GAME().p1->uid : std::string(); }
@@ -225,7 +212,7 @@ void RoomPve::playP1(int code, int tick) {
         User& user = USER();
         const Json q = question(g, g.roundNow);
         if (code == 1) {
-          buttons.showButtonEffect(code, "emtAnsElectric", "p1");
+          buttons.showButtonEffect(code, "electric", "p1");
           room.bg().shake(5);
           room.scoreBarP1().setValue(match().getScore("user", g.rule, g.quiz, g.roundNow));
           room.p1().correct();
@@ -352,10 +339,11 @@ void installRoomPve() {
   registerModule("src.ext.pve.room_pve", [] {
     return std::any(std::function<void(RoomScreen&)>([](RoomScreen& room) {
       auto st = std::make_shared<RoomPve>(room);
-      st->emitters.push_back({"emtAnsElectric", {{"answer_electric", 17, 500}}});
+      // The answer buttons' electric effect fires these by name.
+      room.addEmitter({"emtAnsElectric", {{"answer_electric", 17, 500}}});
       if (GAME().booster.score > 0)
-        st->emitters.push_back({"emtAnsBooster",
-                                {{"rune_smoke_fg", 3, 600}, {"sp_energy", 80, 200}, {"sp_flare", 5, 900}, {"sp_halo", 5, 500}}});
+        room.addEmitter({"emtAnsBooster",
+                         {{"rune_smoke_fg", 3, 600}, {"sp_energy", 80, 200}, {"sp_flare", 5, 900}, {"sp_halo", 5, 500}}});
 
       room.setHook("onRoomOpening", [] {
         if (!GAME().isTutor) return;

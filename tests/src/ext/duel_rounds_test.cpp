@@ -90,6 +90,8 @@ TEST_F(DuelRounds, AnAnswerShowsAtItsTickAndOneInTheLeadCarriesTickZero) {
   ASSERT_TRUE(tapOption(a, "對"));
   ASSERT_LE(g(b).timeNow, 4);
   ASSERT_TRUE(cluster.stepUntil([&] { return !calls(b, "room.p2", "correct").empty(); }, 8000, kMs));
+  EXPECT_EQ(calls(a, "room.buttons", "showButtonEffect").at(0)["args"], Json::parse(R"([1, "flare", "p1"])"))
+      << "the user's correct answer flares";
   const double shown = calls(b, "room.p2", "correct")[0]["at"];
   EXPECT_GE(shown, tickAt(b, 1, 6));
   EXPECT_LT(shown, tickAt(b, 1, 6) + 50);

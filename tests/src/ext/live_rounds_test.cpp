@@ -190,6 +190,13 @@ TEST_F(LiveRoundsHidden, OpponentsChoiceShowsOnlyAfterTheOwnAnswer) {
       EXPECT_EQ(tints, (std::vector<Json>{Json::array({"p1", 2}), Json::array({"p2", 3})}));
       EXPECT_EQ(calls("room.p1", "unknow").size(), 1u);  // the tap and its echo play once
     }
+    // Each shown answer flares on its side.
+    std::vector<Json> flares;
+    for (const Json& c : calls("room.buttons", "showButtonEffect")) flares.push_back(c["args"]);
+    const std::vector<Json> expected = role == "pa"
+                                           ? std::vector<Json>{Json::array({2, "flare", "p1"}), Json::array({3, "flare", "p2"})}
+                                           : std::vector<Json>{Json::array({3, "flare", "p2"})};
+    EXPECT_EQ(flares, expected);
     board.gotoScene("home");
     advance(600, 1);
   }

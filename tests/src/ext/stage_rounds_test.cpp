@@ -95,6 +95,29 @@ TEST_F(StageModeRounds, UserAtTickThreeRecordingAtTickFive) {
   EXPECT_EQ(tints("p2"), std::vector<std::string>{"[\"p2\",1]"});
 }
 
+TEST_F(StageModeRounds, TheRoomMakesTheElectricEmittersAndACorrectAnswerFiresElectric) {
+  for (const int score : {0, 1}) {
+    recordedMatch(1, 10, {said(0, 9)});
+    Booster booster;
+    booster.score = score;
+    session.match().setBooster(booster);
+    standInLog().calls.clear();
+    enterRoom();
+    std::vector<std::string> made;
+    for (const Json& c : calls("room", "addEmitter")) made.push_back(c["args"][0]);
+    const std::vector<std::string> expected =
+        score ? std::vector<std::string>{"emtAnsElectric", "emtAnsBooster"} : std::vector<std::string>{"emtAnsElectric"};
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(calls("room", "addEmitter")[0]["args"][1], Json::parse(R"([["answer_electric", 17, 500]])"));
+    ASSERT_TRUE(untilTick(2));
+    ASSERT_TRUE(tapOption("對"));
+    ASSERT_TRUE(stepUntil([&] { return !calls("room.buttons", "showButtonEffect").empty(); }, 600));
+    EXPECT_EQ(calls("room.buttons", "showButtonEffect")[0]["args"], Json::parse(R"([1, "electric", "p1"])"));
+    board.gotoScene("home");
+    stepUntil([&] { return false; }, 60);
+  }
+}
+
 TEST_F(StageModeRounds, ARecordedAnswerStaysHiddenUntilTheUserAnswers) {
   recordedMatch(1, 10, {said(2, 2)});
   enterRoom();
