@@ -25,6 +25,8 @@
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
 #include "src/ui/commonWidgets.hpp"
+#include "src/ui/room/bg.hpp"
+#include "src/ui/room/sides.hpp"
 
 namespace morvane {
 
@@ -117,6 +119,8 @@ void registerStartUpModules() {
   registerLoadingScene();
   registerStatusBarModule();
   registerCommonWidgets();
+  registerRoomSideModules();
+  registerRoomBackgroundModules();
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   registerAdsModules();
