@@ -79,6 +79,7 @@ void RoomBackground::fillFilter(const std::string& name) {
 
 void RoomBackground::show() {
   std::shared_ptr<data::RoomRecord> room = roomOfRule();
+  for (const eng::TweenHandle& t : {zoom_, glowIn_, filterIn_}) transition::cancel(t);
   if (picture) picture->removeSelf();
   picture = room ? toui(this, room->bg) : nullptr;
   if (!picture && (!room || room->code != "default"))

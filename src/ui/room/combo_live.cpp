@@ -30,14 +30,19 @@ void registerStreakBannerLiveModule() {
       b->sign = right ? -1 : 1;
       b->setVisible(false);
       const double w = W();
-      b->container = CONTAINER({.width = w / 2, .height = 50, .set = {.x = right ? w / 4 : -w / 4, .id = "container", .parent = b.get()}});
+      b->container = std::make_shared<EdgeClip>(w / 2, 50, right);
+      b->container->setId("container");
+      b->insert(b->container);
+      // The background fills the banner from its edge (mirrored on the right).
       b->background = IMG(ImgOptions{.image = {.texture = ImgTexture("img/ui/combo/bg_combo_live.png")},
-                                     .set = {.xScale = right ? -0.4 : 0.4, .yScale = 0.4, .id = "bg", .parent = b->container.get()}});
+                                     .set = {.width = w / 2, .height = 50, .anchor = eng::Point{0, 0.5},
+                                             .id = "bg", .parent = b->container.get()}});
+      if (b->background && right) b->background->setXScale(-b->background->xScale());
       b->title = std::make_shared<eng::Group>();
       b->title->setId("title");
       b->container->insert(b->title);
       IMG(ImgOptions{.image = {.texture = ImgTexture("img/ui/combo/title_combo_live.png")},
-                     .set = {.scale = 0.4, .parent = b->title.get()}});
+                     .set = {.anchor = eng::Point{right ? 1.0 : 0.0, 0.5}, .scale = 0.4, .parent = b->title.get()}});
       b->counterLabel = BITMAP_LABEL({.text = "2", .font = "mono", .fontSize = 46, .color = ColorValue{249, 167, 80},
                                       .set = {.x = right ? -39 : 71, .id = "counter", .parent = b->title.get()}});
       b->counter = b->counterLabel;

@@ -41,9 +41,13 @@ void registerStreakBannerPveModule() {
       auto b = std::make_shared<StreakBannerPve>();
       b->setVisible(false);
       const double w = W();
-      b->container = CONTAINER({.width = 0.7 * w, .height = 80, .set = {.x = -w / 2 + 0.35 * w, .id = "container", .parent = b.get()}});
+      b->container = std::make_shared<EdgeClip>(0.7 * w, 80, false);
+      b->container->setId("container");
+      b->insert(b->container);
       eng::Group* c = b->container.get();
-      IMG(ImgOptions{.image = {.texture = ImgTexture("img/ui/combo/bg_combo.png")}, .set = {.scale = 0.5, .id = "bg", .parent = c}});
+      // The background fills the banner from the left edge.
+      IMG(ImgOptions{.image = {.texture = ImgTexture("img/ui/combo/bg_combo.png")},
+                     .set = {.width = 0.7 * w, .height = 80, .anchor = eng::Point{0, 0.5}, .id = "bg", .parent = c}});
       IMG(ImgOptions{.image = {.texture = ImgTexture("img/ui/combo/bonus.png")},
                      .set = {.x = 16, .y = -15, .scale = 0.5, .parent = c}});
       b->bonus = BITMAP_LABEL({.text = "x1.2", .font = "mono", .fontSize = 22, .spacing = -1, .color = "#fd8",
@@ -53,7 +57,7 @@ void registerStreakBannerPveModule() {
       b->title->setY(10);
       c->insert(b->title);
       IMG(ImgOptions{.image = {.texture = ImgTexture("img/ui/combo/title_combo.png")},
-                     .set = {.scale = 0.5, .parent = b->title.get()}});
+                     .set = {.anchor = eng::Point{0, 0.5}, .scale = 0.5, .parent = b->title.get()}});
       auto counter = std::make_shared<eng::Group>();
       counter->setId("counter");
       counter->setX(124);

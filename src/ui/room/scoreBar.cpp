@@ -19,7 +19,8 @@ double ScoreGauge::maxScoreOfRule() {
 void ScoreGauge::show() {
   maxScore = maxScoreOfRule();
   transition::cancel(slide_);
-  const double edge = 20;
+  // The frame's outer side 20 from the screen's edge, so the score above it stays on screen.
+  const double edge = 20 + kFrameW / 2 * xScale();
   slide_ = transition::play(shared_from_this(), TransitionParams{.x = style == "right" ? RIGHT(edge) : LEFT(edge),
                                                                   .alpha = 1,
                                                                   .time = kSlideMs,

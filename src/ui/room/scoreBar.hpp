@@ -36,7 +36,7 @@ class ScoreGauge : public eng::Group, public match::RoomScreen::ScoreBar {
   // 200 x (the rule's rounds + 1); 5 rounds without a match record.
   static double maxScoreOfRule();
 
-  // Recomputes the maximum, then slides in to 20 from its side edge while fading in.
+  // Recomputes the maximum, then slides in (its frame 20 from its side edge) while fading in.
   void show();
   void setValue(int newScore) override { setValue(newScore, std::nullopt, std::nullopt); }
   // The fill is min(score, maximum) / maximum of the track and grows linearly over the duration;

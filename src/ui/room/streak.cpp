@@ -4,6 +4,13 @@
 
 namespace morvane {
 
+EdgeClip::EdgeClip(double w, double h, bool right) : eng::Container(w, h) {
+  setAnchorX(right ? 1 : 0);
+  setX(right ? RIGHT(0) : LEFT(0));
+}
+
+eng::Affine EdgeClip::childTransform() const { return eng::Affine::translate(0, (0.5 - anchorY()) * height()); }
+
 void StreakBanner::play(const eng::DisplayPtr& object, std::vector<TransitionParams> steps) {
   if (object) runs.push_back(TweenSteps::play(object, std::move(steps)));
 }

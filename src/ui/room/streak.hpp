@@ -10,17 +10,24 @@
 #include "engine/display/group.hpp"
 #include "engine/display/tween.hpp"
 #include "lib/timing.hpp"
-#include "lib/ui/_CONTAINER.hpp"
 #include "src/ui/room/steps.hpp"
 #include "src/ext/match/match_screens.hpp"
 
 namespace morvane {
 
+// A clipping box standing on the screen's edge (anchored on its left or right side) whose parts
+// are placed from that edge: they keep their places while the box opens and folds.
+class EdgeClip : public eng::Container {
+ public:
+  EdgeClip(double w, double h, bool right);
+  eng::Affine childTransform() const override;
+};
+
 class StreakBanner : public eng::Group, public match::RoomScreen::Combo {
  public:
   static constexpr double kOpenMs = 500, kHoldMs = 1500, kFoldMs = 500;
 
-  std::shared_ptr<KitContainer> container;
+  std::shared_ptr<EdgeClip> container;
   std::shared_ptr<eng::Group> title;
   eng::DisplayPtr counter;
   int sign = 1;  // 1 on the left, -1 on the right

@@ -1,4 +1,4 @@
-// "ui.room.thinking": the thinking marks beside a portrait. Twelve frames ("img/icon/think/1-12.png",
+// "ui.room.thinking": the thinking marks beside a portrait. Twelve frames ("img/icon/think/" + i + ".png",
 // 28 each) played in one of four sequences picked at random, one frame shown at a time, a beat
 // every 300 ms; the beat after a sequence's last frame only picks the next sequence.
 #pragma once

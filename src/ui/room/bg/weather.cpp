@@ -16,6 +16,15 @@ Json weatherTypeBase(const std::string& image, const std::string& blend) {
   return Json{{"imagePath", image}, {"size", 256}, {"blend", blend}, {"alphaStart", 1}, {"followEmitterTurn", true}};
 }
 
+std::shared_ptr<ParticleWeather> smokeWeather(const std::string& emitter, const std::string& type, SmokeDrift d) {
+  Json smoke = weatherTypeBase("img/cloud/smoke_3.png", "screen");
+  smoke.update(Json{{"speed", d.speed}, {"speedVar", d.speedVar}, {"fadeInSpeed", d.fadeIn}, {"fadeOutSpeed", 0.001},
+                    {"fadeOutDelay", d.fadeOutDelay}, {"scaleStart", 1.5}, {"scaleVar", 1.5}, {"rotationSpread", 360},
+                    {"spin", 10}, {"emissionLine", 150}, {"life", d.life}});
+  return std::make_shared<ParticleWeather>(
+      WeatherEmitter{.name = emitter, .direction = 120, .leadMs = d.leadMs, .types = {{type, smoke, d.rate}}});
+}
+
 bool ParticleWeather::ownsEmitter() const {
   return emitterGroup_ && eng::Fx::emitterGroup(spec_.name) == emitterGroup_;
 }

@@ -56,6 +56,13 @@ class ParticleWeather : public RoomWeather {
 // start alpha, so the start alpha is full and the fade-in speeds rise toward it.
 Json weatherTypeBase(const std::string& image, const std::string& blend);
 
+// The clouds and the storm: one type of smoke drifting from the centre toward the lower right
+// (120 degrees), turning slowly and barely fading; they differ in pace, fade-in and life.
+struct SmokeDrift {
+  double speed = 0, speedVar = 0, fadeIn = 0, fadeOutDelay = 0, life = 0, rate = 0, leadMs = 0;
+};
+std::shared_ptr<ParticleWeather> smokeWeather(const std::string& emitter, const std::string& type, SmokeDrift drift);
+
 // "src.ui.room.bg." + the weather's name.
 void registerCloudWeather();
 void registerRainWeather();

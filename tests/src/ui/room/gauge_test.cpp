@@ -61,7 +61,7 @@ TEST_F(ScoreGaugeTest, ShowRecomputesTheMaximumFromTheRounds) {
   EXPECT_DOUBLE_EQ(g->value->height(), 110);
   w.advance(600);
   EXPECT_DOUBLE_EQ(g->alpha(), 1);
-  EXPECT_DOUBLE_EQ(g->x(), RIGHT(20));
+  EXPECT_DOUBLE_EQ(g->x() + ScoreGauge::kFrameW / 2 * g->xScale(), RIGHT(20));
   // 48 % of the screen high, the bottom 30 above the screen's bottom.
   EXPECT_NEAR(ScoreGauge::kFrameH * g->yScale(), 0.48 * H(), 1e-9);
   EXPECT_NEAR(g->y() + ScoreGauge::kFrameH / 2 * g->yScale(), BOTTOM(30), 1e-9);
