@@ -60,8 +60,11 @@ void RoomBackground::setEffect(std::optional<std::string> name) {
     ps("[ui.room.bg] setEffect: no weather \"" + *name + "\"");
     return;
   }
-  stageEffect = std::dynamic_pointer_cast<RoomWeather>(
-      UI({.options = Json{{"path", "ui.room.bg." + *name}, {"id", "stageEffect"}, {"index", 1}}, .parent = this}));
+  // At the bottom, where the picture (added by `show`) goes below it; once the picture is there,
+  // right above it, so a weather set later is not hidden behind it.
+  const bool hasPicture = picture && !picture->isRemoved();
+  stageEffect = std::dynamic_pointer_cast<RoomWeather>(UI(
+      {.options = Json{{"path", "ui.room.bg." + *name}, {"id", "stageEffect"}, {"index", hasPicture ? 2 : 1}}, .parent = this}));
 }
 
 void RoomBackground::fillFilter(const std::string& name) {

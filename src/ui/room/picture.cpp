@@ -1,5 +1,6 @@
 #include "src/ui/room/picture.hpp"
 
+#include "lib/facebookEx.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/timing.hpp"
 #include "lib/ui/_IMG.hpp"
@@ -20,6 +21,14 @@ std::string textField(const Json& record, const char* key) {
   return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A social id that can become a photo: set (checkUserId) and 1 to 32 digits (getPicPathInfo).
+bool photoId(const Json& fbid) {
+  if (!Facebook::checkUserId(fbid)) return false;
+  const std::any* v = globals().peek("_FACEBOOK");
+  const auto* fb = v ? std::any_cast<std::shared_ptr<Facebook>>(v) : nullptr;
+  return fb && *fb && (*fb)->getPicPathInfo(fbid).path.has_value();
+}
+
 }  // namespace
 
 void RoomPortrait::setPlayer(const Json& player) {
@@ -27,7 +36,9 @@ void RoomPortrait::setPlayer(const Json& player) {
   pic->setName(playerText(nick.empty() ? textField(player, "name") : nick));
   const std::shared_ptr<GameRecord> game = findGame();
   Json source{{"avatar", textField(player, "avatar")}};
-  if (!game || game->mode != "pve") source["fbid"] = player.is_object() ? player.value("fbid", Json()) : Json();
+  // Any other id shows the avatar, as a player without a social profile.
+  if (!game || game->mode != "pve")
+    if (const Json fbid = player.is_object() ? player.value("fbid", Json()) : Json(); photoId(fbid)) source["fbid"] = fbid;
   pic->setImg(source, false);
   if (style == "right" && choosePicture(source).fbid.is_null()) pic->flipImg();
 }

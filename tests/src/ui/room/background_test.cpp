@@ -218,6 +218,10 @@ TEST_F(RoomWeatherTest, TheSnowsFieldGoesWithIt) {
   EXPECT_FALSE(bg->stageEffect);
   EXPECT_TRUE(eng::Fx::createField(SnowWeather::kField, 0, 0, 1, 1, 0));
   eng::Fx::deleteField(SnowWeather::kField);
+  // A weather set after the show goes right above the picture, not under it.
+  bg->setEffect(std::string("rain"));
+  EXPECT_EQ(bg->child(1), bg->picture);
+  EXPECT_EQ(bg->child(2), bg->stageEffect);
 }
 
 TEST_F(RoomWeatherTest, TheGridSweepsFirstAfter5500MsAndStopsWhenRemoved) {

@@ -27,28 +27,40 @@ class RoomPortraitTest : public ::testing::Test {
 TEST_F(RoomPortraitTest, MirrorsTheRightPictureExceptASocialPhoto) {
   const struct {
     const char* mode;
-    bool photo;
+    std::string fbid;  // "" for none
     const char* style;
     std::string picture;
     bool mirrored;
   } cases[] = {
-      {"pve", false, "left", kTutorPic, false},         {"pve", false, "right", kTutorPic, true},
-      {"pve", true, "left", kTutorPic, false},          {"pve", true, "right", kTutorPic, true},
-      {"pvf", false, "right", kTutorPic, true},         {"pvf", true, "left", "fb_pic/100001.jpg", false},
-      {"pvf", true, "right", "fb_pic/100001.jpg", false}, {"live", false, "right", kTutorPic, true},
-      {"live", true, "right", "fb_pic/100001.jpg", false},
+      {"pve", "", "left", kTutorPic, false},
+      {"pve", "", "right", kTutorPic, true},
+      {"pve", "100001", "left", kTutorPic, false},
+      {"pve", "100001", "right", kTutorPic, true},
+      {"pvf", "", "right", kTutorPic, true},
+      {"pvf", "100001", "left", "fb_pic/100001.jpg", false},
+      {"pvf", "100001", "right", "fb_pic/100001.jpg", false},
+      {"live", "", "right", kTutorPic, true},
+      {"live", "100001", "right", "fb_pic/100001.jpg", false},
+      // Ids that are no social id (1 to 32 digits) give the avatar, mirrored like any avatar.
+      {"pvf", "12ab", "right", kTutorPic, true},
+      {"live", "../../etc/passwd", "right", kTutorPic, true},
+      {"pvf", std::string(33, '7'), "right", kTutorPic, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + (c.photo ? " photo " : " avatar ") + c.style);
+    SCOPED_TRACE(std::string(c.mode) + " \"" + c.fbid + "\" " + c.style);
     w.game->mode = c.mode;
     auto p = portrait(c.style);
     Json player{{"uid", "u1"}, {"name", "阿明"}, {"avatar", "tutor"}};
-    if (c.photo) player["fbid"] = "100001";
+    if (!c.fbid.empty()) player["fbid"] = c.fbid;
     p->setPlayer(player);
     ASSERT_TRUE(w.stepUntil([&] { return p->pic->pendingDownloads() == 0; }));
     ASSERT_TRUE(p->pic->pic->img());
     EXPECT_EQ(fileOf(p->pic->pic->img()), c.picture);
     EXPECT_EQ(p->pic->pic->img()->xScale() < 0, c.mirrored);
+    if (c.picture == kTutorPic) {
+      EXPECT_EQ(w.requestsFor("/picture"), 0);  // no id reaches a URL
+    }
+    w.requests.clear();
     p->removeSelf();
   }
 }
