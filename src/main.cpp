@@ -22,8 +22,8 @@
 #include "src/data/data_sets.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
-#include "src/dialog/systemDialogs.hpp"
 #include "src/dialog/room_dialogs.hpp"
+#include "src/dialog/systemDialogs.hpp"
 #include "src/ext/ads/_ADS.hpp"
 #include "src/intro.hpp"
 #include "src/loading.hpp"
@@ -32,6 +32,8 @@
 #include "src/ui/commonWidgets.hpp"
 #include "src/ui/roomWidgets.hpp"
 #include "src/ui/room/answerArea.hpp"
+#include "src/ui/room/bg.hpp"
+#include "src/ui/room/sides.hpp"
 
 namespace morvane {
 
@@ -129,6 +131,8 @@ void registerStartUpModules() {
   registerStatusBarModule();
   registerCommonWidgets();
   registerRoomWidgets();
+  registerRoomSideModules();
+  registerRoomBackgroundModules();
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   dialog::registerRoomDialogs();

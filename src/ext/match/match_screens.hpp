@@ -43,7 +43,8 @@ std::string roomPluginPath(const std::string& mode);   // src.ext.<mode>.room_<m
 std::string finPluginPath(const std::string& mode);    // src.ext.<mode>.fin_<mode>
 std::string servicePluginPath(const std::string& mode);  // pvf and live only: src.ext.<mode>.service_<mode>
 
-// Something with a start and a stop (the radar, a portrait's thinking marks).
+// Something with a start and a stop (the radar, a portrait's thinking marks). `start` on a running
+// one does nothing.
 class Toggle {
  public:
   virtual ~Toggle() = default;
