@@ -21,6 +21,7 @@
 #include "src/data/data_sets.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
+#include "src/dialog/store.hpp"
 #include "src/ext/ads/_ADS.hpp"
 #include "src/loading.hpp"
 #include "src/ui/_STATUSBAR.hpp"
@@ -119,6 +120,7 @@ void registerStartUpModules() {
   registerCommonWidgets();
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
+  dialog::registerStoreDialogs();
   registerAdsModules();
 }
 
