@@ -98,7 +98,15 @@ bool startStorePurchase(const std::string& id, std::function<void()> onSuccess) 
   return true;
 }
 
-IapList::IapList(IapListOptions options) : opt_(std::move(options)), scene_(opt_.scene) {
+IapList::IapList(IapListOptions options) : opt_(std::move(options)), scene_(opt_.scene) {}
+
+std::shared_ptr<IapList> IapList::make(IapListOptions options) {
+  auto list = std::shared_ptr<IapList>(new IapList(std::move(options)));
+  list->build();
+  return list;
+}
+
+void IapList::build() {
   const IapListBox& b = opt_.box;
   auto frame = std::make_shared<eng::RoundedRect>(b.width, b.height, 6);
   frame->setId("box");
@@ -239,7 +247,7 @@ void registerIapListModule() {
       IapListOptions o;
       if (const auto* typed = std::any_cast<IapListOptions>(&record.typed)) o = *typed;
       if (!o.scene) o.scene = owningScene(record.parent ? record.parent : defaultParent());
-      return std::make_shared<IapList>(std::move(o));
+      return IapList::make(std::move(o));
     }));
   });
   registerIapPriceModule();

@@ -43,7 +43,8 @@ bool startStorePurchase(const std::string& id, std::function<void()> onSuccess);
 
 class IapList : public eng::Group {
  public:
-  explicit IapList(IapListOptions options);
+  // The list with its box, tab bar and scroll view (no cards until a tab is set).
+  static std::shared_ptr<IapList> make(IapListOptions options);
 
   void setTabValue(const std::string& value, bool animate = false, bool quick = false);
   void update(bool animate = false, bool quick = false);
@@ -56,6 +57,8 @@ class IapList : public eng::Group {
   std::shared_ptr<Tab> tab() const { return tab_; }
 
  private:
+  explicit IapList(IapListOptions options);
+  void build();
   void touchEnd(const eng::DisplayPtr& card);
   IapListOptions opt_;
   std::weak_ptr<Scene> scene_;

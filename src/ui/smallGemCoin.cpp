@@ -18,7 +18,16 @@ namespace morvane {
 namespace {
 
 constexpr const char* kModule = "src.ui.smallGemCoin";
-constexpr double kCoinScale = 0.5, kGemScale = 0.5, kTicketScale = 0.36;
+constexpr double kIconHeight = 18;
+
+// An icon of the row, drawn kIconHeight high whatever its picture's own size.
+eng::DisplayPtr rowIcon(eng::Group& parent, const std::string& path, const std::string& id) {
+  eng::DisplayPtr icon = economy::iconAt(parent, path, 1, 0);
+  const double h = icon->height();
+  if (h > 0) icon->setScale(kIconHeight / h, kIconHeight / h);
+  icon->setId(id);
+  return icon;
+}
 
 bool hasPlayer() { return globals().peek("_USER") && USER().hasRecord(); }
 
@@ -38,18 +47,15 @@ SmallGemCoin::SmallGemCoin(bool showTicket, bool noShowShop) : noShowShop_(noSho
   });
   insert(strip);
   strip_ = strip;
-  coinIcon_ = economy::iconAt(*this, "img/icon/coin.png", kCoinScale, 0);
-  coinIcon_->setId("coinIcon");
+  coinIcon_ = rowIcon(*this, "img/icon/coin.png", "coinIcon");
   coin_ = economy::amountAt(*this, "0", kFontSize, 0);
   coin_->setId("coin");
-  gemIcon_ = economy::iconAt(*this, "img/icon/gem.png", kGemScale, 0);
-  gemIcon_->setId("gemIcon");
+  gemIcon_ = rowIcon(*this, "img/icon/gem.png", "gemIcon");
   gem_ = economy::amountAt(*this, "0", kFontSize, 0);
   gem_->setId("gem");
   const bool ticketAllowed = hasPlayer() && USER().data().lv() >= APP().lv.ticket;
   if (showTicket && ticketAllowed) {
-    ticketIcon_ = economy::iconAt(*this, "img/item/ticket.png", kTicketScale, 0);
-    ticketIcon_->setId("ticketIcon");
+    ticketIcon_ = rowIcon(*this, "img/item/ticket.png", "ticketIcon");
     ticket_ = economy::amountAt(*this, "0", kFontSize, 0);
     ticket_->setId("ticket");
   }
