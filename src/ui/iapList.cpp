@@ -103,6 +103,7 @@ IapList::IapList(IapListOptions options) : opt_(std::move(options)), scene_(opt_
 std::shared_ptr<IapList> IapList::make(IapListOptions options) {
   auto list = std::shared_ptr<IapList>(new IapList(std::move(options)));
   list->build();
+  list->opt_.scene = nullptr;  // the scene owns the list, not the other way round
   return list;
 }
 
