@@ -79,14 +79,15 @@ void build(SaleScene& s, const Json& catalogue, const std::string& slogan) {
   STYLE(catalogue.value("style", Json::object()));
   VAR("name", _(product.value("name", Json("")).is_string() ? product.value("name", "") : ""));
   VAR("width", W() - 50);
+  VAR("tag_x", -(W() - 50) / 2 + 14);
   if (product.contains(OS()) && product[OS()].is_object() && product[OS()].contains("price"))
     VAR("price", product[OS()]["price"]);
   s.card = std::make_shared<eng::Group>();
   s.card->setId("card");
   s.card->setY(-30);
   panel.insert(s.card);
-  if (product.contains("ui")) toui(s.card.get(), product["ui"]);
-  if (product.contains("icon")) toui(s.card.get(), product["icon"]);
+  buildDescription(*s.card, product, "ui");
+  buildDescription(*s.card, product, "icon");
   CLEAR_VAR();
   CLEAR_STYLE();
   // A borderless button over the card, as large as its first element and 2 more.

@@ -30,7 +30,7 @@ class ShopScene : public Scene, public HasFullscreenDialog, public HasIapList {
 
 void build(ShopScene& s) {
   s.chrome = std::dynamic_pointer_cast<FullscreenDialog>(
-      UI({.options = {{"path", "ui.fullscreenDialog"}, {"title", "商店"}, {"smallGemCoin", true}, {"noShowShop", true}},
+      UI({.options = {{"path", "ui.fullscreenDialog"}, {"id", "fullscreenDialog"}, {"title", "商店"}, {"smallGemCoin", true}, {"noShowShop", true}},
           .parent = &s}));
   s.navigator = std::dynamic_pointer_cast<eng::Group>(
       UI({.options = {{"path", "ui.dialogNavigator"}, {"value", "shop"}, {"id", "dialogNavigator"}}, .parent = &s}));

@@ -48,6 +48,16 @@ bool holds(const Json& catalogue, const std::string& id) {
 
 }  // namespace
 
+void buildDescription(eng::Group& into, const Json& product, const char* part) {
+  if (!product.is_object() || !product.contains(part)) return;
+  try {
+    toui(&into, product[part]);
+  } catch (const ProgrammingError& e) {
+    // The descriptions come from the text table: a faulty one leaves its card short, not the store broken.
+    logText(kTag + std::string("cannot build ") + part + " of " + product.value("id", "") + ": " + e.what());
+  }
+}
+
 std::optional<std::string> promotionalPack(const std::string& tab, double iapPackMix, double iap889,
                                            const eng::TimeFields& local) {
   if (tab == "chest") {
@@ -135,6 +145,7 @@ void IapList::build() {
                         .width = kTabWidth,
                         .sound = "click_3",
                         .set = {.y = b.tabY, .id = "tab", .parent = nullptr}});
+  for (const auto& item : tab_->tabs) item->setId(item->tabValue.get<std::string>());
   insert(tab_);
 
   view_ = SCROLLVIEW(ScrollViewOptions{.parent = this,
@@ -215,8 +226,8 @@ void IapList::update(bool animate, bool quick) {
         VAR("width", item.width);
         VAR("tag_x", -item.width / 2 + 14);
         if (p.contains(os) && p[os].is_object() && p[os].contains("price")) VAR("price", p[os]["price"]);
-        if (p.contains("ui")) toui(card.get(), p["ui"]);
-        if (p.contains("icon")) toui(card.get(), p["icon"]);
+        buildDescription(*card, p, "ui");
+        buildDescription(*card, p, "icon");
         set(card, {.x = item.x, .y = item.y, .parent = &view});
         card->addListener("touch", view.rowListener());
         return card;

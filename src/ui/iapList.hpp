@@ -35,6 +35,10 @@ std::optional<std::string> promotionalPack(const std::string& tab, double iapPac
 // the ids the catalogue does not hold.
 std::vector<std::string> tabProductIds(const Json& catalogue, const std::string& tab, const eng::TimeFields& local);
 
+// Builds the product's description `part` ("ui" or "icon") into the group; a description the kit
+// cannot build is left out with a debug line.
+void buildDescription(eng::Group& into, const Json& product, const char* part);
+
 // True while a purchase started by a store screen is under way.
 bool storePurchaseBusy();
 // Starts `buy` of `_IAP` for `id` in a task, unless one is under way (false then); `onSuccess`
