@@ -68,10 +68,10 @@ void build(SaleScene& s, const Json& catalogue, const std::string& slogan) {
   eng::Group& panel = *s.popup.panel;
   auto frame = popupPlate(s.popup, kFrameW, kFrameH, "blue_4");
   frame->setStroke({1, 0.85, 0.2, 1}, 3);
-  auto light = picture("img/ui/dialog/shop/bg_light_1.png", kFrameW - 10, kFrameW - 10);
+  auto light = picture("img/ui/dialog/shop/bg_light_1.png", kFrameW - 10, kFrameH - 10);
   light->setId("light");
   light->setY(-40);
-  light->setAlpha(0.6);
+  light->setAlpha(0.35);
   panel.insert(light);
 
   // The card from the catalogue's own descriptions, with the variables of a fresh catalogue copy.
