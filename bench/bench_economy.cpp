@@ -4,10 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <memory>
 
 #include "bench/runtime.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/io/files.hpp"
 #include "lib/_R.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/kit.hpp"
@@ -26,9 +29,13 @@ using namespace morvane;
 
 struct EconomyWorld {
   eng::Engine engine;
+  std::string base;
   DS ds;
   ScenePtr main;
   EconomyWorld() {
+    base = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
+    if (!::mkdtemp(base.data())) std::abort();
+    eng::io::setRoots({.documents = base, .temporary = base});
     bench::loadQuietRuntime();
     data::addGameDataSets(ds);
     loadUser(ds).reset();
@@ -44,6 +51,7 @@ struct EconomyWorld {
     board.activeScene = main;
     if (!IAP().getSpec().is_object()) std::abort();  // the catalogue must be there to measure
   }
+  ~EconomyWorld() { std::filesystem::remove_all(base); }
 };
 
 void BM_IapListRedraw(benchmark::State& state) {
