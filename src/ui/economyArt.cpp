@@ -2,7 +2,9 @@
 
 #include "engine/display/image.hpp"
 #include "engine/display/shapes.hpp"
+#include "lib/_R.hpp"
 #include "lib/ui/_IMG.hpp"
+#include "lib/vantleEx.hpp"
 
 namespace morvane::economy {
 
@@ -12,6 +14,29 @@ namespace {
 constexpr double kMissingSide = 48;
 
 }  // namespace
+
+void TexturePins::pin(const std::string& path) {
+  if (path.empty() || !globals().peek("_R")) return;
+  for (const std::string& p : paths_)
+    if (p == path) return;
+  if (R().preloadTexture(path).first) paths_.push_back(path);
+}
+
+void TexturePins::pinDescription(const Json& d) {
+  if (d.is_object()) {
+    if (d.contains("texture") && d["texture"].is_string()) pin(d["texture"].get<std::string>());
+    for (const auto& [key, value] : d.items())
+      if (value.is_structured()) pinDescription(value);
+  } else if (d.is_array()) {
+    for (const Json& e : d) pinDescription(e);
+  }
+}
+
+void TexturePins::release() {
+  if (globals().peek("_R"))
+    for (const std::string& p : paths_) R().releaseTexture(p);
+  paths_.clear();
+}
 
 double drawnWidth(const eng::DisplayObject& object) { return object.width() * std::abs(object.xScale()); }
 

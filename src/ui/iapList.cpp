@@ -206,6 +206,7 @@ void IapList::update(bool animate, bool quick) {
   const Json catalogue = findIAP() ? findIAP()->getSpec() : Json();
   const Json styles = catalogue.is_object() ? catalogue.value("style", Json::object()) : Json::object();
   STYLE(styles);
+  pins_.pinDescription(styles);
   Json products = Json::array();
   for (const std::string& id : tabProductIds(catalogue, tabValue_, localNow())) products.push_back(catalogue["product"][id]);
   const double margin = opt_.box.margin;
@@ -222,6 +223,8 @@ void IapList::update(bool animate, bool quick) {
         card->setId("cell_" + p.value("id", ""));
         rowRecord(*card).data = p;
         if (animate || quick) card->setVisible(false);
+        pins_.pinDescription(p.value("ui", Json()));
+        pins_.pinDescription(p.value("icon", Json()));
         VAR("name", _(p.value("name", Json("")).is_string() ? p.value("name", "") : ""));
         VAR("width", item.width);
         VAR("tag_x", -item.width / 2 + 14);

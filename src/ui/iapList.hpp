@@ -14,6 +14,7 @@
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/_SCROLLVIEW.hpp"
 #include "lib/ui/_TAB.hpp"
+#include "src/ui/economyArt.hpp"
 
 namespace morvane {
 
@@ -45,7 +46,7 @@ bool storePurchaseBusy();
 // runs once the thank-you dialog begins to close.
 bool startStorePurchase(const std::string& id, std::function<void()> onSuccess);
 
-class IapList : public eng::Group {
+class IapList : public eng::Group, public HasFinalize {
  public:
   // The list with its box, tab bar and scroll view (no cards until a tab is set).
   static std::shared_ptr<IapList> make(IapListOptions options);
@@ -59,6 +60,7 @@ class IapList : public eng::Group {
   std::vector<std::shared_ptr<eng::Group>> cards() const;
   std::shared_ptr<ScrollView> view() const { return view_; }
   std::shared_ptr<Tab> tab() const { return tab_; }
+  void finalize() override { pins_.release(); }
 
  private:
   explicit IapList(IapListOptions options);
@@ -69,6 +71,7 @@ class IapList : public eng::Group {
   std::string tabValue_ = "coin";
   std::shared_ptr<Tab> tab_;
   std::shared_ptr<ScrollView> view_;
+  economy::TexturePins pins_;  // the cards' pictures stay decoded between redraws
 };
 
 // A store screen that holds a list (so a purchase made elsewhere can redraw it).

@@ -136,6 +136,7 @@ void ItemLabel::update(const ItemLabelOptions& o) {
     const Json pic = r.value("pic", Json::object());
     const std::string path = pic.is_object() && pic.value("path", Json("")).is_string() ? pic.value("path", "") : "";
     const double picScale = pic.is_object() ? amountOf(pic.value("scale", Json(1))) : 1;
+    pins_.pin(path);
     auto icon = economy::iconAt(*this, path, (picScale > 0 ? picScale : 1) * iconFactor(code), pos, code == "coin" ? -1 : 0);
     icon->setId("icon" + std::to_string(index));
     pos = rightEdge(*icon) - (code == "coin" ? 3 : 0);

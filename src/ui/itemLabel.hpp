@@ -9,6 +9,7 @@
 #include "engine/display/group.hpp"
 #include "lib/base.hpp"
 #include "lib/display.hpp"
+#include "src/ui/economyArt.hpp"
 
 namespace morvane {
 
@@ -31,10 +32,14 @@ struct ItemLabelOptions {
   static ItemLabelOptions fromJson(const Json& data);
 };
 
-class ItemLabel : public eng::Group {
+class ItemLabel : public eng::Group, public HasFinalize {
  public:
   void update(const ItemLabelOptions& options);
   void update(const Json& options) { update(ItemLabelOptions::fromJson(options)); }
+  void finalize() override { pins_.release(); }
+
+ private:
+  economy::TexturePins pins_;
 };
 
 // Makes "src.ui.itemLabel" loadable by `_UI`.
