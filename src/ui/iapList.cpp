@@ -127,9 +127,9 @@ void IapList::build() {
   insert(frame);
 
   std::vector<TabEntry> entries = {
-      {.value = "coin", .icon = {{"texture", "img/icon/coin.png"}, {"wh", 14}}, .label = {{"text", _("金幣")}}},
-      {.value = "gem", .icon = {{"texture", "img/icon/gem.png"}, {"wh", 14}}, .label = {{"text", _("寶石")}}},
-      {.value = "chest", .icon = {{"texture", "img/item/chest_1.png"}, {"wh", 14}}, .label = {{"text", _("福袋")}}}};
+      {.value = "coin", .icon = {{"texture", "img/icon/coin.png"}, {"wh", 14}, {"x", -28}}, .label = {{"x", 8}, {"text", _("金幣")}}},
+      {.value = "gem", .icon = {{"texture", "img/icon/gem.png"}, {"wh", 14}, {"x", -28}}, .label = {{"x", 8}, {"text", _("寶石")}}},
+      {.value = "chest", .icon = {{"texture", "img/item/chest_1.png"}, {"wh", 14}, {"x", -28}}, .label = {{"x", 8}, {"text", _("福袋")}}}};
   dialog::declareSound("click_3");
   tab_ = TAB(TabOptions{.buttons = std::move(entries),
                         .onRelease =
