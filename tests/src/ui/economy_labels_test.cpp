@@ -6,6 +6,7 @@
 #include "engine/display/text.hpp"
 #include "src/_USER.hpp"
 #include "src/ui/fullscreenDialog.hpp"
+#include "src/ui/iapPrice.hpp"
 #include "src/ui/itemLabel.hpp"
 #include "src/ui/smallGemCoin.hpp"
 #include "tests/src/dialog/economy_world.hpp"
@@ -165,6 +166,37 @@ TEST_F(SmallGemCoinTest, TicketsOnlyFromTheLevelAtCreationAndNoShowShopOpensNoth
   user.data().attrs.set("gem", 4321);
   chrome->update();
   EXPECT_EQ(text("title.smallGemCoin.gem"), "4,321");
+}
+
+TEST_F(ItemLabelTest, ThePriceLineTitlesItsPriceByTheDiscount) {
+  registerIapPriceModule();
+  const struct {
+    const char* what;
+    Json options;
+    std::vector<std::string> texts;  // the labels, in order
+  } cases[] = {
+      {"a price alone", {{"price", {{"money", 1500}}}}, {"售價:", "1,500"}},
+      {"a discounted price", {{"discount", {{"money", 3000}, {"title", "五折"}}}, {"price", {{"money", 1500}}}},
+       {"原價:", "3,000", "五折", "特價:", "1,500"}},
+      {"a price of 0 shows its title only", {{"title", "免費:"}, {"price", {{"money", 0}}}}, {"免費:"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto line = std::dynamic_pointer_cast<IapPrice>(UI({.options = {{"path", "ui.iapPrice"}}, .parent = main.get()}));
+    ASSERT_TRUE(line);
+    line->update(c.options);
+    std::vector<std::string> texts;
+    const std::function<void(const eng::Group&)> walk = [&](const eng::Group& g) {
+      for (int i = 1; i <= g.childCount(); ++i) {
+        if (auto t = std::dynamic_pointer_cast<eng::Text>(g.child(i))) texts.push_back(t->text());
+        else if (auto e = std::dynamic_pointer_cast<EffectLabel>(g.child(i))) texts.push_back(e->opt().text);
+        else if (auto sub = std::dynamic_pointer_cast<eng::Group>(g.child(i))) walk(*sub);
+      }
+    };
+    walk(*line);
+    EXPECT_EQ(texts, c.texts);
+    line->removeSelf();
+  }
 }
 
 TEST_F(ItemLabelTest, WritesTheEconomyLabelsScreen) {
