@@ -108,7 +108,7 @@ bool startStorePurchase(const std::string& id, std::function<void()> onSuccess) 
   return true;
 }
 
-IapList::IapList(IapListOptions options) : opt_(std::move(options)), scene_(opt_.scene) {}
+IapList::IapList(IapListOptions options) : opt_(std::move(options)) {}
 
 std::shared_ptr<IapList> IapList::make(IapListOptions options) {
   auto list = std::shared_ptr<IapList>(new IapList(std::move(options)));

@@ -67,7 +67,6 @@ class IapList : public eng::Group, public HasFinalize {
   void build();
   void touchEnd(const eng::DisplayPtr& card);
   IapListOptions opt_;
-  std::weak_ptr<Scene> scene_;
   std::string tabValue_ = "coin";
   std::shared_ptr<Tab> tab_;
   std::shared_ptr<ScrollView> view_;
