@@ -24,6 +24,7 @@
 #include "src/dialog/options.hpp"
 #include "src/dialog/room_dialogs.hpp"
 #include "src/dialog/systemDialogs.hpp"
+#include "src/dialog/store.hpp"
 #include "src/ext/ads/_ADS.hpp"
 #include "src/intro.hpp"
 #include "src/loading.hpp"
@@ -136,6 +137,7 @@ void registerStartUpModules() {
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   dialog::registerRoomDialogs();
+  dialog::registerStoreDialogs();
   registerAdsModules();
   dialog::registerSystemDialogs();
   registerRoomAnswerModules();

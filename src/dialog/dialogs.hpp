@@ -7,6 +7,8 @@
 #include "lib/base.hpp"
 #include "lib/storyboardEx.hpp"
 
+#include <functional>
+
 namespace morvane::dialog {
 
 ScenePtr makeThanks();
@@ -14,6 +16,12 @@ ScenePtr makeIapError();
 
 // The options laid key by key over the defaults, nested records merged the same way.
 Json mergeOptions(Json defaults, const Json& given);
+
+// The typed options of "dialog.iapError" (`SceneParams.options`).
+struct IapErrorOptions {
+  // Runs 300 ms into the exit; without it the top scene's press highlight is cleared then.
+  std::function<void(Scene&)> onComplete = {};
+};
 
 // The eight thank-you lines; one is drawn at random for each dialog.
 const std::vector<std::string>& thanksLines();

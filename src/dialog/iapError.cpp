@@ -46,6 +46,9 @@ std::string supportAddress() {
 struct ErrorParts {
   std::shared_ptr<eng::Rect> bg;
   std::shared_ptr<eng::Group> dialog;
+  std::shared_ptr<eng::Text> title, msg;
+  eng::DisplayPtr icon;
+  IapErrorOptions typed;
   bool answered = false;
 };
 
@@ -96,6 +99,9 @@ ScenePtr makeIapError() {
     if (valueText(opt["title"]).empty()) opt["title"] = iapErrorDefaults()["title"];
     if (valueText(opt["msg"]).empty()) opt["msg"] = iapErrorDefaults()["msg"];
     s.opt.data = opt;
+    parts->typed = {};
+    if (const auto* typed = std::any_cast<IapErrorOptions>(&p.options)) parts->typed = *typed;
+    s.opt.options = parts->typed;
     parts->answered = false;
     parts->bg = backdrop();
     parts->bg->setAlpha(0);
@@ -119,6 +125,9 @@ ScenePtr makeIapError() {
     fitWidth(*msg, W() - 20);
     dialog->insert(title);
     dialog->insert(msg);
+    parts->title = title;
+    parts->msg = msg;
+    parts->icon = pic;
     auto no = button("btnNo", _("不了"), [&s, parts] { answer(s, *parts, false); });
     no->setPosition(-60, 40);
     auto yes = button("btnYes", _("好的"), [&s, parts] { answer(s, *parts, true); });
@@ -131,15 +140,28 @@ ScenePtr makeIapError() {
   });
 
   scene->on("onEnter", [parts](Scene& s) {
+    const double iconY = parts->icon->y();
+    parts->title->setAlpha(0);
+    parts->msg->setAlpha(0);
+    parts->icon->setAlpha(0);
+    parts->icon->setY(iconY + 20);
     s.transition(parts->bg, {.alpha = 0.7, .time = 500});
     s.transition(parts->dialog, {.y = -20, .time = 300, .easing = eng::easing::outQuad});
-    WAIT(500);
+    WAIT(200);
+    parts->title->setX(-W() / 2);
+    s.transition(parts->title, {.x = 0, .alpha = 1, .time = 300, .easing = eng::easing::outQuad});
+    s.transition(parts->msg, {.alpha = 1, .time = 300});
+    s.transition(parts->icon, {.y = iconY, .alpha = 1, .time = 300, .easing = eng::easing::outBack});
+    WAIT(300);
   });
 
   scene->on("onExit", [parts](Scene& s) {
     s.transition(parts->dialog, {.y = -H() / 2 - 100, .time = 300});
     s.transition(parts->bg, {.alpha = 0, .time = 500});
-    WAIT(500);
+    WAIT(300);
+    if (parts->typed.onComplete) parts->typed.onComplete(s);
+    else s.board().hideTopSceneHighlight();
+    WAIT(200);
   });
 
   scene->on("onAndroidBack", [parts](Scene& s) {

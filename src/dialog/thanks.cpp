@@ -9,10 +9,13 @@
 #include "lib/cowork.hpp"
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
+#include "lib/_R.hpp"
+#include "lib/ui/_EMITTER.hpp"
 #include "lib/ui/_LABEL.hpp"
 #include "lib/ui/kit.hpp"
 #include "lib/ui_core.hpp"
 #include "src/_IAP.hpp"
+#include "src/_R.hpp"
 #include "src/_USER.hpp"
 #include "src/dialog/dialogs.hpp"
 #include "src/dialog/panel.hpp"
@@ -44,8 +47,25 @@ std::shared_ptr<EffectLabel> glowLine(const std::string& id, const std::string& 
 struct ThanksParts {
   std::shared_ptr<eng::Rect> bg;
   std::shared_ptr<eng::Group> panel;
+  std::shared_ptr<EmitterWidget> light;  // the spot light behind the heading
   bool closing = false;
 };
+
+constexpr const char* kSpotLight = "spot_light";
+constexpr double kHeadingY = -120, kSpotLightRate = 3;
+
+// The spot light behind the heading; its type is taken from the manifest when not yet prepared.
+std::shared_ptr<EmitterWidget> spotLight(Scene& scene) {
+  if (ResourceCache* r = globals().peek("_R") ? &R() : nullptr; r && !r->particle.count(kSpotLight)) {
+    const Json& manifest = resourceManifest();
+    if (manifest.contains("particle") && manifest["particle"].contains(kSpotLight))
+      r->preloadParticle(kSpotLight, manifest["particle"][kSpotLight]);
+  }
+  return EMITTER(EmitterOptions{.name = "dialog.thanks.spot_light",
+                                .particle = {{"name", kSpotLight}, {"rate", kSpotLightRate}},
+                                .autoStart = false,
+                                .set = {.y = kHeadingY, .id = "spotLight", .parent = &scene}});
+}
 
 void close(Scene& scene, ThanksParts& parts, bool sound) {
   if (parts.closing || scene.lifecycle != storyboard().def.shown) return;
@@ -85,11 +105,12 @@ ScenePtr makeThanks() {
     parts->bg = backdrop([&s, parts] { close(s, *parts, true); });
     parts->bg->setAlpha(0);
     s.insert(parts->bg);
+    parts->light = spotLight(s);
 
     auto panel = std::make_shared<eng::Group>();
     panel->setId("dialog");
     auto heading = glowLine("title", _("購買成功"), "yellow", 26);
-    heading->setY(-120);
+    heading->setY(kHeadingY);
     panel->insert(heading);
     auto name = glowLine("name", _(product.value("name", "")), "blue", 17);
     name->setY(-86);
@@ -136,6 +157,7 @@ ScenePtr makeThanks() {
   scene->on("onEnter", [parts](Scene& s) {
     WAIT(100);
     s.transition(parts->bg, {.alpha = 0.75, .time = 300});
+    if (parts->light) parts->light->start();
     WAIT(300);
     s.transition(parts->panel, {.xScale = 1, .yScale = 1, .time = 500, .easing = eng::easing::outBack});
     WAIT(500);

@@ -5,8 +5,11 @@
 #include "src/ui/chatBubble.hpp"
 #include "src/ui/dialogNavigator.hpp"
 #include "src/ui/fullscreenDialog.hpp"
+#include "src/ui/iapList.hpp"
+#include "src/ui/itemLabel.hpp"
 #include "src/ui/loading.hpp"
 #include "src/ui/picture.hpp"
+#include "src/ui/smallGemCoin.hpp"
 
 namespace morvane {
 
@@ -18,6 +21,9 @@ void registerCommonWidgets() {
   registerBarrModule();
   registerChatModule();
   registerChatBubbleModule();
+  registerItemLabelModule();
+  registerSmallGemCoinModule();
+  registerIapListModule();
 }
 
 }  // namespace morvane

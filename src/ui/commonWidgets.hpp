@@ -1,5 +1,6 @@
 // The shared widget modules: "ui.picture", "ui.loading", "ui.fullscreenDialog",
-// "ui.dialogNavigator", "ui.barr", "ui.chat" and "ui.chatBubble".
+// "ui.dialogNavigator", "ui.barr", "ui.chat", "ui.chatBubble" and the money widgets "ui.itemLabel",
+// "ui.smallGemCoin", "ui.iapList" and "ui.iapPrice".
 #pragma once
 
 namespace morvane {

@@ -137,7 +137,7 @@ void registerFullscreenDialogModule() {
                                   .set = {.anchor = eng::Point{0, 0.5}, .x = LEFT(30), .id = "lblTitle", .parent = bar.get()}});
       if (o.value("smallGemCoin", false)) {
         chrome->smallGemCoin = UI({.options = {{"path", "ui.smallGemCoin"}, {"noShowShop", o.value("noShowShop", false)},
-                                               {"id", "smallGemCoin"}, {"x", RIGHT(60)}, {"y", -9}},
+                                               {"id", "smallGemCoin"}, {"y", -9}},
                                    .parent = bar.get()});
       }
 

@@ -14,6 +14,8 @@
 #include "engine/display/text.hpp"
 #include "engine/driver/driver.hpp"
 #include "engine/net/http.hpp"
+#include "engine/particles/particles.hpp"
+#include "lib/ui/highlight.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/services/native.hpp"
 #include "lib/_HTTP.hpp"
@@ -105,7 +107,6 @@ TEST_F(PurchaseDialogs, ThanksShowsTheProductItsGoodsAndALineAndWritesItsScreen)
   const std::string line = text(id + ".msg");
   EXPECT_NE(std::find(dialog::thanksLines().begin(), dialog::thanksLines().end(), line), dialog::thanksLines().end());
   EXPECT_GE(driver.childIds(id + ".product").size(), 4u);  // the light, then the glow, coin and amounts
-  shoot("iap-thanks.png");
   // Tapping the panel itself does nothing; the backdrop closes it, and the waiting flag clears at once.
   driver.pressKey("x");
   EXPECT_TRUE(thanks->isWaiting);
@@ -169,6 +170,86 @@ TEST_F(PurchaseDialogs, IapErrorComposesTheSupportMailOrOnlyCloses) {
   ASSERT_TRUE(gone("dialog.iapError"));
   ASSERT_NE(eng::native().topAlert(), nullptr);
   EXPECT_EQ(eng::native().topAlert()->message.rfind("TO:support@morvane.example\nsubject:Morvane-內購問題回報\nbody:客服代碼:", 0), 0u);
+}
+
+TEST_F(PurchaseDialogs, ThanksRunsItsSpotLightFromTheEnter) {
+  eng::device().setPixelSize(640, 1136);
+  eng::Fx::startUpdates();  // as the start-up does
+  ScenePtr thanks = storyboard().showOverlay("dialog.thanks", {.data = Json::object()});
+  rt.engine.step();
+  const eng::Emitter* light = eng::Fx::find("dialog.thanks.spot_light");
+  ASSERT_NE(light, nullptr);
+  EXPECT_FALSE(light->running()) << "it starts with the backdrop, after 100 ms";
+  driver.advance(150);
+  EXPECT_TRUE(light->running());
+  EXPECT_EQ(light->attachedTypes().at(0).type, "spot_light");
+  EXPECT_LT(driver.get("'" + thanks->id() + "'.spotLight")->y(), driver.get("'" + thanks->id() + "'.name")->y())
+      << "behind the heading, above the name";
+  driver.advance(900);
+  EXPECT_GT(light->particleCount(), 0);
+  EXPECT_EQ(thanks->lifecycle, storyboard().def.shown);
+  shoot("iap-thanks.png");
+  driver.pressKey("back");
+  EXPECT_TRUE(gone("dialog.thanks"));
+  EXPECT_EQ(eng::Fx::find("dialog.thanks.spot_light"), nullptr) << "removed with the dialog";
+}
+
+TEST_F(PurchaseDialogs, IapErrorEntersInStepsAndCallsOnCompleteIntoItsExit) {
+  registerSceneModule("src.t.main", [] { return storyboard().newScene(); });
+  storyboard().gotoScene("t.main");
+  driver.advance(100);
+  ScenePtr main = storyboard().getScene("t.main");
+  auto row = std::make_shared<eng::Group>();
+  row->insert(std::make_shared<eng::Rect>(100, 30));
+  main->insert(row);
+
+  ScenePtr error = storyboard().showOverlay("dialog.iapError", {.data = Json::object()});
+  const std::string id = "'src.dialog.iapError'";
+  const double start = rt.engine.nowMs();
+  const auto at = [&](double ms) {
+    while (rt.engine.nowMs() - start < ms) rt.engine.step(1);
+  };
+  at(150);
+  EXPECT_EQ(driver.get(id + ".title")->alpha(), 0) << "the title waits for the rise";
+  EXPECT_EQ(driver.get(id + ".msg")->alpha(), 0);
+  at(350);
+  EXPECT_GT(driver.get(id + ".msg")->alpha(), 0.2);
+  EXPECT_LT(driver.get(id + ".msg")->alpha(), 0.8);
+  EXPECT_LT(driver.get(id + ".title")->x(), 0) << "sliding in";
+  EXPECT_NE(error->lifecycle, storyboard().def.shown);
+  at(520);
+  EXPECT_EQ(error->lifecycle, storyboard().def.shown);
+  EXPECT_DOUBLE_EQ(driver.get(id + ".title")->x(), 0);
+  EXPECT_DOUBLE_EQ(driver.get(id + ".icon")->alpha(), 1);
+
+  // Without onComplete the top scene's highlight is cleared 300 ms into the exit.
+  main->showHighlight(*row);
+  driver.tap(id + ".btnNo");
+  const double exitStart = rt.engine.nowMs();
+  while (rt.engine.nowMs() - exitStart < 280) rt.engine.step(1);
+  EXPECT_FALSE(highlightState(main)->isHighlightCancelling);
+  while (rt.engine.nowMs() - exitStart < 320) rt.engine.step(1);
+  EXPECT_TRUE(highlightState(main)->isHighlightCancelling || !highlightState(main)->activeHighlight.lock());
+  ASSERT_TRUE(gone("dialog.iapError"));
+
+  // With it: called with the dialog instead, and the highlight stays.
+  driver.advance(300);
+  main->showHighlight(*row);
+  Scene* called = nullptr;
+  double calledAt = 0;
+  storyboard().showOverlay("dialog.iapError", {.data = Json::object(), .options = dialog::IapErrorOptions{.onComplete = [&](Scene& s) {
+                                                   called = &s;
+                                                   calledAt = rt.engine.nowMs();
+                                                 }}});
+  driver.advance(600);
+  driver.pressKey("back");
+  const double backAt = rt.engine.nowMs();
+  while (rt.engine.nowMs() - backAt < 600) rt.engine.step(1);
+  ASSERT_TRUE(gone("dialog.iapError"));
+  ASSERT_NE(called, nullptr);
+  EXPECT_NEAR(calledAt - backAt, 300, 5);
+  EXPECT_FALSE(highlightState(main)->isHighlightCancelling);
+  EXPECT_TRUE(highlightState(main)->activeHighlight.lock());
 }
 
 // A loopback port that takes connections and never answers.

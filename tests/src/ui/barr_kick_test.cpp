@@ -14,7 +14,6 @@
 #include "src/ui/barr.hpp"
 #include "src/ui/commonWidgets.hpp"
 #include "tests/harness/match_cluster.hpp"
-#include "tests/src/ui/standin_modules.hpp"
 
 namespace {
 

@@ -6,13 +6,12 @@
 #include "engine/core/device.hpp"
 #include "lib/ui_core.hpp"
 #include "src/ui/fullscreenDialog.hpp"
-#include "tests/src/ui/standin_modules.hpp"
+#include "src/ui/smallGemCoin.hpp"
 #include "tests/src/ui/widget_world.hpp"
 
 namespace {
 
 using namespace morvane;
-using morvane::testing::standInModules;
 
 class FullscreenDialogTest : public ::testing::Test {
  protected:
@@ -21,7 +20,6 @@ class FullscreenDialogTest : public ::testing::Test {
   int hookCalls = 0;
   static constexpr const char* kOwner = "'src.t.fs'";
 
-  FullscreenDialogTest() { morvane::testing::registerRecordingWallet(); }
 
   // The owner "t.fs": the chrome built with `options`; with `hook` it defines onFullscreenDialogClose.
   void owner(Json options, bool hook) {
@@ -133,13 +131,10 @@ TEST_F(FullscreenDialogTest, TheContentBandSwallowsTapsAndTheWalletAndMessageSit
   w.sb.settle();
   EXPECT_TRUE(isOpen());
 
-  ASSERT_EQ(standInModules().wallets.size(), 1u);
-  EXPECT_EQ(standInModules().wallets[0].value("noShowShop", false), true);
+  auto wallet = std::dynamic_pointer_cast<SmallGemCoin>(chrome->smallGemCoin);
+  ASSERT_TRUE(wallet);
+  EXPECT_TRUE(wallet->noShowShop()) << "the chrome passes its noShowShop on";
   EXPECT_EQ(chrome->smallGemCoin->parent(), chrome->title.get());
-  EXPECT_GE(standInModules().walletUpdates, 1) << "beforeEnter refreshes the wallet";
-  const int updates = standInModules().walletUpdates;
-  chrome->update();
-  EXPECT_EQ(standInModules().walletUpdates, updates + 1);
 
   ASSERT_TRUE(chrome->lblMsg);
   const auto first = chrome->lblMsg;

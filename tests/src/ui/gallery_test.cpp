@@ -1,5 +1,5 @@
 // The gallery of the shared widgets, written to screens/common-widgets.png in the build tree: a
-// full-screen chrome (title, the wallet fixture, a message) holding four avatar frames (a photo
+// full-screen chrome (title, the wallet, a message) holding four avatar frames (a photo
 // from the Graph stand-in, "tutor", an unknown code, a greyed mirrored one), the spinner with a
 // message, one bullet bubble of each style and a kick-marked one, both speech bubbles and the tab
 // bar with four tabs and badges.
@@ -18,7 +18,6 @@
 #include "src/ui/fullscreenDialog.hpp"
 #include "src/ui/loading.hpp"
 #include "src/ui/picture.hpp"
-#include "tests/src/ui/standin_modules.hpp"
 #include "tests/src/ui/widget_world.hpp"
 
 namespace {
@@ -28,7 +27,6 @@ namespace fs = std::filesystem;
 
 TEST(UiGallery, CommonWidgets) {
   morvane::testing::WidgetWorld w;
-  morvane::testing::registerRecordingWallet();
   eng::device().setBackgroundColor(0.12, 0.12, 0.17);
   eng::Renderer renderer;
   renderer.installHooks();

@@ -1,0 +1,182 @@
+// Store purchases end to end on the virtual clock: the store screens against the local server's
+// order service and the store in device mode, from the tap on a card to the thanks and what the
+// player record and the server's copy hold afterwards. The home scene is not built yet, so the
+// store is opened by its scene id where the home tile would open it.
+#include <gtest/gtest.h>
+
+#include "engine/core/device.hpp"
+#include "engine/driver/driver.hpp"
+#include "engine/net/http.hpp"
+#include "engine/services/store.hpp"
+#include "lib/_R.hpp"
+#include "lib/storyboardEx.hpp"
+#include "lib/ui/kit.hpp"
+#include "lib/ui_core.hpp"
+#include "src/_GS.hpp"
+#include "src/_IAP.hpp"
+#include "src/dialog/store.hpp"
+#include "src/main.hpp"
+#include "src/ext/_UTIL.hpp"
+#include "src/ui/_STATUSBAR.hpp"
+#include "src/ui/commonWidgets.hpp"
+#include "src/ui/iapList.hpp"
+#include "tests/src/ext/session_fixture.hpp"
+
+namespace morvane::testing {
+namespace {
+
+struct StoreFlow : SessionWorld {
+  eng::Driver driver{rig.rt.engine};
+  Iap* iap = nullptr;
+
+  void SetUp() override {
+    signInAsTester();
+    APP().url.iap = APP().url.api + "iap/";
+    loadR();
+    loadStoryboard();
+    loadGS();
+    eng::device().setSimulator(false);
+    eng::device().setSimulatedOs("android");
+    loadUiKit();
+    Json manifest{{"bitmapFont", {"number"}}};
+    R().preloadAll(manifest);
+    loadUtil();
+    registerStartUpModules();
+    iap = &loadIAP();
+    iap->init();
+    registerSceneModule("src.t.main", [] { return storyboard().newScene(); });
+    storyboard().gotoScene("t.main");
+    for (int i = 0; i < 30; ++i) frame();
+  }
+
+  // One frame; an answer on its way is waited for first, so it arrives within the frame.
+  void frame() {
+    if (eng::net::http().pending() > 0) eng::net::http().waitForActivity(200);
+    rig.rt.engine.step();
+  }
+  bool until(const std::function<bool()>& ok, int limit = 3000) {
+    for (int i = 0; i < limit && !ok(); ++i) frame();
+    return ok();
+  }
+  ScenePtr scene(const std::string& name) { return storyboard().getScene(name); }
+  bool shown(const std::string& name) {
+    ScenePtr s = scene(name);
+    return s && s->lifecycle == SceneDef::shown;
+  }
+  ScenePtr open(const std::string& name, Json data = nullptr) {
+    ScenePtr s = storyboard().showOverlay(name, {.data = std::move(data)});
+    EXPECT_TRUE(until([&] { return shown(name); })) << name;
+    for (int i = 0; i < 30; ++i) frame();  // the cards have popped in
+    return s;
+  }
+  // Taps the card, then closes the thanks once it shows; true when the thanks came.
+  bool buyFrom(const std::string& sceneName, const std::string& productId) {
+    if (!driver.tap("'src." + sceneName + "'.cell_" + productId)) return false;
+    if (!until([&] { return shown("dialog.thanks"); })) return false;
+    driver.tap(-W() / 2 + 3, H() / 2 - 3);
+    return until([&] { return !scene("dialog.thanks") && !storePurchaseBusy(); });
+  }
+  IapList* listOf(const std::string& sceneName) {
+    auto* holder = dynamic_cast<HasIapList*>(scene(sceneName).get());
+    return holder ? holder->iapList() : nullptr;
+  }
+  std::string firstCard(const std::string& sceneName) {
+    IapList* l = listOf(sceneName);
+    return l && !l->cards().empty() ? l->cards().front()->id() : "";
+  }
+  double flag(const std::string& name) { return toNumber(user().data().flag.value(name, Json(0))).value_or(0); }
+  double serverAmount(const char* key) {
+    const Json r = serverRecord("5");
+    return r.is_object() && r.contains(key) ? toNumber(r[key]).value_or(-1) : -1;
+  }
+};
+
+using EconomyFlow = StoreFlow;
+using IapListPurchases = StoreFlow;
+using SaleDialogPurchases = StoreFlow;
+
+TEST_F(EconomyFlow, StoreLadder) {
+  const double coins = user().data().coin(), gems = user().data().gem();
+  open("dialog.shop");
+  ASSERT_EQ(firstCard("dialog.shop"), "cell_pack_flash_1");
+  ASSERT_TRUE(buyFrom("dialog.shop", "pack_flash_1"));
+  EXPECT_TRUE(shown("dialog.shop")) << "the full-screen store stays";
+  EXPECT_EQ(firstCard("dialog.shop"), "cell_pack_mix_2") << "redrawn with the next pack";
+  EXPECT_EQ(user().data().coin(), coins + 100000);
+  EXPECT_EQ(user().data().gem(), gems + 100);
+  EXPECT_TRUE(until([&] { return serverAmount("coin") == coins + 100000; }));
+  EXPECT_EQ(serverAmount("gem"), gems + 100);
+}
+
+TEST_F(EconomyFlow, ShortageToStore) {
+  loadStatusBar();
+  user().data().attrs.set("gem", 5);
+  open("dialog.resourceNotEnough", {{"price", {{"gem", 50}}}});
+  ASSERT_TRUE(driver.tap("'src.dialog.resourceNotEnough'.dialog.btnYes"));
+  ASSERT_TRUE(until([&] { return shown("dialog.shopVendor"); }));
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(listOf("dialog.shopVendor")->tabValue(), "gem");
+  ASSERT_TRUE(buyFrom("dialog.shopVendor", "gem_120"));
+  EXPECT_TRUE(until([&] { return !scene("dialog.shopVendor"); })) << "a purchase closes the pop-up";
+  EXPECT_EQ(user().data().gem(), 125);
+  driver.advance(1000);  // the status bar's counters roll
+  EXPECT_EQ(findStatusBar()->gem->text(), "125");
+  EXPECT_TRUE(until([&] { return serverAmount("gem") == 125; }));
+}
+
+TEST_F(IapListPurchases, TwoTapsInOneFrameStartOnePurchaseAndADragBuysNothing) {
+  open("dialog.shopVendor", {{"tabValue", "gem"}});
+  const auto card = driver.get("'src.dialog.shopVendor'.cell_gem_650")->contentBounds().centre();
+  // A drag that starts on a card scrolls and buys nothing.
+  driver.touch(eng::TouchPhase::Began, card.x, card.y);
+  for (int i = 1; i <= 6; ++i) {
+    frame();
+    driver.touch(eng::TouchPhase::Moved, card.x, card.y - 8 * i);
+  }
+  driver.touch(eng::TouchPhase::Ended, card.x, card.y - 48);
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_EQ(eng::store().count("purchase"), 0);
+  EXPECT_FALSE(storePurchaseBusy());
+
+  // Two taps before the purchase task has run (it starts from the next frame, and with it the lock).
+  const std::string cell = "'src.dialog.shopVendor'.cell_gem_120";
+  driver.tap(cell);
+  ASSERT_TRUE(until([] { return storePurchaseBusy(); }, 60));
+  EXPECT_FALSE(startStorePurchase("gem_650", nullptr)) << "a second purchase waits for none: it is refused";
+  ASSERT_TRUE(until([&] { return shown("dialog.thanks"); }));
+  driver.tap(-W() / 2 + 3, H() / 2 - 3);
+  ASSERT_TRUE(until([&] { return !storePurchaseBusy(); }));
+  // Time enough for a second purchase to come to the store.
+  EXPECT_FALSE(until([&] { return eng::store().count("purchase") > 1 || shown("dialog.thanks"); }, 600));
+  EXPECT_EQ(eng::store().count("purchase"), 1);
+}
+
+TEST_F(SaleDialogPurchases, TheSpecialOfferKeepsTheLadderAndAFailureLeavesItOpen) {
+  // A cancelled purchase: the purchase service's alert, and the offer stays.
+  const std::string sku = iap->getSpec()["product"]["pack_mix_1"]["android"]["sku"];
+  eng::store().scriptPurchase(sku, {.kind = eng::StoreOutcome::Kind::Failed, .errorType = eng::kStoreErrorUserCancelled});
+  open("dialog.sale");
+  ASSERT_TRUE(driver.tap("'src.dialog.sale'.dialog.btnYes"));
+  ASSERT_TRUE(until([&] { return shown("dialog.alert") && !storePurchaseBusy(); }));
+  EXPECT_TRUE(shown("dialog.sale"));
+  storyboard().hideOverlay("dialog.alert");
+  for (int i = 0; i < 90; ++i) frame();
+
+  // The card and the button in one frame start one purchase.
+  user().data().flag["iap_pack_mix"] = 5;
+  const int before = eng::store().count("purchase");
+  ASSERT_TRUE(driver.tap("'src.dialog.sale'.dialog.card.btnCard"));
+  ASSERT_TRUE(driver.tap("'src.dialog.sale'.dialog.btnYes"));
+  ASSERT_TRUE(until([&] { return shown("dialog.thanks"); }));
+  driver.tap(-W() / 2 + 3, H() / 2 - 3);
+  ASSERT_TRUE(until([&] { return !scene("dialog.sale"); })) << "a purchase closes the offer";
+  EXPECT_FALSE(until([&] { return eng::store().count("purchase") > before + 1 || shown("dialog.thanks"); }, 600));
+  EXPECT_EQ(eng::store().count("purchase"), before + 1);
+  EXPECT_EQ(flag("iap_pack_mix"), 6);
+  EXPECT_EQ(flag("iap_pack_mix_1"), 1);
+  open("dialog.shop", {{"tabValue", "coin"}});
+  EXPECT_EQ(firstCard("dialog.shop"), "cell_pack_vip_1");
+}
+
+}  // namespace
+}  // namespace morvane::testing
