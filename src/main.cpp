@@ -19,6 +19,7 @@
 #include "src/_IAP.hpp"
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
+#include "src/dialog/match.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
 #include "src/ext/ads/_ADS.hpp"
@@ -117,6 +118,7 @@ void registerStartUpModules() {
   registerLoadingScene();
   registerStatusBarModule();
   registerCommonWidgets();
+  registerMatchOverlays();
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   registerAdsModules();

@@ -871,7 +871,9 @@ void registerStandInScreens() {
   // Registered by every caller: each test starts from the registry as the process began.
   const auto registerAll = [] {
     registerSceneModule("src.room", factory<StandInRoom>([](auto& s) { screens().room = s; }));
-    registerSceneModule("src.dialog.match", factory<StandInMatchDialog>([](auto& s) { screens().matchDialog = s; }));
+    // The real matchmaking overlay wins when a test registered it first (registerMatchOverlays).
+    if (!hasModule("src.dialog.match"))
+      registerSceneModule("src.dialog.match", factory<StandInMatchDialog>([](auto& s) { screens().matchDialog = s; }));
     registerSceneModule("src.fin", factory<StandInFin>([](auto& s) { screens().fin = s; }));
     registerSceneModule("src.lobby", [] {
       auto s = std::make_shared<StandInWaitingRoom>(storyboard(), "lobby");
@@ -915,6 +917,9 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text) {
 
 std::shared_ptr<match::RoomScreen> standInRoom() { return screens().room.lock(); }
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog() { return screens().matchDialog.lock(); }
+std::shared_ptr<match::MatchDialogScreen> shownMatchDialog() {
+  return std::dynamic_pointer_cast<match::MatchDialogScreen>(storyboard().getScene("dialog.match"));
+}
 std::shared_ptr<match::FinScreen> standInFin() { return screens().fin.lock(); }
 std::shared_ptr<match::WaitingRoomScreen> standInLobby() { return screens().lobby.lock(); }
 std::shared_ptr<match::WaitingRoomScreen> standInBox() { return screens().box.lock(); }
