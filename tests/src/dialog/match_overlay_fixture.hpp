@@ -1,6 +1,6 @@
 // The real matchmaking overlay and versus intro on one client of the lock-step cluster: the real
 // "dialog.match" and "dialog.vs" registered before the cluster adds its stand-ins (so they win), the
-// bitmap fonts and particle types of the manifest, the data sets as `_DS`, plain scenes to return
+// bitmap fonts and particle types of the manifest (the particles updated every frame), the data sets as `_DS`, plain scenes to return
 // to, a recording "login" scene, and a probe plug-in that `open` mixes in for the mode "probe".
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/display/text.hpp"
+#include "engine/particles/particles.hpp"
 #include "engine/render/renderer.hpp"
 #include "lib/_CMD.hpp"
 #include "lib/_R.hpp"
@@ -46,6 +47,7 @@ struct OverlayWorld : ::testing::Test {
       Json manifest = makeResourceManifest();
       Json wanted{{"bitmapFont", manifest["bitmapFont"]}, {"sheet", manifest["sheet"]}, {"particle", manifest["particle"]}};
       loadR().preloadAll(wanted);
+      eng::Fx::startUpdates();  // as the start-up does: the pot's particles move
       for (const char* path : {"src.home", "src.stageList"})
         registerSceneModule(path, [] { return ScenePtr(storyboard().newScene<Scene>()); });
       registerSceneModule("src.login", [this] {

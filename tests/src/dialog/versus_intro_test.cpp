@@ -220,3 +220,66 @@ TEST_F(StakePot, LabelIsCappedAtNinetyPointsAndStopLeavesNothing) {
 
 }  // namespace
 }  // namespace morvane::testing
+
+namespace morvane::testing {
+namespace {
+
+// Two players with names and avatars in the current match record.
+void seatPlayers(const std::string& mode, double bet) {
+  GameRecord& g = GAME();
+  g.mode = mode;
+  g.rule.bet = bet;
+  const auto seat = [](const std::string& name, const std::string& avatar) {
+    auto p = std::make_shared<PlayerRecord>();
+    p->name = name;
+    p->avatar = avatar;
+    return p;
+  };
+  g.p1 = seat("小明", "user_2");
+  g.p2 = seat("沙漠傭兵", "soldier");
+}
+
+TEST_F(VersusIntro, StageIntroInTheMatchmakingOverlayWithThePotAtStepSix) {
+  with([] { seatPlayers("pve", 25); });
+  open("pve");
+  cluster.advance(800);
+  std::shared_ptr<MatchDialog> d = dialog();
+  ASSERT_TRUE(d);
+  auto done = std::make_shared<bool>(false);
+  with([&] { SYNC([d, done] { d->showVs(); *done = true; }); });
+  // A pot of 50 in steps of 5: the sixth step shows 30.
+  ASSERT_TRUE(cluster.stepUntil([&] { return d->vs->betAnimation && d->vs->betAnimation->label->text() == "30"; }, 400));
+  EXPECT_LT(d->vs->picP2->pic->img()->xScale(), 0);
+  shoot("vs-pve.png");
+  ASSERT_TRUE(cluster.stepUntil([&] { return *done; }, 400));
+  EXPECT_EQ(mainScene(), "src.room");
+}
+
+TEST_F(VersusIntro, OnlineIntroOverlayHasNoPotAndClosesItself) {
+  with([] {
+    seatPlayers("pvf", 0);
+    storyboard().gotoScene("home");
+  });
+  cluster.step();
+  auto vs = with([] { return std::dynamic_pointer_cast<VsDialog>(storyboard().showOverlay("dialog.vs")); });
+  ASSERT_TRUE(vs);
+  auto done = std::make_shared<bool>(false);
+  with([&] { SYNC([vs, done] { vs->showAnimation(); *done = true; }); });
+  ASSERT_TRUE(cluster.stepUntil([&] { return *done; }, 400));
+  EXPECT_EQ(vs->vs->betAnimation, nullptr);
+  EXPECT_GT(vs->vs->picP2->pic->img()->xScale(), 0);
+  EXPECT_NEAR(vs->filter->alpha(), 0.5, 1e-6);
+  shoot("vs-online.png");
+  // The back key does nothing here.
+  with([&] { user.driver->key("back", "up"); });
+  cluster.step();
+  EXPECT_EQ(vs->lifecycle, SceneDef::shown);
+  with([&] { vs->hideAnimation(); });
+  cluster.advance(1200);
+  EXPECT_EQ(vs->lifecycle, SceneDef::shown) << "hidden 1000 ms after the intro leaves";
+  cluster.advance(300);
+  EXPECT_EQ(vs->lifecycle, SceneDef::dead);
+}
+
+}  // namespace
+}  // namespace morvane::testing
