@@ -12,6 +12,7 @@
 #include "lib/ui_core.hpp"
 #include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/dialog/match.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/match/room_service.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
@@ -895,6 +896,15 @@ void registerStandInScreens() {
       if (!hasModule("src." + name)) registerStandInOverlay(name);
   };
   registerAll();
+}
+
+RealMatchOverlays::RealMatchOverlays() : kept(registeredModules()) { registerMatchOverlays(); }
+RealMatchOverlays::~RealMatchOverlays() { restoreRegisteredModules(kept); }
+
+std::vector<Json> timeless(std::vector<Json> log, const std::string& key) {
+  for (Json& e : log)
+    if (e.is_object()) e.erase(key);
+  return log;
 }
 
 void registerStandInOverlay(const std::string& name) {

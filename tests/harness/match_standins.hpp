@@ -30,6 +30,7 @@
 #include "engine/driver/driver.hpp"
 #include "lib/base.hpp"
 #include "lib/storyboardEx.hpp"
+#include "lib/vantleEx.hpp"
 #include "src/ext/match/match_screens.hpp"
 
 namespace morvane::testing {
@@ -60,6 +61,16 @@ StandInSetup& standInSetup();
 // overlay of match::kMatchOverlays, and "dialog.match", gets its stand-in only where no real module
 // is registered (a test that calls registerMatchOverlays first plays with the real ones).
 void registerStandInScreens();
+// The real matchmaking overlay and versus overlay (registerMatchOverlays) for as long as it lives,
+// so that the screens made meanwhile use them; the module registry as it was afterwards.
+struct RealMatchOverlays {
+  ModuleFactories kept;
+  RealMatchOverlays();
+  ~RealMatchOverlays();
+};
+// A run log without the key of its frame times ("at", "frame"), to compare runs whose timing differs.
+std::vector<Json> timeless(std::vector<Json> log, const std::string& key);
+
 // Registers the recording stand-in of one overlay ("dialog.alert") over whatever is registered,
 // for a test that reads the overlay's calls or taps the screen under it.
 void registerStandInOverlay(const std::string& name);

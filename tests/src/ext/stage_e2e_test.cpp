@@ -296,19 +296,6 @@ void runCase(const Case& k, bool screenshot, Trace& trace) {
   trace = r.trace;
 }
 
-// The run log without its frame times.
-std::vector<Json> timeless(std::vector<Json> log) {
-  for (Json& e : log) e.erase("at");
-  return log;
-}
-
-// The real overlays registered for as long as it lives; the registry as it was afterwards.
-struct RealOverlays {
-  ModuleFactories kept = registeredModules();
-  RealOverlays() { registerMatchOverlays(); }
-  ~RealOverlays() { restoreRegisteredModules(kept); }
-};
-
 TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
   for (const Case& k : cases()) {
     SCOPED_TRACE(k.name);
@@ -317,7 +304,7 @@ TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
     runCase(k, false, standIn);
     if (HasFatalFailure()) return;
     {
-      RealOverlays real;
+      RealMatchOverlays real;
       runCase(k, win, first);
       if (HasFatalFailure()) return;
       runCase(k, false, second);
@@ -325,7 +312,7 @@ TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
     }
     EXPECT_FALSE(first.runLog.empty());
     EXPECT_TRUE(first == second) << "the two runs differ";
-    EXPECT_EQ(timeless(first.runLog), timeless(standIn.runLog)) << "the real overlay changes the run";
+    EXPECT_EQ(timeless(first.runLog, "at"), timeless(standIn.runLog, "at")) << "the real overlay changes the run";
     const auto byStandIn = [](const Json& call) { return call["who"] == "dialog.match"; };
     EXPECT_TRUE(std::none_of(first.calls.begin(), first.calls.end(), byStandIn)) << "the real overlay played";
     EXPECT_TRUE(std::any_of(standIn.calls.begin(), standIn.calls.end(), byStandIn));
