@@ -164,6 +164,18 @@ TEST_F(MatchOverlay, SecondErrorKeepsTheFirstAndAnErrorAfterACancelShowsNothing)
   EXPECT_EQ(std::count(probeCalls.begin(), probeCalls.end(), "onMatchError"), 0);
 }
 
+// Coming back from the background is the plug-in's business: a mode without the hook (the stage
+// mode) searches on.
+TEST_F(MatchOverlay, ResumeWithoutThePlugInsHookChangesNothing) {
+  open("probe");
+  cluster.advance(800);
+  with([&] { user.driver->resume(); });
+  cluster.advance(500);
+  EXPECT_EQ(status(), "正在準備比賽");
+  EXPECT_FALSE(with([] { return GAME().phase.has_value(); }));
+  EXPECT_TRUE(with([&] { return dialog()->threadRunning(); }));
+}
+
 TEST_F(MatchOverlay, LoginPathLocksTheScreenAndOpensTheLoginScene) {
   open("probe");
   cluster.advance(800);
