@@ -135,6 +135,14 @@ void MatchDialog::leave() {
   WAIT(kLeaveEndMs);
 }
 
+void MatchDialog::hookInTask(const std::string& name) {
+  // Leaving a room waits: the hooks of a failure or a cancel run in tasks of their own.
+  std::weak_ptr<Scene> weak = self();
+  SYNC([weak, name] {
+    if (auto s = std::dynamic_pointer_cast<MatchDialog>(weak.lock())) s->callHook(name);
+  }, "dialog.match:" + name);
+}
+
 void MatchDialog::showMsg(std::optional<std::string> text) {
   if (isError()) return;
   bgWidget->setMsg(_(text.value_or("正在搜尋對手")));
@@ -152,10 +160,7 @@ void MatchDialog::showError(std::optional<std::string> text) {
   bgWidget->showCancelButton("確認");
   bgWidget->radarWidget->stop();
   CMD().clear();
-  std::weak_ptr<Scene> weak = self();
-  SYNC([weak] {
-    if (auto s = std::dynamic_pointer_cast<MatchDialog>(weak.lock())) s->callHook("onMatchError");
-  }, "dialog.match:onMatchError");
+  hookInTask("onMatchError");
   freeHttpSlot();
   // Last: called from the command thread (a failing step), stopping it ends this call.
   stopThread();
@@ -195,10 +200,7 @@ void MatchDialog::gotoLoginScene() {
   playMainMusic();
   board().gotoScene("login", GotoOptions{.effect = "wait", .time = 0});
   CMD().clear();
-  std::weak_ptr<Scene> weak = self();
-  SYNC([weak] {
-    if (auto s = std::dynamic_pointer_cast<MatchDialog>(weak.lock())) s->callHook("onMatchCancel");
-  }, "dialog.match:onMatchCancel");
+  hookInTask("onMatchCancel");
   hide();
   freeHttpSlot();
   stopThread();  // last, as in showError
@@ -220,10 +222,7 @@ void MatchDialog::cancel() {
   stopThread();
   CMD().clear();
   freeHttpSlot();
-  std::weak_ptr<Scene> weak = self();
-  SYNC([weak] {
-    if (auto s = std::dynamic_pointer_cast<MatchDialog>(weak.lock())) s->callHook("onMatchCancel");
-  }, "dialog.match:onMatchCancel");
+  hookInTask("onMatchCancel");
   hide();
   locker.unlockScreen();
 }

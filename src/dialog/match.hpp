@@ -44,6 +44,7 @@ class MatchDialog : public Scene, public match::MatchDialogScreen {
  private:
   void enter();
   void leave();
+  void hookInTask(const std::string& name);
   int shows_ = 0, hides_ = 0;  // showings entered and left, to tell a late hide from the last one
 };
 
