@@ -27,6 +27,7 @@ struct PotWorld {
     morvane::Json manifest = morvane::makeResourceManifest();
     morvane::Json wanted{{"sheet", manifest["sheet"]}, {"particle", manifest["particle"]}};
     morvane::loadR().preloadAll(wanted);
+    eng::Fx::startUpdates();  // as the start-up does, so that the pour reaches its peak
   }
   // A fresh pour, moved to its peak.
   void pour() {
@@ -52,6 +53,7 @@ void BM_VsPotFrame(benchmark::State& state) {
   int frames = 0;
   for (auto _ : state) {
     eng::Fx::update(eng::kFrameMs);
+    benchmark::ClobberMemory();
     if (++frames % 18 == 0) {
       state.PauseTiming();
       world.pour();
