@@ -71,7 +71,7 @@ TEST_F(MatchOverlay, CancelLeadsBackOnceAndOnlyWhereItMay) {
     const char* name;
     const char* main;                 // the main scene the match is opened from
     std::optional<std::string> back;  // `backSceneId` written over the overlay's, when given
-    const char* how;                  // "tap", "twice", "paid", "back", "error+back"
+    const char* how;                  // "tap", "twice", "paid", "fading", "back", "error+back"
     const char* lands;                // the main scene afterwards ("" while still matching)
   };
   const Row rows[] = {
@@ -80,6 +80,7 @@ TEST_F(MatchOverlay, CancelLeadsBackOnceAndOnlyWhereItMay) {
       {"no back scene", "stageList", "", "tap", "src.home"},
       {"button and back key", "stageList", std::nullopt, "twice", "src.stageList"},
       {"after payment", "stageList", std::nullopt, "paid", ""},
+      {"button fading out", "stageList", std::nullopt, "fading", ""},
       {"back key while matching", "stageList", std::nullopt, "back", ""},
       {"back key in the error state", "stageList", std::nullopt, "error+back", "src.stageList"},
   };
@@ -96,6 +97,7 @@ TEST_F(MatchOverlay, CancelLeadsBackOnceAndOnlyWhereItMay) {
     });
     const std::string how = row.how;
     if (how == "paid") with([&] { d->refuseCancel(); });
+    if (how == "fading") with([&] { d->bg().hideCancelButton(); });  // still drawn, no longer pressable
     if (how == "error+back") with([&] { d->showError(std::string("找不到比賽")); });
     if (how == "back" || how == "error+back") {
       with([&] { user.driver->key("back", "up"); });
