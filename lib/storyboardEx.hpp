@@ -118,6 +118,7 @@ class Scene : public eng::Group {
   bool isWaiting = false;        // from the request to show until its exit has begun
   bool isAutoRemove = false;     // destroy once hidden, so the next show builds it afresh
   bool isSleeping = false;
+  bool isHideNoAnimation = false;  // asked to leave without its exit animation (scenes that honour it)
   bool shouldHide = false;       // a hide asked while new or showing, carried out once shown
   SceneParams opt;               // the parameter record of the last showOverlay
 

@@ -20,6 +20,7 @@
 #include "src/_IAP.hpp"
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
+#include "src/dialog/match.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
 #include "src/dialog/room_dialogs.hpp"
@@ -134,6 +135,7 @@ void registerStartUpModules() {
   registerRoomWidgets();
   registerRoomSideModules();
   registerRoomBackgroundModules();
+  registerMatchOverlays();
   dialog::registerMessageDialogs();
   dialog::registerOptionPickers();
   dialog::registerRoomDialogs();

@@ -49,7 +49,6 @@ class PickerScene : public Scene {
  public:
   using Scene::Scene;
   PickerOptions options;
-  bool isHideNoAnimation = false;
 };
 
 // The panel's size for these options (the screen size of the current engine).

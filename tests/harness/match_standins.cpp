@@ -15,6 +15,7 @@
 #include "src/dialog/barr.hpp"
 #include "src/dialog/room_dialogs.hpp"
 #include "src/dialog/room_ports.hpp"
+#include "src/dialog/match.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/match/room_service.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
@@ -897,7 +898,9 @@ void registerStandInScreens() {
   // Registered by every caller: each test starts from the registry as the process began.
   const auto registerAll = [] {
     registerSceneModule("src.room", factory<StandInRoom>([](auto& s) { screens().room = s; }));
-    registerSceneModule("src.dialog.match", factory<StandInMatchDialog>([](auto& s) { screens().matchDialog = s; }));
+    // The real matchmaking overlay wins when a test registered it first (registerMatchOverlays).
+    if (!hasModule("src.dialog.match"))
+      registerSceneModule("src.dialog.match", factory<StandInMatchDialog>([](auto& s) { screens().matchDialog = s; }));
     registerSceneModule("src.fin", factory<StandInFin>([](auto& s) { screens().fin = s; }));
     registerSceneModule("src.lobby", [] {
       auto s = std::make_shared<StandInWaitingRoom>(storyboard(), "lobby");
@@ -923,6 +926,15 @@ void registerStandInScreens() {
   registerAll();
 }
 
+RealMatchOverlays::RealMatchOverlays() : kept(registeredModules()) { registerMatchOverlays(); }
+RealMatchOverlays::~RealMatchOverlays() { restoreRegisteredModules(kept); }
+
+std::vector<Json> timeless(std::vector<Json> log, const std::string& key) {
+  for (Json& e : log)
+    if (e.is_object()) e.erase(key);
+  return log;
+}
+
 void registerStandInOverlay(const std::string& name) {
   registerSceneModule("src." + name, [name] {
     auto s = std::make_shared<StandInOverlay>(storyboard(), name);
@@ -943,6 +955,9 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text) {
 
 std::shared_ptr<match::RoomScreen> standInRoom() { return screens().room.lock(); }
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog() { return screens().matchDialog.lock(); }
+std::shared_ptr<match::MatchDialogScreen> shownMatchDialog() {
+  return std::dynamic_pointer_cast<match::MatchDialogScreen>(storyboard().getScene("dialog.match"));
+}
 std::shared_ptr<match::FinScreen> standInFin() { return screens().fin.lock(); }
 std::shared_ptr<match::WaitingRoomScreen> standInLobby() { return screens().lobby.lock(); }
 std::shared_ptr<match::WaitingRoomScreen> standInBox() { return screens().box.lock(); }

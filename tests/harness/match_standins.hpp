@@ -30,6 +30,7 @@
 #include "engine/driver/driver.hpp"
 #include "lib/base.hpp"
 #include "lib/storyboardEx.hpp"
+#include "lib/vantleEx.hpp"
 #include "src/ext/match/match_screens.hpp"
 
 namespace morvane::testing {
@@ -57,8 +58,19 @@ struct StandInSetup {
 StandInSetup& standInSetup();
 
 // Registers the stand-ins under the real scene names (once per process; harmless again). An
-// overlay of match::kMatchOverlays gets its stand-in only where no real module is registered.
+// overlay of match::kMatchOverlays, and "dialog.match", gets its stand-in only where no real module
+// is registered (a test that calls registerMatchOverlays first plays with the real ones).
 void registerStandInScreens();
+// The real matchmaking overlay and versus overlay (registerMatchOverlays) for as long as it lives,
+// so that the screens made meanwhile use them; the module registry as it was afterwards.
+struct RealMatchOverlays {
+  ModuleFactories kept;
+  RealMatchOverlays();
+  ~RealMatchOverlays();
+};
+// A run log without the key of its frame times ("at", "frame"), to compare runs whose timing differs.
+std::vector<Json> timeless(std::vector<Json> log, const std::string& key);
+
 // Registers the recording stand-in of one overlay ("dialog.alert") over whatever is registered,
 // for a test that reads the overlay's calls or taps the screen under it.
 void registerStandInOverlay(const std::string& name);
@@ -70,6 +82,8 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text);
 // The shown stand-ins of the current engine, as contract interfaces; null when not loaded.
 std::shared_ptr<match::RoomScreen> standInRoom();
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog();
+// The loaded "dialog.match", stand-in or real; null when not loaded.
+std::shared_ptr<match::MatchDialogScreen> shownMatchDialog();
 std::shared_ptr<match::FinScreen> standInFin();
 std::shared_ptr<match::WaitingRoomScreen> standInLobby();
 std::shared_ptr<match::WaitingRoomScreen> standInBox();

@@ -270,7 +270,7 @@ void FinLive::execGameStart() {
         if (auto* overlay = dynamic_cast<match::VsOverlay*>(vs.get())) overlay->hideAnimation();
         auto self = weak.lock();
         if (!self) return;
-        if (self->fin) self->fin->isHideNoAnimation = true;
+        if (auto* scene = dynamic_cast<Scene*>(self->fin)) scene->isHideNoAnimation = true;
         storyboard().gotoScene("room");
       },
       "fin_live:game_start");

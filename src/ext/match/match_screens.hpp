@@ -365,7 +365,6 @@ class FinScreen : public MatchScreen, public PrizeFlyer {
   virtual BarrLayer& barr() = 0;
   virtual Bg& bg() = 0;
   virtual void cleanup() = 0;
-  bool isHideNoAnimation = false;
   std::vector<eng::TimerHandle> handleReplay;  // the scheduled end-of-match lines; cleanup cancels them
   eng::TimerHandle handleTimeoutGameStart;
 

@@ -180,7 +180,7 @@ struct DuelStart {
           WAIT(500);
           if (auto* overlay = dynamic_cast<match::VsOverlay*>(vs.get())) overlay->hideAnimation();
           if (fromFin)
-            if (auto* fin = dynamic_cast<FinScreen*>(s)) fin->isHideNoAnimation = true;
+            if (auto* scene = dynamic_cast<Scene*>(s)) scene->isHideNoAnimation = true;
           storyboard().gotoScene("room");
         },
         "fin_pvf:gameStart");

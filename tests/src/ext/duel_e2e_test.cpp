@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/render/renderer.hpp"
 #include "src/ext/match/matchmaking.hpp"
 #include "src/ext/pvf/match_pvf.hpp"
+#include "tests/harness/match_standins.hpp"
 #include "tests/src/ext/duel_play_fixture.hpp"
 
 namespace morvane::testing {
@@ -74,7 +76,7 @@ struct DuelScript : DuelPlay {
       m.iid = iid;
       m.isHost = false;
       storyboard().showOverlay("dialog.match");
-      pvf::installMatchPvf(*standInMatchDialog(), matchmaking(c), services[&c]->hooks());
+      pvf::installMatchPvf(*shownMatchDialog(), matchmaking(c), services[&c]->hooks());
     });
   }
 
@@ -143,17 +145,23 @@ struct DuelScript : DuelPlay {
   }
 };
 
-// Runs a scenario twice on fresh clusters with the same seeds; both runs give the same logs.
+// Runs a scenario twice on fresh clusters with the same seeds and the real matchmaking and versus
+// overlays; both runs give the same logs, and those are the logs of a run with the stand-in
+// overlays, frame numbers aside.
 void twice(const std::function<void(DuelScript&)>& scenario) {
-  std::vector<Json> first;
-  for (int run = 0; run < 2; ++run) {
+  std::vector<Json> standIn, first;
+  for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
+    std::optional<RealMatchOverlays> real;
+    if (run > 0) real.emplace();
     DuelScript s;
     scenario(s);
     if (::testing::Test::HasFatalFailure()) return;
-    if (run == 0) first = s.logs();
+    if (run == 0) standIn = s.logs();
+    else if (run == 1) first = s.logs();
     else EXPECT_TRUE(first == s.logs()) << "the two runs differ";
   }
+  EXPECT_EQ(timeless(first, "frame"), timeless(standIn, "frame")) << "the real overlays change the run";
 }
 
 TEST(DuelE2E, ADuelFromTheBoxToTheResultsAndARematch) {

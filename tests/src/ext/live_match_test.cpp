@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "lib/_CMD.hpp"
 #include "lib/_NET.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
+#include "lib/vantleEx.hpp"
+#include "tests/harness/match_standins.hpp"
 #include "tests/src/ext/live_table_fixture.hpp"
 
 namespace morvane::testing {
@@ -317,13 +320,16 @@ TEST_F(LiveRace, AHostGoneMidMatchCallsTheMatchOff) {
 // ------------------------------------------------------------------ end to end
 
 // Every device plays with its own player record: the host pledges a chest of its record, the
-// results settle through the record's own outcome and room-prize operations.
+// results settle through the record's own outcome and room-prize operations. The matchmaking and
+// versus overlays are the real ones unless asked otherwise.
 struct LiveE2E : LiveTable {
   std::map<LiveMember*, Belongings> start;  // each record's belongings before the host's pledge
+  std::optional<RealMatchOverlays> realOverlays;
 
-  LiveE2E() : LiveTable(ClusterOptions{}) {
+  explicit LiveE2E(bool real = true) : LiveTable(ClusterOptions{}) {
     config = {5, 5};
     realRecords = true;
+    if (real) realOverlays.emplace();
   }
 
   void giveChest(LiveMember& m, const std::string& code) {
@@ -424,9 +430,22 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
   }
 }
 
-// The evening and its variants, each played by two fresh tables with the same seeds.
+// The stand-in matchmaking and versus overlays while it lives, whatever was registered over them.
+struct StandInOverlaysOnly {
+  ModuleFactories kept = registeredModules();
+  StandInOverlaysOnly() {
+    ModuleFactories without = kept;
+    for (const char* path : {"src.dialog.match", "src.dialog.vs"}) without.erase(path);
+    restoreRegisteredModules(without);
+  }
+  ~StandInOverlaysOnly() { restoreRegisteredModules(kept); }
+};
+
+// The evening and its variants, each played by two fresh tables with the same seeds; their logs are
+// those of a table with the stand-in overlays, frame numbers aside.
 TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
   struct Table : LiveE2E {
+    explicit Table(bool real = true) : LiveE2E(real) {}
     void TestBody() override {}
   };
   const std::vector<std::pair<std::string, void (LiveE2E::*)()>> variants{
@@ -440,6 +459,16 @@ TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
       ASSERT_FALSE(HasFatalFailure());
     }
     EXPECT_EQ(runs[0], runs[1]);
+    std::vector<std::vector<Json>> standIn;
+    {
+      StandInOverlaysOnly only;
+      Table t(false);
+      standIn = t.evening(variant ? std::function<void()>([&t, v = variant] { (t.*v)(); }) : nullptr);
+      ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_EQ(standIn.size(), runs[0].size());
+    for (std::size_t i = 0; i < standIn.size(); ++i)
+      EXPECT_EQ(timeless(runs[0][i], "frame"), timeless(standIn[i], "frame")) << "client " << i;
   }
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/text.hpp"
+#include "lib/ui/_ROUND_BUTTON.hpp"
+#include "src/dialog/match.hpp"
 #include "lib/_CMD.hpp"
 #include "lib/_NET.hpp"
 #include "lib/storyboardEx.hpp"
@@ -374,6 +377,44 @@ TEST_F(LiveMatchmaking, AuthErrorGoesToSignInAtOnce) {
   cluster.advance(300);
   cluster.with(*p.c, [] { EXPECT_EQ(standInLog().of("dialog.match", "gotoLoginScene").size(), 1u); });
   EXPECT_TRUE(errors(p).empty());
+}
+
+}  // namespace
+}  // namespace morvane::testing
+
+namespace morvane::testing {
+namespace {
+
+// The real matchmaking overlay over the live plug-in (registered over the stand-in).
+struct MatchOverlayOnline : LiveMatchmaking {
+  MatchOverlayOnline() { registerMatchOverlays(); }
+  std::string shown(Player& p, const std::string& path) {
+    return cluster.with(*p.c, [&] {
+      eng::DisplayPtr o = p.c->driver->find(path);
+      if (auto b = std::dynamic_pointer_cast<RoundButtonBase>(o)) return b->getText();
+      auto t = std::dynamic_pointer_cast<eng::Text>(o);
+      return t ? t->text() : std::string("<none>");
+    });
+  }
+};
+
+// Back from the background during an online matching: the one message "連線已取消", the confirm
+// button, the room left; the step it interrupted never shows anything after it.
+TEST_F(MatchOverlayOnline, ResumeShowsOnlyConnectionCancelled) {
+  Player& host = add("h");
+  start(host, std::nullopt);
+  ASSERT_TRUE(cluster.stepUntil([&] { return bound("123456") && !inLobby(host); }, 600));
+  cluster.with(*host.c, [&] { host.c->driver->resume(); });
+  cluster.advance(1500);
+  EXPECT_EQ(shown(host, "dialog.match.status"), "連線已取消");
+  EXPECT_EQ(shown(host, "dialog.match.btnCancel"), "確認");
+  EXPECT_EQ(g(host).phase, "match_error");
+  EXPECT_FALSE(connected(host));
+  cluster.advance(3000);
+  EXPECT_EQ(shown(host, "dialog.match.status"), "連線已取消");
+  EXPECT_FALSE(inLobby(host));
+  ASSERT_TRUE(cluster.tap(*host.c, "dialog.match.btnCancel"));
+  ASSERT_TRUE(cluster.stepUntil([&] { return cluster.with(*host.c, [] { return !storyboard().getScene("dialog.match"); }); }, 200));
 }
 
 }  // namespace

@@ -249,9 +249,17 @@ struct LiveTable : ::testing::Test {
       });
       ASSERT_TRUE(m->svc) << m->c->uid;
       ASSERT_TRUE(cluster.stepUntil([&] { return scene(*m) == "lobby"; }, 1500)) << m->c->uid;
-      // The stand-in dialog keeps its command thread once hidden, and would drop what the lobby runs.
-      ASSERT_TRUE(cluster.stepUntil([&] { return !calls(*m, "dialog.match", "hide").empty(); }, 300)) << m->c->uid;
-      cluster.with(*m->c, [] { standInMatchDialog()->stopThread(); });
+      // A dialog that kept its command thread once hidden would drop what the lobby runs.
+      const auto hiding = [&] {
+        return cluster.with(*m->c, [] {
+          const ScenePtr d = storyboard().getScene("dialog.match");
+          return !d || d->lifecycle >= SceneDef::hiding;
+        });
+      };
+      ASSERT_TRUE(cluster.stepUntil(hiding, 300)) << m->c->uid;
+      cluster.with(*m->c, [] {
+        if (auto d = shownMatchDialog()) d->stopThread();
+      });
     }
     ASSERT_TRUE(cluster.stepUntil([&] { return all([](LiveMember& m) { return m.c->game->pa && m.c->game->pb; }); }, 600));
   }

@@ -17,7 +17,11 @@
 #include "lib/timing.hpp"
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
+#include "lib/ui/_ROUND_BUTTON.hpp"
+#include "engine/display/text.hpp"
+#include "src/dialog/match.hpp"
 #include "src/ext/match/match_screens.hpp"
+#include "src/ui/match/radar.hpp"
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/match_standins.hpp"
 
@@ -237,8 +241,22 @@ TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
   });
 }
 
+// The matchmaking dialog's contract, against the stand-in and against the real overlay (true).
+class MatchHarnessDialog : public ::testing::TestWithParam<bool> {
+ protected:
+  // Registered before the cluster adds its stand-ins, the real overlays win.
+  bool real = GetParam() ? (registerMatchOverlays(), true) : false;
+};
+
+std::string shownText(eng::Driver& driver, const std::string& path) {
+  if (auto b = std::dynamic_pointer_cast<RoundButtonBase>(driver.find(path))) return b->getText();
+  auto t = std::dynamic_pointer_cast<eng::Text>(driver.find(path));
+  if (!t) t = std::dynamic_pointer_cast<eng::Text>(driver.find(path + ".label"));
+  return t ? t->text() : "<none>";
+}
+
 // A matchmaking plug-in that fails from its own command thread, as a real one does.
-TEST(MatchHarnessDialog, EndsFromItsOwnThreadThroughThePlugInsHook) {
+TEST_P(MatchHarnessDialog, EndsFromItsOwnThreadThroughThePlugInsHook) {
   struct Row {
     const char* how;
     const char* hook;
@@ -263,26 +281,35 @@ TEST(MatchHarnessDialog, EndsFromItsOwnThreadThroughThePlugInsHook) {
     cl.with(c, [] {
       GAME().mode = "probe";  // no mode plug-in of its own
       storyboard().showOverlay("dialog.match");
-      standInMatchDialog()->mixInPlugin("src.test.match_probe");
+      shownMatchDialog()->mixInPlugin("src.test.match_probe");
     });
-    cl.advance(300);
+    cl.advance(900);
     // The thread is gone: a command queued now is not run.
     cl.with(c, [] { CMD().add(Json{{"action", "late"}}); });
     cl.advance(100);
     cl.with(c, [&] {
       EXPECT_EQ(standInLog().ops("probe"), std::vector<std::string>{row.hook});
-      EXPECT_EQ(standInLog().of("dialog.match", row.how).size(), 1u);
+      if (std::string(row.how) == "showError") {
+        EXPECT_EQ(shownText(*c.driver, "dialog.match.status"), "連線失敗");
+      } else {
+        auto main = storyboard().getScene("#main");
+        EXPECT_EQ(main ? main->id() : "", "src.login");
+      }
     });
   }
 }
 
-TEST_F(MatchHarness, MatchDialogPassesFiveCommandsAndDropsOthers) {
-  stageMatch();
-  cluster.with(user, [] { storyboard().showOverlay("dialog.match"); });
-  cluster.advance(100);
+TEST_P(MatchHarnessDialog, MatchDialogPassesFiveCommandsAndDropsOthers) {
+  MatchCluster cluster;
+  ClusterClient& user = cluster.add("u1");
   cluster.with(user, [] {
-    ASSERT_TRUE(standInMatchDialog());
-    EXPECT_TRUE(standInMatchDialog()->threadRunning());
+    GAME().mode = "pve";
+    storyboard().showOverlay("dialog.match");
+  });
+  cluster.advance(700);
+  cluster.with(user, [] {
+    ASSERT_TRUE(shownMatchDialog());
+    EXPECT_TRUE(shownMatchDialog()->threadRunning());
     for (const char* action : {"rule_changed", "prize_changed", "game_start", "user_enter_game", "user_exit_game", "chat"})
       CMD().add(Json{{"action", action}});
   });
@@ -292,25 +319,39 @@ TEST_F(MatchHarness, MatchDialogPassesFiveCommandsAndDropsOthers) {
     for (const auto& c : CMD().list()) kept.push_back(c->action());
     const std::vector<std::string> five{"rule_changed", "prize_changed", "game_start", "user_enter_game", "user_exit_game"};
     EXPECT_EQ(kept, five);
-    EXPECT_EQ(standInLog().ops("dialog.match.bg.radar"), std::vector<std::string>{"start"});
-    standInMatchDialog()->bg().radar().start();  // ignored while running
-    EXPECT_EQ(standInLog().ops("dialog.match.bg.radar").back(), "start_ignored");
+    EXPECT_TRUE(shownMatchDialog()->bg().radar().isRunning());
+  });
+  // `start` is ignored while the radar runs: nothing starts over.
+  cluster.advance(1500);
+  cluster.with(user, [&] {
+    match::Toggle& radar = shownMatchDialog()->bg().radar();
+    if (auto* real = dynamic_cast<Radar*>(&radar)) {
+      const int beats = real->counter;
+      EXPECT_GE(beats, 1);
+      radar.start();
+      EXPECT_EQ(real->counter, beats);
+    } else {
+      EXPECT_EQ(standInLog().ops("dialog.match.bg.radar"), std::vector<std::string>{"start"});
+      radar.start();
+      EXPECT_EQ(standInLog().ops("dialog.match.bg.radar").back(), "start_ignored");
+    }
   });
   // showError acts once: the error state, the confirm button, radar and thread stopped.
-  cluster.with(user, [] {
-    standInMatchDialog()->showError();
-    standInMatchDialog()->showError(std::string("again"));
+  cluster.with(user, [&] {
+    shownMatchDialog()->showError();
+    shownMatchDialog()->showError(std::string("again"));
     EXPECT_EQ(GAME().phase, "match_error");
-    const auto shown = standInLog().of("dialog.match", "showError");
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]["args"][0], "網路連線錯誤");
-    EXPECT_EQ(standInLog().of("dialog.match", "showError_ignored").size(), 1u);
-    EXPECT_EQ(standInLog().of("dialog.match.bg", "showCancelButton").at(0)["args"][0], "確認");
+    EXPECT_EQ(shownText(*user.driver, "dialog.match.status"), "網路連線錯誤");
+    EXPECT_EQ(shownText(*user.driver, "dialog.match.btnCancel"), "確認");
+    EXPECT_FALSE(shownMatchDialog()->bg().radar().isRunning());
     for (const auto& c : CMD().list()) EXPECT_EQ(c->status, Command::Done) << c->action();
   });
   cluster.step();
-  cluster.with(user, [] { EXPECT_FALSE(standInMatchDialog()->threadRunning()); });
+  cluster.with(user, [] { EXPECT_FALSE(shownMatchDialog()->threadRunning()); });
 }
+
+INSTANTIATE_TEST_SUITE_P(StandInAndReal, MatchHarnessDialog, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "real" : "stand_in"; });
 
 TEST_F(MatchHarness, FirstRoundAnswerQueuedInLobbyReachesRoom) {
   stageMatch();

@@ -1,9 +1,12 @@
 // Stage matches end to end: one client, the local game server with a fixed seed and replay scenario,
-// the stand-in match screens. Each run goes from the sign-in through the matchmaking, the rounds and
-// the results (or the failure that stops them), and is checked in the saved record, the server's
-// record, the server's match log and the saved question jar; each runs twice and must log the same.
+// the real matchmaking overlay and the stand-in match screens. Each run goes from the sign-in
+// through the matchmaking, the rounds and the results (or the failure that stops them), and is
+// checked in the saved record, the server's record, the server's match log and the saved question
+// jar; each runs twice and must log the same, and its run log (frame times aside) must be that of a
+// run with the stand-in matchmaking dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +20,8 @@
 #include "server/database.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/_USER/user_server.hpp"
+#include "lib/vantleEx.hpp"
+#include "src/dialog/match.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/harness/stage_client.hpp"
 
@@ -100,6 +105,12 @@ struct Run {
     const bool done = c->stepUntil([&] { return c->current() == "fin" && sent("log/event_2.php") && !recordChannel(c->user()).isBusy(); }, 12000);
     c->advance(2000);
     return done;
+  }
+  // The matchmaking's error state has begun (and its line is shown).
+  bool untilError() {
+    const bool failed = c->stepUntil([&] { return c->game().phase == "match_error"; }, 900);
+    c->step();
+    return failed;
   }
   std::string dialogStatus() {
     auto t = std::dynamic_pointer_cast<eng::Text>(c->driver().find("dialog.match.status"));
@@ -188,14 +199,16 @@ const std::vector<Case>& cases() {
        },
        "", "disconnect", kStart - kBet - 140, false, Json::parse("[[0,11]]"), true},
       {"question fetch answered 500",
-       [](Run& r) { ASSERT_TRUE(r.c->stepUntil([&] { return !standInLog().of("dialog.match", "showError").empty(); }, 900)); },
+       [](Run& r) { ASSERT_TRUE(r.untilError()); },
        "伺服器回應錯誤，請稍候再試", "", kStart, true, nullptr, true},
       {"reservation refused",
-       [](Run& r) { ASSERT_TRUE(r.c->stepUntil([&] { return !standInLog().of("dialog.match", "showError").empty(); }, 900)); },
+       [](Run& r) { ASSERT_TRUE(r.untilError()); },
        "帳號目前在其他裝置上進行比賽中，請稍候再登入", "", kStart, false, nullptr, false},
       {"engine dropped after the booking is saved, restarted on the same documents",
        [](Run& r) {
-         ASSERT_TRUE(r.c->stepUntil([&] { return !standInLog().of("dialog.match", "showVs").empty(); }, 900));
+         // Paid for in the frame the cancel is refused; the versus intro follows.
+         ASSERT_TRUE(r.c->stepUntil([&] { return shownMatchDialog() && shownMatchDialog()->isCancelRefused(); }, 900));
+         r.c->advance(600);
          const Json booked = r.saved("_USER.es");
          ASSERT_TRUE(booked.is_object());
          EXPECT_EQ(coinOf(booked), kStart - kBet);
@@ -235,7 +248,7 @@ void runCase(const Case& k, bool screenshot, Trace& trace) {
 
   if (!k.shown.empty()) {
     EXPECT_EQ(r.dialogStatus(), k.shown);
-    EXPECT_TRUE(standInLog().of("dialog.match", "showVs").empty());
+    EXPECT_NE(c.current(), "room");
   }
   // The saved record: the coins, and no booking left behind.
   const Json saved = r.saved("_USER.es");
@@ -287,13 +300,22 @@ TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
   for (const Case& k : cases()) {
     SCOPED_TRACE(k.name);
     const bool win = k.result == "win";
-    Trace first, second;
-    runCase(k, win, first);
+    Trace standIn, first, second;
+    runCase(k, false, standIn);
     if (HasFatalFailure()) return;
-    runCase(k, false, second);
-    if (HasFatalFailure()) return;
+    {
+      RealMatchOverlays real;
+      runCase(k, win, first);
+      if (HasFatalFailure()) return;
+      runCase(k, false, second);
+      if (HasFatalFailure()) return;
+    }
     EXPECT_FALSE(first.runLog.empty());
     EXPECT_TRUE(first == second) << "the two runs differ";
+    EXPECT_EQ(timeless(first.runLog, "at"), timeless(standIn.runLog, "at")) << "the real overlay changes the run";
+    const auto byStandIn = [](const Json& call) { return call["who"] == "dialog.match"; };
+    EXPECT_TRUE(std::none_of(first.calls.begin(), first.calls.end(), byStandIn)) << "the real overlay played";
+    EXPECT_TRUE(std::any_of(standIn.calls.begin(), standIn.calls.end(), byStandIn));
   }
 }
 
