@@ -335,16 +335,10 @@ ResultRecord syncAllData(const Json& serverData, const std::optional<Json>& prof
 
 void registerIntroScene() {
   registerSceneModule("src.intro", [] {
-    auto scene = storyboard().newScene<IntroScene>();
-    scene->isAutoRemove = true;
-    scene->on("onCreate", [](Scene& me) { static_cast<IntroScene&>(me).build(); });
-    scene->on("beforeEnter", [](Scene& me, const SceneParams& p) { static_cast<IntroScene&>(me).prepare(p); });
+    auto scene = newRoadScene<IntroScene>();
     scene->on("onEnter", [](Scene& me) { static_cast<IntroScene&>(me).enter(); });
     scene->on("onAndroidBack", [](Scene& me) { return static_cast<IntroScene&>(me).onBack(); });
-    scene->on("onDestroy", [](Scene& me) {
-      if (auto& task = static_cast<IntroScene&>(me).task) task->cancel = true;
-    });
-    return scene;
+    return ScenePtr(scene);
   });
 }
 

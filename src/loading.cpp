@@ -304,25 +304,7 @@ void runStartUpDuties() {
 }
 
 void registerLoadingScene() {
-  registerSceneModule("src.loading", [] {
-    auto scene = storyboard().newScene<LoadingScene>();
-    scene->isAutoRemove = true;
-    scene->on("onCreate", [](Scene& me) { static_cast<LoadingScene&>(me).build(); });
-    scene->on("beforeEnter", [](Scene& me, const SceneParams& p) { static_cast<LoadingScene&>(me).prepare(p); });
-    scene->on("afterEnter", [](Scene& me) {
-      auto& s = static_cast<LoadingScene&>(me);
-      std::weak_ptr<Scene> weak = s.self();
-      s.task = SYNC(
-          [weak] {
-            if (auto live = std::static_pointer_cast<LoadingScene>(weak.lock())) live->startUp();
-          },
-          "loading");
-    });
-    scene->on("onDestroy", [](Scene& me) {
-      if (auto& task = static_cast<LoadingScene&>(me).task) task->cancel = true;
-    });
-    return scene;
-  });
+  registerSceneModule("src.loading", [] { return ScenePtr(newRoadScene(&LoadingScene::startUp, "loading")); });
 }
 
 }  // namespace morvane

@@ -112,16 +112,10 @@ void ReloginScene::showError(const ResultRecord& r, const std::string& givenTitl
 
 void registerReloginScene() {
   registerSceneModule("src.login", [] {
-    auto scene = storyboard().newScene<ReloginScene>();
-    scene->isAutoRemove = true;
-    scene->on("onCreate", [](Scene& me) { static_cast<ReloginScene&>(me).build(); });
-    scene->on("beforeEnter", [](Scene& me, const SceneParams& p) { static_cast<ReloginScene&>(me).prepare(p); });
+    auto scene = newRoadScene<ReloginScene>();
     // The matchmaking overlay comes here with the screen locked: free it a second after showing.
     scene->on("onEnter", [](Scene& me) { me.delay(1000, [](const eng::TimerEvent&) { unlockScreen(true); }); });
-    scene->on("onDestroy", [](Scene& me) {
-      if (auto& task = static_cast<ReloginScene&>(me).task) task->cancel = true;
-    });
-    return scene;
+    return ScenePtr(scene);
   });
 }
 

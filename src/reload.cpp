@@ -157,25 +157,7 @@ const std::vector<std::string>& reloadKeptModules() {
 }
 
 void registerReloadScene() {
-  registerSceneModule("src.reload", [] {
-    auto scene = storyboard().newScene<ReloadScene>();
-    scene->isAutoRemove = true;
-    scene->on("onCreate", [](Scene& me) { static_cast<ReloadScene&>(me).build(); });
-    scene->on("beforeEnter", [](Scene& me, const SceneParams& p) { static_cast<ReloadScene&>(me).prepare(p); });
-    scene->on("afterEnter", [](Scene& me) {
-      auto& s = static_cast<ReloadScene&>(me);
-      std::weak_ptr<Scene> weak = s.self();
-      s.task = SYNC(
-          [weak] {
-            if (auto live = std::static_pointer_cast<ReloadScene>(weak.lock())) live->run();
-          },
-          "reload");
-    });
-    scene->on("onDestroy", [](Scene& me) {
-      if (auto& task = static_cast<ReloadScene&>(me).task) task->cancel = true;
-    });
-    return scene;
-  });
+  registerSceneModule("src.reload", [] { return ScenePtr(newRoadScene(&ReloadScene::run, "reload")); });
 }
 
 }  // namespace morvane

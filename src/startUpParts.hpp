@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/base.hpp"
+#include "lib/cowork.hpp"
 #include "lib/result.hpp"
 #include "lib/storyboardEx.hpp"
 #include "src/dialog/message.hpp"
@@ -14,6 +15,31 @@
 #include "src/ui/loading.hpp"
 
 namespace morvane {
+
+// A scene of the start-up road of type S (with `build()`, `prepare(const SceneParams&)` and a
+// `TaskRef task`): removed once left, built on creation, prepared at each entry, and, with `run`,
+// running it as the scene's one task after entering. The scene's task is marked cancelled when the
+// scene is destroyed.
+template <class S>
+std::shared_ptr<S> newRoadScene(void (S::*run)() = nullptr, const char* tag = "") {
+  auto scene = storyboard().newScene<S>();
+  scene->isAutoRemove = true;
+  scene->on("onCreate", [](Scene& me) { static_cast<S&>(me).build(); });
+  scene->on("beforeEnter", [](Scene& me, const SceneParams& p) { static_cast<S&>(me).prepare(p); });
+  if (run)
+    scene->on("afterEnter", [run, tag](Scene& me) {
+      std::weak_ptr<Scene> weak = me.self();
+      static_cast<S&>(me).task = SYNC(
+          [weak, run] {
+            if (auto live = std::static_pointer_cast<S>(weak.lock())) ((*live).*run)();
+          },
+          tag);
+    });
+  scene->on("onDestroy", [](Scene& me) {
+    if (auto& task = static_cast<S&>(me).task) task->cancel = true;
+  });
+  return scene;
+}
 
 // The app's background colour, behind the re-login and reload scenes.
 inline constexpr eng::Color kAppBackground{0.145, 0.145, 0.192, 1};

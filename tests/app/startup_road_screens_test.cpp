@@ -1,14 +1,12 @@
 // The start-up road's screens, written to screens/ in the build tree for people to look at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "engine/io/files.hpp"
 #include "engine/render/renderer.hpp"
 #include "lib/ui/_PROGRESS.hpp"
 #include "src/login.hpp"
 #include "src/startUpParts.hpp"
 #include "tests/app/startup_road.hpp"
+#include "tests/harness/screenshot.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -20,12 +18,7 @@ struct ShotRun : RoadRun {
   explicit ShotRun(server::ServerOptions options) : RoadRun(std::move(options)) { renderer.installHooks(); }
 
   void shoot(const std::string& file) {
-    namespace fs = std::filesystem;
-    const fs::path screens = fs::path(MORVANE_BUILD_DIR) / "screens";
-    fs::create_directories(screens);
-    ASSERT_TRUE(renderer.render(eng::stage(), true));
-    ASSERT_TRUE(renderer.screenshot((screens / file).string()));
-    EXPECT_TRUE(eng::io::imageLoadable((screens / file).string()).ok) << file;
+    ASSERT_TRUE(writeScreenshot(renderer, file));
   }
   double bar(const std::string& path) {
     auto p = std::dynamic_pointer_cast<Progress>(driver.find(path));

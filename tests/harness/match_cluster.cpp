@@ -14,7 +14,7 @@
 #include "src/data/rule.hpp"
 #include "src/dialog/message.hpp"
 #include "src/login.hpp"
-#include "src/ui/commonWidgets.hpp"
+#include "src/ui/loading.hpp"
 #include "tests/harness/match_standins.hpp"
 
 namespace morvane::testing {
@@ -125,8 +125,8 @@ MatchCluster::MatchCluster(ClusterOptions options) : options_(std::move(options)
   });
   // The match screens open the real alert and confirmation; the other overlays are stand-ins.
   dialog::registerMessageDialogs();
-  // The real re-login scene, where a refused room sign-in goes; its spinner is a common widget.
-  registerCommonWidgets();
+  // The real re-login scene, where a refused room sign-in goes, with its spinner.
+  registerLoadingModule();
   registerReloginScene();
   registerStandInScreens();
 }

@@ -19,7 +19,7 @@
 #include "src/ext/pve/pve.hpp"
 #include "src/dialog/message.hpp"
 #include "src/login.hpp"
-#include "src/ui/commonWidgets.hpp"
+#include "src/ui/loading.hpp"
 #include "tests/harness/match_standins.hpp"
 
 namespace morvane::testing {
@@ -96,8 +96,8 @@ StageClient::StageClient(test::LocalServerFixture& server, const std::string& fo
     fin.services.logEvent = [] { USER().call("logEvent"); };
   };
   dialog::registerMessageDialogs();  // the real alert and confirmation; the other overlays are stand-ins
-  // The real re-login scene, where a refused room sign-in goes; its spinner is a common widget.
-  registerCommonWidgets();
+  // The real re-login scene, where a refused room sign-in goes, with its spinner.
+  registerLoadingModule();
   registerReloginScene();
   registerStandInScreens();
   pve::registerPveModules();

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "src/ext/_UTIL.hpp"
 #include "tests/harness/played_sounds.hpp"
 #include "tests/lib/ui_support.hpp"
+#include "tests/harness/screenshot.hpp"
 
 namespace morvane::testing {
 
@@ -73,11 +73,7 @@ struct DialogWorld : ::testing::Test {
   bool tapBackdrop() { return driver.tap(-W() / 2 + 4, H() / 2 - 4); }
 
   void shoot(const std::string& file) {
-    namespace fs = std::filesystem;
-    const fs::path screens = fs::path(MORVANE_BUILD_DIR) / "screens";
-    fs::create_directories(screens);
-    ASSERT_TRUE(renderer.render(eng::stage(), true));
-    ASSERT_TRUE(renderer.screenshot((screens / file).string()));
+    ASSERT_TRUE(writeScreenshot(renderer, file));
   }
 };
 

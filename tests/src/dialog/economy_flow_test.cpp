@@ -120,7 +120,7 @@ TEST_F(EconomyFlow, ShortageToStore) {
   EXPECT_TRUE(until([&] { return !scene("dialog.shopVendor"); })) << "a purchase closes the pop-up";
   EXPECT_EQ(user().data().gem(), 125);
   driver.advance(1000);  // the status bar's counters roll
-  EXPECT_EQ(findStatusBar()->gem->text(), "125");
+  EXPECT_EQ(findStatusBar()->groupGem->text->text(), "125");
   EXPECT_TRUE(until([&] { return serverAmount("gem") == 125; }));
 }
 

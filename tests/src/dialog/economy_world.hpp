@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "src/ui/commonWidgets.hpp"
 #include "tests/harness/played_sounds.hpp"
 #include "tests/src/ext/user_fixture.hpp"
+#include "tests/harness/screenshot.hpp"
 
 namespace morvane::testing {
 
@@ -96,11 +96,7 @@ struct EconomyWorld : UserWorld {
   bool tapBackdrop() { return driver.tap(-W() / 2 + 3, H() / 2 - 3); }
 
   void shoot(const std::string& file) {
-    namespace fs = std::filesystem;
-    const fs::path screens = fs::path(MORVANE_BUILD_DIR) / "screens";
-    fs::create_directories(screens);
-    ASSERT_TRUE(renderer.render(eng::stage(), true));
-    ASSERT_TRUE(renderer.screenshot((screens / file).string()));
+    ASSERT_TRUE(writeScreenshot(renderer, file));
   }
 };
 

@@ -2,7 +2,6 @@
 // of them are written to screens/ in the build tree for people to look at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,11 +27,11 @@
 #include "src/_SESSION.hpp"
 #include "src/dialog/dialogs.hpp"
 #include "tests/src/ext/user_fixture.hpp"
+#include "tests/harness/screenshot.hpp"
 
 namespace morvane::testing {
 namespace {
 
-namespace fs = std::filesystem;
 
 struct PurchaseDialogs : UserWorld {
   eng::Renderer renderer;
@@ -70,10 +69,7 @@ struct PurchaseDialogs : UserWorld {
     return storyboard().getScene(name) == nullptr;
   }
   void shoot(const std::string& file) {
-    const fs::path screens = fs::path(MORVANE_BUILD_DIR) / "screens";
-    fs::create_directories(screens);
-    ASSERT_TRUE(renderer.render(eng::stage(), true));
-    ASSERT_TRUE(renderer.screenshot((screens / file).string()));
+    ASSERT_TRUE(writeScreenshot(renderer, file));
   }
 };
 

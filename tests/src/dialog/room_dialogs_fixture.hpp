@@ -23,7 +23,6 @@
 #include "tests/harness/match_standins.hpp"
 #include "tests/src/dialog/dialog_fixture.hpp"
 #include "tests/src/ext/invite_fixture.hpp"
-#include "tests/src/ui/standin_modules.hpp"
 
 namespace morvane::testing {
 
@@ -53,7 +52,6 @@ struct RoomDialogWorld : DialogWorld {
     engine = installMatchEngine(*ds, game, series);
     config = &loadLiveConfig();
     registerCommonWidgets();
-    registerRecordingWallet();
     dialog::registerRoomDialogs();
     registerStandInOverlay("dialog.match");
     for (const char* s : {"click", "start", "rival_wrong"}) dialog::declareSound(s);
