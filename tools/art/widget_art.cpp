@@ -259,10 +259,11 @@ void streakBanner(Pen& p, const Resource& r, const C& c) {
 }
 
 // The score gauge's frame, added at low alpha over the track: a capsule outline round the track's
-// place, a faint fill inside, clear outside.
+// place, a faint fill inside, clear outside. It hugs the track, which takes the middle 83 % of the
+// frame's height, so that the score above it stays clear of the outline.
 void gaugeFrame(Pen& p, const Resource& r) {
-  const double w = r.w, h = r.h, line = w * 0.08;
-  p.rrect(line, line, w - 2 * line, h - 2 * line, (w - 2 * line) / 2);
+  const double w = r.w, h = r.h, line = w * 0.08, top = h * 0.055;
+  p.rrect(line, top, w - 2 * line, h - 2 * top, (w - 2 * line) / 2);
   p.set(kWhite, 0.12);
   cairo_fill_preserve(p.cr);
   cairo_set_line_width(p.cr, line);
