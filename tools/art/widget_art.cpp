@@ -1,5 +1,7 @@
 #include "tools/art/widget_art.hpp"
 
+#include <array>
+#include <initializer_list>
 #include <string>
 
 #include "tools/art/glyph.hpp"
@@ -10,6 +12,14 @@ namespace {
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A linear source from (0, 0) to (x1, y1) in one colour, its alpha given at each stop (offset, alpha).
+void fade(Pen& p, double x1, double y1, const C& c, std::initializer_list<std::array<double, 2>> stops) {
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, x1, y1);
+  for (const auto& [at, alpha] : stops) cairo_pattern_add_color_stop_rgba(g, at, c.r, c.g, c.b, alpha);
+  cairo_set_source(p.cr, g);
+  cairo_pattern_destroy(g);
 }
 
 // A ring sector between radii r0 and r1, from angle a0 to a1 (radians, clockwise from +x).
@@ -45,13 +55,7 @@ void rainStreak(Pen& p, const Resource& r) {
   cairo_arc(p.cr, w - 4, y, head, -kPi / 2, kPi / 2);
   cairo_line_to(p.cr, 2, y + head * 0.3);
   cairo_close_path(p.cr);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
-  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0);
-  cairo_pattern_add_color_stop_rgba(g, 0.3, 1, 1, 1, 0.35);
-  cairo_pattern_add_color_stop_rgba(g, 0.75, 1, 1, 1, 0.8);
-  cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0.95);
-  cairo_set_source(p.cr, g);
-  cairo_pattern_destroy(g);
+  fade(p, w, 0, kWhite, {{0, 0}, {0.3, 0.35}, {0.75, 0.8}, {1, 0.95}});
   cairo_fill(p.cr);
 }
 
@@ -207,13 +211,7 @@ void cardBack(Pen& p, double w, double h, const C& c) {
 
 void cardGloss(Pen& p, double w, double h) {
   cardOutline(p, w, h, 1);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h * 0.6);
-  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.75);
-  cairo_pattern_add_color_stop_rgba(g, 0.45, 1, 1, 1, 0.25);
-  cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 1, 1, 0);
-  cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-  cairo_set_source(p.cr, g);
-  cairo_pattern_destroy(g);
+  fade(p, w, h * 0.6, kWhite, {{0, 0.75}, {0.45, 0.25}, {0.5, 0}, {1, 0}});
   cairo_fill(p.cr);
 }
 
@@ -240,22 +238,13 @@ void card(Pen& p, const Resource& r) {
 // and fading out towards the middle of the screen, with gold lines along its top and bottom.
 void streakBanner(Pen& p, const Resource& r, const C& c) {
   const double w = r.w, h = r.h, line = h * 0.04;
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
-  cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.92);
-  cairo_pattern_add_color_stop_rgba(g, 0.6, c.r, c.g, c.b, 0.7);
-  cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
   cairo_rectangle(p.cr, 0, line * 2, w, h - line * 4);
-  cairo_set_source(p.cr, g);
+  fade(p, w, 0, c, {{0, 0.92}, {0.6, 0.7}, {1, 0}});
   cairo_fill(p.cr);
-  cairo_pattern_destroy(g);
-  g = cairo_pattern_create_linear(0, 0, w, 0);
-  cairo_pattern_add_color_stop_rgba(g, 0, kGold.r, kGold.g, kGold.b, 1);
-  cairo_pattern_add_color_stop_rgba(g, 1, kGold.r, kGold.g, kGold.b, 0);
   cairo_rectangle(p.cr, 0, line * 0.5, w, line);
   cairo_rectangle(p.cr, 0, h - line * 1.5, w, line);
-  cairo_set_source(p.cr, g);
+  fade(p, w, 0, kGold, {{0, 1}, {1, 0}});
   cairo_fill(p.cr);
-  cairo_pattern_destroy(g);
 }
 
 // The score gauge's frame, added at low alpha over the track: a capsule outline round the track's
