@@ -26,7 +26,7 @@ add_library(morvane_art_lib STATIC ${CMAKE_SOURCE_DIR}/tools/art/resource_list.c
             ${CMAKE_SOURCE_DIR}/tools/art/draw.cpp ${CMAKE_SOURCE_DIR}/tools/art/sound.cpp
             ${CMAKE_SOURCE_DIR}/tools/art/picture_table.cpp ${CMAKE_SOURCE_DIR}/tools/art/glyph.cpp
             ${CMAKE_SOURCE_DIR}/tools/art/compose.cpp ${CMAKE_SOURCE_DIR}/tools/art/landmark.cpp
-            ${CMAKE_SOURCE_DIR}/tools/art/plain.cpp)
+            ${CMAKE_SOURCE_DIR}/tools/art/plain.cpp ${CMAKE_SOURCE_DIR}/tools/art/widget_art.cpp)
 target_include_directories(morvane_art_lib PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(morvane_art_lib PUBLIC morvane_lib)
 add_executable(morvane_art ${CMAKE_SOURCE_DIR}/tools/art/main.cpp)

@@ -11,6 +11,7 @@
 #include "tools/art/compose.hpp"
 #include "tools/art/pen.hpp"
 #include "tools/art/plain.hpp"
+#include "tools/art/widget_art.hpp"
 
 namespace art {
 
@@ -616,7 +617,6 @@ void face(Pen& p, const Resource& r) {
 }
 
 void card(Pen& p, const Resource& r, std::uint32_t h) {
-  if (r.path.rfind("img/card/", 0) == 0) return texture(p, r, h);
   frame(p, r, h, false);
   Resource inner{r.path, "icon", int(r.w * 0.7), int(r.w * 0.7)};
   cairo_save(p.cr);
@@ -667,6 +667,10 @@ eng::Surface drawResource(const Resource& r, const PictureTable& table) {
   eng::Surface s = eng::makeSurface(r.w, r.h);
   eng::Cairo cr(cairo_create(s.get()));
   Pen p{cr.get()};
+  if (widgetPicture(p, r)) {
+    cairo_surface_flush(s.get());
+    return s;
+  }
   if (const Picture* pic = table.find(PictureTable::rowOf(r.path)); pic && tablePicture(p, r, *pic)) {
     cairo_surface_flush(s.get());
     return s;

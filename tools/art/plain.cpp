@@ -87,7 +87,8 @@ void mask(Pen& p, const Resource& r) {
   cairo_set_source_rgb(p.cr, 0, 0, 0);
   cairo_paint(p.cr);
   const std::string n = stem(r.path);
-  if (n.find("circle") != std::string::npos) {
+  // The marker's mask cuts round portraits.
+  if (n.find("circle") != std::string::npos || r.path == "img/ui/marker/mask.png") {
     p.circle(w / 2, ht / 2, std::min(w, ht) / 2 - m);
     p.set(kWhite);
   } else if (n.find("scanline") != std::string::npos) {
@@ -99,7 +100,7 @@ void mask(Pen& p, const Resource& r) {
     cairo_pattern_destroy(g);
     cairo_rectangle(p.cr, m, ht / 3, w - 2 * m, ht / 3);
   } else {
-    p.rrect(m, m, w - 2 * m, ht - 2 * m, n == "mask" ? std::min(w, ht) * 0.2 : 0);
+    p.rrect(m, m, w - 2 * m, ht - 2 * m, 0);
     p.set(kWhite);
   }
   cairo_fill(p.cr);

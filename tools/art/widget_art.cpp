@@ -1,0 +1,281 @@
+#include "tools/art/widget_art.hpp"
+
+#include <array>
+#include <initializer_list>
+#include <string>
+
+#include "tools/art/glyph.hpp"
+
+namespace art {
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A linear source from (0, 0) to (x1, y1) in one colour, its alpha given at each stop (offset, alpha).
+void fade(Pen& p, double x1, double y1, const C& c, std::initializer_list<std::array<double, 2>> stops) {
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, x1, y1);
+  for (const auto& [at, alpha] : stops) cairo_pattern_add_color_stop_rgba(g, at, c.r, c.g, c.b, alpha);
+  cairo_set_source(p.cr, g);
+  cairo_pattern_destroy(g);
+}
+
+// A ring sector between radii r0 and r1, from angle a0 to a1 (radians, clockwise from +x).
+void sector(Pen& p, double cx, double cy, double r0, double r1, double a0, double a1) {
+  cairo_new_sub_path(p.cr);
+  cairo_arc(p.cr, cx, cy, r1, a0, a1);
+  cairo_arc_negative(p.cr, cx, cy, r0, a1, a0);
+  cairo_close_path(p.cr);
+}
+
+// One of the clock's twenty segments: the clock draws it at the centre, turned 18° × i, tinted per
+// ring (the lit rings additive), so it is white and fills the 18° just before twelve o'clock,
+// leaving the middle clear for the seconds. Segment 1 then sits just after twelve and the ring runs
+// down clockwise.
+void clockSegment(Pen& p, const Resource& r) {
+  const double c = r.w / 2.0, r1 = c - 3, r0 = r1 - 12, gap = 1.4 * kPi / 180;
+  sector(p, c, c, r0, r1, -kPi * 0.6 + gap, -kPi / 2 - gap);
+  cairo_pattern_t* g = cairo_pattern_create_radial(c, c, r0, c, c, r1);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.72, 0.72, 0.72);
+  cairo_pattern_add_color_stop_rgb(g, 0.6, 1, 1, 1);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.9, 0.9, 0.9);
+  cairo_set_source(p.cr, g);
+  cairo_pattern_destroy(g);
+  cairo_fill(p.cr);
+}
+
+// A rain streak along x, the way the particles turn it along their motion: a faint tail at the left,
+// the drop's head at the right; thin in a transparent band.
+void rainStreak(Pen& p, const Resource& r) {
+  const double w = r.w, y = r.h / 2.0, head = r.h * 0.22;
+  cairo_move_to(p.cr, 2, y - head * 0.3);
+  cairo_line_to(p.cr, w - 4, y - head);
+  cairo_arc(p.cr, w - 4, y, head, -kPi / 2, kPi / 2);
+  cairo_line_to(p.cr, 2, y + head * 0.3);
+  cairo_close_path(p.cr);
+  fade(p, w, 0, kWhite, {{0, 0}, {0.3, 0.35}, {0.75, 0.8}, {1, 0.95}});
+  cairo_fill(p.cr);
+}
+
+// A snow flake for a particle drawn some four times its picture's size and added to the screen:
+// a small six-armed flake with a soft halo, the rest of the picture clear.
+void snowFlake(Pen& p, const Resource& r) {
+  const double c = r.w / 2.0, arm = r.w * 0.045;
+  p.radial(c, c, arm * 1.8, kWhite, 0.3, 0);
+  p.circle(c, c, arm * 1.8);
+  cairo_fill(p.cr);
+  cairo_save(p.cr);
+  cairo_translate(p.cr, c, c);
+  cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(p.cr, arm * 0.26);
+  for (int i = 0; i < 6; ++i) {
+    cairo_move_to(p.cr, 0, 0);
+    cairo_line_to(p.cr, arm, 0);
+    for (int s : {-1, 1}) {  // the twigs
+      cairo_move_to(p.cr, arm * 0.55, 0);
+      cairo_line_to(p.cr, arm * 0.85, s * arm * 0.28);
+    }
+    cairo_rotate(p.cr, kPi / 3);
+  }
+  p.set(kWhite, 0.9);
+  cairo_stroke(p.cr);
+  cairo_restore(p.cr);
+  p.radial(c, c, arm * 0.45, kWhite, 1, 0.6);
+  p.circle(c, c, arm * 0.45);
+  cairo_fill(p.cr);
+}
+
+// A bracket over (`upper`) or under the prize: a thin gold line whose ends turn towards the prize,
+// with a small diamond at its middle.
+void prizeBracket(Pen& p, const Resource& r, bool upper) {
+  const double w = r.w, h = r.h;
+  if (!upper) {  // the lower one is the upper one mirrored
+    cairo_translate(p.cr, 0, h);
+    cairo_scale(p.cr, 1, -1);
+  }
+  const double y = h * 0.3, end = h - 3, m = 4;
+  cairo_move_to(p.cr, m, end);
+  cairo_curve_to(p.cr, m, y + 2, m + 4, y, m + 14, y);
+  cairo_line_to(p.cr, w - m - 14, y);
+  cairo_curve_to(p.cr, w - m - 4, y, w - m, y + 2, w - m, end);
+  cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(p.cr, 5);
+  p.set(kGoldDark);
+  cairo_stroke_preserve(p.cr);
+  cairo_set_line_width(p.cr, 2.5);
+  p.set(shade(kGold, 1.2));
+  cairo_stroke(p.cr);
+  const double d = h * 0.26;
+  p.poly({{w / 2, y - d}, {w / 2 + d * 1.4, y}, {w / 2, y + d}, {w / 2 - d * 1.4, y}});
+  p.fillStroke(kGold, 1.5, kGoldDark);
+}
+
+// The round portrait's frame: a gold ring with a light inner edge, clear inside and out.
+void portraitRing(Pen& p, const Resource& r) {
+  const double c = r.w / 2.0, t = r.w * 0.05, ro = c - 2;
+  p.circle(c, c, ro);
+  p.circle(c, c, ro - t);
+  cairo_set_fill_rule(p.cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, r.h);
+  cairo_pattern_add_color_stop_rgb(g, 0, 1, 0.9, 0.5);
+  cairo_pattern_add_color_stop_rgb(g, 1, kGoldDark.r, kGoldDark.g, kGoldDark.b);
+  cairo_set_source(p.cr, g);
+  cairo_pattern_destroy(g);
+  cairo_fill(p.cr);
+  cairo_set_fill_rule(p.cr, CAIRO_FILL_RULE_WINDING);
+  cairo_set_line_width(p.cr, 2);
+  p.circle(c, c, ro - 1);
+  p.set(kInk, 0.8);
+  cairo_stroke(p.cr);
+  p.circle(c, c, ro - t + 1);
+  p.set(kWhite, 0.7);
+  cairo_stroke(p.cr);
+}
+
+// ---- the flip card: a front face the content's picture stands on, a frame laid over it (clear
+// inside), a back face, and the gloss and shadow the card lays over and under them ----
+
+C cardColour(const std::string& name) {
+  if (endsWith(name, "_red")) return {0.84, 0.25, 0.3, 1};
+  if (endsWith(name, "_gold")) return {0.93, 0.66, 0.16, 1};
+  return {0.22, 0.48, 0.88, 1};
+}
+
+void cardOutline(Pen& p, double w, double h, double inset) {
+  p.rrect(inset, inset, w - 2 * inset, h - 2 * inset, w * 0.1 - inset / 2);
+}
+
+// The border every face shares: a band of the colour with a dark outer edge and a thin gold line
+// inside it, small diamonds in the corners.
+void cardBorder(Pen& p, double w, double h, const C& c) {
+  const double band = w * 0.07;
+  cardOutline(p, w, h, 1);
+  cardOutline(p, w, h, 1 + band);
+  cairo_set_fill_rule(p.cr, CAIRO_FILL_RULE_EVEN_ODD);
+  p.vgradient(0, h, shade(c, 1.25), shade(c, 0.7));
+  cairo_fill(p.cr);
+  cairo_set_fill_rule(p.cr, CAIRO_FILL_RULE_WINDING);
+  cardOutline(p, w, h, 1.5);
+  cairo_set_line_width(p.cr, 2);
+  p.set(shade(c, 0.45));
+  cairo_stroke(p.cr);
+  cardOutline(p, w, h, 1 + band + 2);
+  cairo_set_line_width(p.cr, 1.5);
+  p.set(kGold);
+  cairo_stroke(p.cr);
+  const double d = band * 0.45, k = 1 + band / 2;
+  for (double x : {k + band * 0.6, w - k - band * 0.6})
+    for (double y : {k + band * 0.6, h - k - band * 0.6}) {
+      p.poly({{x, y - d}, {x + d, y}, {x, y + d}, {x - d, y}});
+      p.set(kGold);
+      cairo_fill(p.cr);
+    }
+}
+
+void cardFront(Pen& p, double w, double h, const C& c) {
+  cardOutline(p, w, h, 1);
+  p.vgradient(0, h, shade(c, 1.85), shade(c, 1.55));
+  cairo_fill(p.cr);
+  p.radial(w / 2, h * 0.45, w * 0.6, kWhite, 0.7, 0);  // light behind the content's picture
+  cardOutline(p, w, h, 1);
+  cairo_fill(p.cr);
+}
+
+void cardBack(Pen& p, double w, double h, const C& c) {
+  cardOutline(p, w, h, 1);
+  p.vgradient(0, h, shade(c, 1.1), shade(c, 0.65));
+  cairo_fill_preserve(p.cr);
+  cairo_save(p.cr);
+  cairo_clip(p.cr);
+  const double s = w / 6;  // a lattice of diamonds
+  for (double x = -h; x < w + h; x += s) {
+    cairo_move_to(p.cr, x, 0);
+    cairo_line_to(p.cr, x + h, h);
+    cairo_move_to(p.cr, x, 0);
+    cairo_line_to(p.cr, x - h, h);
+  }
+  cairo_set_line_width(p.cr, 1.5);
+  p.set(kWhite, 0.16);
+  cairo_stroke(p.cr);
+  cairo_restore(p.cr);
+  cardBorder(p, w, h, c);
+  const double R = w * 0.28;  // the emblem: a question mark in a gold ring
+  p.circle(w / 2, h / 2, R);
+  p.fillStroke(shade(c, 0.8), 4, kGold);
+  drawText(p.cr, "?", w / 2, h / 2, R * 1.15);
+  p.set(kWhite);
+  cairo_fill(p.cr);
+}
+
+void cardGloss(Pen& p, double w, double h) {
+  cardOutline(p, w, h, 1);
+  fade(p, w, h * 0.6, kWhite, {{0, 0.75}, {0.45, 0.25}, {0.5, 0}, {1, 0}});
+  cairo_fill(p.cr);
+}
+
+void cardShadow(Pen& p, double w, double h) {
+  for (int i = 0; i < 8; ++i) {  // a soft edge: rounded rectangles of growing inset, each darker
+    cardOutline(p, w, h, i * w * 0.012);
+    p.set({0, 0, 0, 1}, 0.12);
+    cairo_fill(p.cr);
+  }
+}
+
+void card(Pen& p, const Resource& r) {
+  const std::string name = stem(r.path);
+  const double w = r.w, h = r.h;
+  const C c = cardColour(name);
+  if (name.starts_with("front_")) cardFront(p, w, h, c);
+  else if (name.starts_with("frame_")) cardBorder(p, w, h, c);
+  else if (name.starts_with("back_")) cardBack(p, w, h, c);
+  else if (name == "reflect") cardGloss(p, w, h);
+  else cardShadow(p, w, h);
+}
+
+// A streak banner's background, stretched from the screen's edge: a warm band, opaque at the edge
+// and fading out towards the middle of the screen, with gold lines along its top and bottom.
+void streakBanner(Pen& p, const Resource& r, const C& c) {
+  const double w = r.w, h = r.h, line = h * 0.04;
+  cairo_rectangle(p.cr, 0, line * 2, w, h - line * 4);
+  fade(p, w, 0, c, {{0, 0.92}, {0.6, 0.7}, {1, 0}});
+  cairo_fill(p.cr);
+  cairo_rectangle(p.cr, 0, line * 0.5, w, line);
+  cairo_rectangle(p.cr, 0, h - line * 1.5, w, line);
+  fade(p, w, 0, kGold, {{0, 1}, {1, 0}});
+  cairo_fill(p.cr);
+}
+
+// The score gauge's frame, added at low alpha over the track: a capsule outline round the track's
+// place, a faint fill inside, clear outside. It hugs the track, which takes the middle 83 % of the
+// frame's height, so that the score above it stays clear of the outline.
+void gaugeFrame(Pen& p, const Resource& r) {
+  const double w = r.w, h = r.h, line = w * 0.08, top = h * 0.055;
+  p.rrect(line, top, w - 2 * line, h - 2 * top, (w - 2 * line) / 2);
+  p.set(kWhite, 0.12);
+  cairo_fill_preserve(p.cr);
+  cairo_set_line_width(p.cr, line);
+  p.set(kWhite);
+  cairo_stroke(p.cr);
+}
+
+}  // namespace
+
+bool widgetPicture(Pen& p, const Resource& r) {
+  const std::string& path = r.path;
+  if (path == "img/ui/room/clock.png") clockSegment(p, r);
+  else if (path == "img/particle/rain.png") rainStreak(p, r);
+  else if (path == "img/particle/stars3.png") snowFlake(p, r);
+  else if (path == "img/ui/live/upper_bound.png" || path == "img/ui/live/lower_bound.png")
+    prizeBracket(p, r, path == "img/ui/live/upper_bound.png");
+  else if (path == "img/ui/pic_round.png") portraitRing(p, r);
+  else if (path.starts_with("img/card/")) card(p, r);
+  else if (path == "img/ui/combo/bg_combo.png") streakBanner(p, r, {0.62, 0.16, 0.1, 1});
+  else if (path == "img/ui/combo/bg_combo_live.png") streakBanner(p, r, {0.45, 0.2, 0.08, 1});
+  else if (path == "img/ui/scoreBarBorder.png") gaugeFrame(p, r);
+  else return false;
+  return true;
+}
+
+}  // namespace art
