@@ -25,6 +25,7 @@
 #include "src/dialog/room_dialogs.hpp"
 #include "src/dialog/systemDialogs.hpp"
 #include "src/ext/ads/_ADS.hpp"
+#include "src/home.hpp"
 #include "src/intro.hpp"
 #include "src/loading.hpp"
 #include "src/login.hpp"
@@ -139,6 +140,7 @@ void registerStartUpModules() {
   registerAdsModules();
   dialog::registerSystemDialogs();
   registerRoomAnswerModules();
+  registerHomeScenes();
 }
 
 void runMain(const MainOptions& options) {
