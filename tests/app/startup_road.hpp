@@ -46,7 +46,8 @@ struct RoadRun : StartUpRun {
 
   void start(std::function<void(AppConfig&)> configure = {}) {
     StartUpRun::start([this, configure](AppConfig& app) {
-      for (const std::string path : recorded) recordScene(path);
+      const std::vector<std::string> paths = recorded;
+      for (const std::string& path : paths) recordScene(path);
       if (configure) configure(app);
     });
   }

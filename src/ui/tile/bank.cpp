@@ -67,7 +67,7 @@ class BankTile : public Base, public BankTileParts {
                                 .set = {.anchor = eng::Point{0, 0.5}, .x = 7, .y = 28 + d, .id = "labelAmount", .parent = this}});
     progress = PROGRESS({.width = 40, .height = 6, .bg = ColorValue{0, 0, 0, 0.6}, .color = ColorValue{1, 1, 1},
                          .border = BorderOption{.width = 1, .color = ColorValue{1, 1, 1}}, .padding = 3,
-                         .set = {.anchor = eng::Point{0, 0.5}, .x = 5, .y = 42 + d, .id = "progress", .parent = this}});
+                         .set = {.x = 5 + 23, .y = 42 + d, .id = "progress", .parent = this}});  // centred: 40 + 2 x 3 wide
     labelTime = BITMAP_LABEL({.text = "00:00:00", .font = "number", .fontSize = 16, .align = "left", .spacing = 0.5,
                               .set = {.anchor = eng::Point{0, 0.5}, .x = 5, .y = 56 + d, .id = "labelTime", .parent = this}});
     imgCheat = IMG(ImgOptions{.image = {.path = "img/icon/cheat.png"},

@@ -155,7 +155,7 @@ TEST_F(BankTileTest, TheGiftTapOpensTheOfferAndTheNextSecondCollects) {
   EXPECT_TRUE(bank->giftBobbing);
   EXPECT_EQ(tap(), 0) << "the gift first";
   w.sb.settle();
-  EXPECT_EQ(opened, std::vector<std::string>{"dialog.ads.watchAds"}) << ::testing::PrintToString(w.sb.board.displayOrder);
+  EXPECT_EQ(w.sb.board.displayOrder, (std::vector<std::string>{"src.home", "src.dialog.ads.watchAds"}));
   EXPECT_FALSE(bank->imgGift->isVisible());
   closeOverlays();
   later(1);
