@@ -117,7 +117,8 @@ class HomeTile : public Base, public HomeTileRefresh {
     boostRows.clear();
     const bool wide = IS_WIDE_SCREEN();
     const double rowH = wide ? 23 : 28;
-    const double inner = this->height() > 0 ? this->height() - 4 : 0;
+    if (!this->laidOut_) return;  // placed once the grid sizes the tile
+    const double inner = this->laidOut_->height - 4;  // the picture's box ends 4 above the tile's edge
     double cy = inner - 4 - rowH / 2;
     for (const BoostRow& b : activeBoosts()) {
       auto group = std::make_shared<eng::Group>();

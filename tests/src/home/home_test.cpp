@@ -184,6 +184,9 @@ TEST_F(HomeSceneTest, BoostRowsReadTheirPlusAndCount) {
   EXPECT_EQ(std::dynamic_pointer_cast<Label>(field(*std::static_pointer_cast<eng::Group>(rows[0]), "label"))->text(),
             "分數+20%:  3次");
   EXPECT_DOUBLE_EQ(rows[0]->y() - rows[1]->y(), 30);
+  const double tileH = home()->layout->tile.at("ui.tile.stageList").rect.h;
+  EXPECT_DOUBLE_EQ(rows[0]->y(), tileH - 4 - 4 - 14) << "4 plus half a row above the inner bottom edge";
+  EXPECT_DOUBLE_EQ(rows[0]->x(), 6);
 }
 
 TEST_F(HomeSceneTest, EntryShowsTheBarAndTheChallengeTileGoesToTheStageList) {
