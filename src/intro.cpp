@@ -278,11 +278,7 @@ void IntroScene::gotoNextScene() {
 }
 
 bool IntroScene::onBack() {
-  storyboard().showOverlay("dialog.confirm",
-                           {.options = dialog::ConfirmOptions{.title = _("離開遊戲?"),
-                                                              .desc = _("請記得回來蒐集金幣"),
-                                                              .onYes = [](Scene&) { eng::engine().requestExit(); },
-                                                              .isAutoCancel = true}});
+  askExitGame();
   return true;
 }
 

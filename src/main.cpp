@@ -27,6 +27,7 @@
 #include "src/dialog/systemDialogs.hpp"
 #include "src/dialog/store.hpp"
 #include "src/ext/ads/_ADS.hpp"
+#include "src/home.hpp"
 #include "src/intro.hpp"
 #include "src/loading.hpp"
 #include "src/login.hpp"
@@ -143,6 +144,7 @@ void registerStartUpModules() {
   registerAdsModules();
   dialog::registerSystemDialogs();
   registerRoomAnswerModules();
+  registerHomeScenes();
 }
 
 void runMain(const MainOptions& options) {

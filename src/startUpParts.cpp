@@ -1,5 +1,6 @@
 #include "src/startUpParts.hpp"
 
+#include "engine/core/engine.hpp"
 #include "lib/_APP.hpp"
 #include "lib/cowork.hpp"
 #include "lib/i18n.hpp"
@@ -39,6 +40,14 @@ std::shared_ptr<Spinner> addSpinner(Scene& scene, double y) {
 
 void hideStatusBarNow() {
   if (auto bar = findStatusBar()) bar->hide(true);
+}
+
+void askExitGame() {
+  storyboard().showOverlay("dialog.confirm",
+                           {.options = dialog::ConfirmOptions{.title = _("離開遊戲?"),
+                                                              .desc = _("請記得回來蒐集金幣"),
+                                                              .onYes = [](Scene&) { eng::engine().requestExit(); },
+                                                              .isAutoCancel = true}});
 }
 
 bool gotoBuiltScene(const std::string& name, GotoOptions options, SceneParams params) {

@@ -55,6 +55,8 @@ eng::DisplayPtr addVersionLabel(Scene& scene);
 std::shared_ptr<Spinner> addSpinner(Scene& scene, double y);
 // Hides the status bar at once, when there is one.
 void hideStatusBarNow();
+// The back key's question "離開遊戲?"; its yes button closes the app.
+void askExitGame();
 
 // Goes to the scene; while no module serves it yet (a screen not built), says so on the console and
 // stays. False then.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,13 +29,26 @@ struct RoadRun : StartUpRun {
   // The scenes entered, in order, each with the data it was given.
   std::vector<std::pair<std::string, Json>> entered;
 
+  // The paths of the recording scenes; the start registers them again over the game's own (the real
+  // home scenes), so the road's hand-over is what the tests read.
+  std::vector<std::string> recorded;
+
   // A scene of the test's own under `path` that records its entries.
   void recordScene(const std::string& path) {
+    if (std::find(recorded.begin(), recorded.end(), path) == recorded.end()) recorded.push_back(path);
     registerSceneModule(path, [this] {
       ScenePtr scene = storyboard().newScene();
       scene->isAutoRemove = true;
       scene->on("beforeEnter", [this](Scene& me, const SceneParams& p) { entered.emplace_back(me.id(), p.data); });
       return scene;
+    });
+  }
+
+  void start(std::function<void(AppConfig&)> configure = {}) {
+    StartUpRun::start([this, configure](AppConfig& app) {
+      const std::vector<std::string> paths = recorded;
+      for (const std::string& path : paths) recordScene(path);
+      if (configure) configure(app);
     });
   }
 

@@ -1,0 +1,64 @@
+#include "src/friendListRank.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib/_DS.hpp"
+#include "lib/i18n.hpp"
+#include "lib/vantleEx.hpp"
+#include "src/data/stage.hpp"
+
+namespace morvane {
+
+namespace {
+
+std::string fbidOf(const Json& row) {
+  const auto it = row.find("fbid");
+  if (it == row.end()) return "";
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return numberToText(it->get<double>());
+  return "";
+}
+
+std::vector<Json> sortedCopy(const Json& list, const FriendOrder& order) {
+  std::vector<Json> rows;
+  if (list.is_array())
+    for (const Json& row : list)
+      if (row.is_object()) rows.push_back(row);
+  std::stable_sort(rows.begin(), rows.end(), order);
+  return rows;
+}
+
+}  // namespace
+
+std::vector<Json> sortAndRank(const Json& current, const Json& snapshot, const FriendOrder& order,
+                              const std::string& ownFbid) {
+  std::vector<Json> rows = sortedCopy(current, order);
+  const std::vector<Json> before = sortedCopy(snapshot, order);
+  const auto count = static_cast<double>(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double place = static_cast<double>(i + 1);
+    const std::string fbid = fbidOf(rows[i]);
+    double trend = 0;
+    const auto was = std::find_if(before.begin(), before.end(), [&](const Json& r) { return fbidOf(r) == fbid; });
+    if (was != before.end())
+      trend = static_cast<double>(was - before.begin() + 1) - place;
+    else if (!fbid.empty() && fbid == ownFbid)
+      trend = count - place;
+    rows[i]["rank"] = place;
+    rows[i]["trend"] = trend;
+  }
+  return rows;
+}
+
+std::string friendStageName(const Json& stage) {
+  double n = stage.is_number() ? stage.get<double>() : 0;
+  if (!stage.is_number() || !std::isfinite(n) || std::floor(n) != n) return "";
+  if (n < 2) n = 2;
+  const Rows& rows = singleton<DS>("_DS").load("stage").data;
+  if (n > static_cast<double>(rows.size())) return "";
+  auto row = std::dynamic_pointer_cast<data::StageRecord>(rows[static_cast<std::size_t>(n) - 1]);
+  return row ? _(row->name) : "";
+}
+
+}  // namespace morvane
