@@ -34,6 +34,7 @@
 #include "src/ui/room/answerArea.hpp"
 #include "src/ui/room/bg.hpp"
 #include "src/ui/room/sides.hpp"
+#include "src/room/room.hpp"
 
 namespace morvane {
 
@@ -139,6 +140,7 @@ void registerStartUpModules() {
   registerAdsModules();
   dialog::registerSystemDialogs();
   registerRoomAnswerModules();
+  registerRoomScene();
 }
 
 void runMain(const MainOptions& options) {

@@ -170,8 +170,9 @@ void leaveMatchScene(match::MatchScreen& screen) {
   noteCall("sound", "music", Json::array({"main"}));
   storyboard().gotoScene(back);
   SYNC([] { NET().leaveGame(); }, "standin:leaveGame");
-  screen.stopThread();
+  // Cancel first: called from the thread itself, stopping it ends the caller.
   CMD().cancel("*");
+  screen.stopThread();
 }
 
 // ------------------------------------------------------------------ room
