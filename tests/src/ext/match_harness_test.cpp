@@ -194,7 +194,7 @@ TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
     CMD().add(Json{{"action", "chat"}, {"uid", "rival"}, {"msg", "哈哈"}});                   // chat off: dropped
     CMD().add(Json{{"action", "chat"}, {"uid", "rival"}, {"msg", "下一題"}, {"round", 2}});  // kept for round 2
     CMD().add(Json{{"action", "chat"}, {"uid", "someone"}, {"msg", "x"}});                   // ignored
-    CMD().add(Json{{"action", "hit"}, {"answer", 3}, {"round", 1}, {"time", 5}});            // kept until tick 5
+    CMD().add(Json{{"action", "hit"}, {"answer", 3}, {"round", 2}, {"time", 5}});            // kept until round 2, tick 5
   });
   cluster.advance(100);
   cluster.with(user, [&] {
@@ -213,6 +213,24 @@ TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
     const auto p2 = standInLog().of("room.p2.chatBubble", "show");
     ASSERT_EQ(p2.size(), 1u);
     EXPECT_EQ(p2[0]["args"][0], "下一題");
+    // Stamped with round 1 and a tick later than now: the hit is stale and dropped, the line shows.
+    GameRecord& g = GAME();
+    g.answerNow.reset();
+    g.timeNow = 3;
+    standInRoom()->buttons().unlock();
+    CMD().add(Json{{"action", "hit"}, {"answer", 2}, {"round", 1}, {"time", 8}});
+    CMD().add(Json{{"action", "chat"}, {"uid", "rival"}, {"msg", "剛才"}, {"round", 1}, {"time", 8}});
+  });
+  cluster.advance(100);
+  const double tickEight = cluster.nowMs();
+  cluster.with(user, [] { GAME().timeNow = 8; });
+  cluster.advance(100);
+  cluster.with(user, [&] {
+    EXPECT_FALSE(GAME().answerNow);
+    const auto p2 = standInLog().of("room.p2.chatBubble", "show");
+    ASSERT_EQ(p2.size(), 2u);
+    EXPECT_EQ(p2[1]["args"][0], "剛才");
+    EXPECT_LT(p2[1]["at"].get<double>(), tickEight);  // at once, not at tick 8
     storyboard().showOverlay("dialog.hint");
   });
   cluster.advance(50);
