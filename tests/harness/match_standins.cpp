@@ -942,6 +942,7 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text) {
   return false;
 }
 
+void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room) { screens().room = room; }
 std::shared_ptr<match::RoomScreen> standInRoom() { return screens().room.lock(); }
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog() { return screens().matchDialog.lock(); }
 std::shared_ptr<match::FinScreen> standInFin() { return screens().fin.lock(); }

@@ -34,7 +34,7 @@ struct DuelScript : DuelPlay {
 
   std::map<ClusterClient*, Belongings> start;  // each record's belongings before the pledge
 
-  DuelScript() {
+  explicit DuelScript(ClusterOptions options = {}) : DuelPlay(std::move(options)) {
     rounds = 5;
     realRecords = true;
   }
@@ -143,16 +143,18 @@ struct DuelScript : DuelPlay {
   }
 };
 
-// Runs a scenario twice on fresh clusters with the same seeds; both runs give the same logs.
+// Runs a scenario twice on fresh clusters with the same seeds; both runs give the same logs. A third
+// run on the real match scene gives them too, but for the frames, which its fades move.
 void twice(const std::function<void(DuelScript&)>& scenario) {
   std::vector<Json> first;
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
-    DuelScript s;
+    DuelScript s(ClusterOptions{.realRoom = run == 2});
     scenario(s);
     if (::testing::Test::HasFatalFailure()) return;
     if (run == 0) first = s.logs();
-    else EXPECT_TRUE(first == s.logs()) << "the two runs differ";
+    else if (run == 1) EXPECT_TRUE(first == s.logs()) << "the two runs differ";
+    else EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's run differs";
   }
 }
 

@@ -321,7 +321,7 @@ TEST_F(LiveRace, AHostGoneMidMatchCallsTheMatchOff) {
 struct LiveE2E : LiveTable {
   std::map<LiveMember*, Belongings> start;  // each record's belongings before the host's pledge
 
-  LiveE2E() : LiveTable(ClusterOptions{}) {
+  explicit LiveE2E(ClusterOptions options = {}) : LiveTable(std::move(options)) {
     config = {5, 5};
     realRecords = true;
   }
@@ -427,6 +427,7 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
 // The evening and its variants, each played by two fresh tables with the same seeds.
 TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
   struct Table : LiveE2E {
+    using LiveE2E::LiveE2E;
     void TestBody() override {}
   };
   const std::vector<std::pair<std::string, void (LiveE2E::*)()>> variants{
@@ -440,6 +441,12 @@ TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
       ASSERT_FALSE(HasFatalFailure());
     }
     EXPECT_EQ(runs[0], runs[1]);
+    // On the real match scene: the same logs but for the frames, which its fades move.
+    Table real(ClusterOptions{.realRoom = true});
+    const auto onReal = real.evening(variant ? std::function<void()>([&real, v = variant] { (real.*v)(); }) : nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(onReal.size(), runs[0].size());
+    for (std::size_t i = 0; i < onReal.size(); ++i) EXPECT_EQ(untimedLog(runs[0][i]), untimedLog(onReal[i])) << i;
   }
 }
 
