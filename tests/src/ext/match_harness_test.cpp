@@ -20,6 +20,7 @@
 #include "src/ext/match/match_screens.hpp"
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/harness/real_room.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -85,7 +86,16 @@ struct MatchHarness : ::testing::Test {
   }
 };
 
-TEST_F(MatchHarness, RoomOpensLockedThenStartsRoundOne) {
+// The contract tests of the room, run against the stand-in (false) and the real match scene (true).
+struct MatchHarnessRoom : MatchHarness, ::testing::WithParamInterface<bool> {
+  MatchHarnessRoom() {
+    if (GetParam()) cluster.with(user, [] { useRealRoom(); });
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Rooms, MatchHarnessRoom, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Real" : "StandIn"; });
+
+TEST_P(MatchHarnessRoom, RoomOpensLockedThenStartsRoundOne) {
   stageMatch();
   enterRoom();
   ASSERT_TRUE(cluster.stepUntil([&] { return !probe(cluster, user, "round_start").empty(); }, 4000, 1.0));
@@ -110,7 +120,7 @@ TEST_F(MatchHarness, RoomOpensLockedThenStartsRoundOne) {
   cluster.with(user, [] { EXPECT_FALSE(uiCore().locker.isScreenLocked()); });
 }
 
-TEST_F(MatchHarness, TapAnswersOnceWithinTheClock) {
+TEST_P(MatchHarnessRoom, TapAnswersOnceWithinTheClock) {
   stageMatch();
   enterRoom();
   waitRoundStart();
@@ -119,7 +129,10 @@ TEST_F(MatchHarness, TapAnswersOnceWithinTheClock) {
     g.roundNow = 1;
     g.timeNow = 3;
     standInRoom()->buttons().setAnswer(Json::array({"台北", "台中", "台南", "高雄"}), false);
+    standInRoom()->buttons().show();  // as a round shows and unlocks them
+    standInRoom()->buttons().unlock();
   });
+  cluster.advance(600);
   cluster.with(user, [&] {
     EXPECT_EQ(user.driver->find("room.buttons.btn2.label")->id(), "label");
   });
@@ -175,7 +188,7 @@ TEST_F(MatchHarness, TapAnswersOnceWithinTheClock) {
   EXPECT_EQ(probe(cluster, user, "answer").back()["args"][0].value("sp", 0), 1);
 }
 
-TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
+TEST_P(MatchHarnessRoom, RoomChatHitAndKickCommands) {
   stageMatch();
   enterRoom();
   waitRoundStart();
@@ -330,7 +343,7 @@ TEST_F(MatchHarness, MatchDialogPassesFiveCommandsAndDropsOthers) {
   cluster.with(user, [] { EXPECT_FALSE(standInMatchDialog()->threadRunning()); });
 }
 
-TEST_F(MatchHarness, FirstRoundAnswerQueuedInLobbyReachesRoom) {
+TEST_P(MatchHarnessRoom, FirstRoundAnswerQueuedInLobbyReachesRoom) {
   stageMatch();
   cluster.with(user, [] {
     GAME().mode = "live";
