@@ -35,6 +35,7 @@
 #include "src/ui/room/bg.hpp"
 #include "src/ui/room/sides.hpp"
 #include "src/room/room.hpp"
+#include "src/dialog/sp.hpp"
 
 namespace morvane {
 
@@ -141,6 +142,7 @@ void registerStartUpModules() {
   dialog::registerSystemDialogs();
   registerRoomAnswerModules();
   registerRoomScene();
+  dialog::registerSuperpowerDialogs();
 }
 
 void runMain(const MainOptions& options) {

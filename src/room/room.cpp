@@ -25,6 +25,7 @@
 #include "src/ui/room/clock.hpp"
 #include "src/ui/room/combo_live.hpp"
 #include "src/ui/room/combo_pve.hpp"
+#include "src/ui/room/fever.hpp"
 #include "src/ui/room/labelQuestion.hpp"
 #include "src/ui/room/labelRound.hpp"
 #include "src/ui/room/picture.hpp"
@@ -150,8 +151,7 @@ void MatchRoom::build() {
   wrongFlash = widget<WrongFlash>(r, "ui.room.userWrong", "userWrong");
   lines = widget<SpeedLines>(r, "ui.room.speedLine", "speedLine");
   // The border a superpower lights on its arrival at a portrait.
-  fever = makeFeverBorder(r);
-  fever->setVisible(false);
+  fever = widget<FeverBorder>(r, "ui.room.fever", "fever");
 }
 
 void MatchRoom::enter() {
@@ -220,7 +220,7 @@ void MatchRoom::cleanup() {
   stopThread();
   if (lines) lines->hide(true);
   if (roundClock) roundClock->stop();
-  if (fever) fever->setVisible(false);
+  if (fever) fever->hide();
 }
 
 void MatchRoom::leaveGame() {

@@ -24,6 +24,7 @@ class RoomPortrait;
 class ScoreGauge;
 class WrongFlash;
 class SpeedLines;
+class FeverBorder;
 
 class MatchRoom : public Scene, public match::RoomScreen {
  public:
@@ -58,7 +59,8 @@ class MatchRoom : public Scene, public match::RoomScreen {
   // Keeps the textures in the cache until the scene is destroyed.
   void preload(const std::vector<std::string>& paths);
 
-  std::shared_ptr<eng::Group> root, fever;
+  std::shared_ptr<eng::Group> root;
+  std::shared_ptr<FeverBorder> fever;  // the superpower's border, hidden until a rune arrives
   std::shared_ptr<RoomBackground> bgWidget;
   std::shared_ptr<ScoreGauge> bar1, bar2;
   std::shared_ptr<QuestionLabel> question;

@@ -52,11 +52,4 @@ void addRoomEmitter(eng::Group& parent, const match::RoomScreen::EmitterSpec& sp
                          .set = {.id = spec.name, .parent = &parent}});
 }
 
-std::shared_ptr<eng::Group> makeFeverBorder(eng::Group& parent) {
-  auto border = std::make_shared<eng::Group>();
-  border->setId("fever");
-  parent.insert(border);
-  return border;
-}
-
 }  // namespace morvane

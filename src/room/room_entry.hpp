@@ -1,5 +1,5 @@
 // The match scene's entry helpers: the canned stage match of test builds, the music check, peer
-// texts, the seat record a portrait takes, the scene's particle emitters and the fever border.
+// texts, the seat record a portrait takes, and the scene's particle emitters.
 #pragma once
 
 #include <memory>
@@ -21,8 +21,5 @@ Json seatJson(const PlayerRecord& seat);
 
 // A named emitter in the scene, neither looping nor started (the widgets find it by name).
 void addRoomEmitter(eng::Group& parent, const match::RoomScreen::EmitterSpec& spec);
-
-// The fever border `fever`, hidden.
-std::shared_ptr<eng::Group> makeFeverBorder(eng::Group& parent);
 
 }  // namespace morvane

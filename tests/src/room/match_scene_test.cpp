@@ -10,16 +10,20 @@
 #include "lib/_CMD.hpp"
 #include "lib/_NET.hpp"
 #include "lib/cowork.hpp"
+#include "lib/uiEx.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/dialog/message.hpp"
+#include "src/dialog/sp.hpp"
 #include "src/room/room.hpp"
 #include "src/room/room_entry.hpp"
 #include "src/ui/room/bg.hpp"
 #include "src/ui/room/clock.hpp"
 #include "src/ui/room/combo_live.hpp"
 #include "src/ui/room/combo_pve.hpp"
+#include "src/ui/room/fever.hpp"
+#include "src/ui/room/rune.hpp"
 #include "src/ui/room/picture.hpp"
 #include "src/ui/room/speedLine.hpp"
 #include "tests/harness/match_cluster.hpp"
@@ -323,7 +327,7 @@ TEST_F(MatchScene, CleanupTwiceAndLeftoversReachTheResults) {
   cluster.with(user, [&] {
     MatchRoom& r = room();
     r.speedLine().show();
-    r.fever->setVisible(true);
+    r.fever->show();
     r.cleanup();
     r.cleanup();
     EXPECT_FALSE(r.threadRunning());
@@ -364,6 +368,93 @@ TEST(MatchScenePeers, MusicAndPeerTexts) {
   std::string longText;
   for (int i = 0; i < 40; ++i) longText += "字";
   EXPECT_EQ(match::peerText(longText).size(), 30u * 3);
+}
+
+}  // namespace
+}  // namespace morvane::testing
+
+namespace morvane::testing {
+namespace {
+
+// The superpower overlays, opened directly (no screen opens them).
+struct Superpower : MatchScene {
+  Superpower() {
+    cluster.with(user, [] { dialog::registerSuperpowerDialogs(); });
+  }
+};
+
+TEST_F(Superpower, StoneChoicesByRetainAndTheChoiceKept) {
+  struct Row {
+    int retain, built;
+  };
+  for (const Row& row : {Row{1, 1}, Row{3, 3}, Row{5, 3}}) {
+    SCOPED_TRACE(row.retain);
+    const int k = std::min(row.retain, 3);
+    for (int i = 1; i <= k; ++i) EXPECT_NEAR(dialog::spChoiceX(i, k), 0.9 * W() / k * (i - (k + 1) / 2.0), 1e-9);
+  }
+  EXPECT_DOUBLE_EQ(dialog::spChoiceX(1, 1), 0);  // one choice stands in the middle
+  // The data has no "magicMine" item: three stones, three choices.
+  match("pve");
+  int told = 0;
+  cluster.with(user, [&] {
+    EXPECT_EQ(dialog::spStoneRetain(), 3);
+    storyboard().showOverlay("dialog.sp_1", SceneParams{.options = dialog::SpStoneOptions{
+                                                            .onUpdate = [&told](Scene&, int n) { told = n; }}});
+  });
+  cluster.advance(300);
+  cluster.with(user, [&] {
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(user.driver->find("dialog.sp_1.use_" + std::to_string(i))) << i;
+    EXPECT_FALSE(user.driver->find("dialog.sp_1.use_4"));
+  });
+  // The choice of two stones, as its release records it.
+  cluster.with(user, [&] {
+    dialog::spStoneUpdate(*storyboard().getScene("dialog.sp_1"), 2);
+    ASSERT_TRUE(GAME().magicMine);
+    EXPECT_EQ(GAME().magicMine->now, 2);
+    EXPECT_EQ(told, 2);
+  });
+}
+
+TEST_F(Superpower, TheRuneFliesToThePortraitAndLightsTheFever) {
+  match("pve");
+  enter();
+  roundStarted();
+  std::shared_ptr<RuneToken> rune;
+  cluster.with(user, [&] {
+    MatchRoom& r = room();
+    rune = std::dynamic_pointer_cast<RuneToken>(UI({.options = Json{{"path", "ui.room.rune"}}, .parent = r.root.get()}));
+    ASSERT_TRUE(rune);
+    rune->setY(r.roundClock->y());
+    rune->moveTo(r.pic1);
+  });
+  cluster.advance(600);
+  EXPECT_FALSE(rune->arrived);  // the flight takes 650 ms
+  cluster.advance(100);
+  cluster.with(user, [&] {
+    MatchRoom& r = room();
+    EXPECT_TRUE(rune->arrived);
+    EXPECT_NEAR(rune->x(), r.pic1->x(), 1e-6);
+    EXPECT_NEAR(rune->y(), r.pic1->y(), 1e-6);
+    EXPECT_TRUE(r.fever->isShow);
+    // The sparks start on opposite corners and move on a corner each 1010 ms.
+    EXPECT_EQ(r.fever->path, (std::array<int, 2>{1, 3}));
+  });
+  cluster.advance(1020);
+  cluster.with(user, [&] { EXPECT_EQ(room().fever->path, (std::array<int, 2>{2, 4})); });
+  cluster.with(user, [&] { room().cleanup(); });
+  cluster.with(user, [&] { EXPECT_FALSE(room().fever->isShow); });
+}
+
+TEST_F(Superpower, UseWithoutAMatchSceneOnlyHides) {
+  match("pve");
+  cluster.with(user, [] { storyboard().showOverlay("dialog.sp"); });
+  cluster.advance(300);
+  ASSERT_TRUE(cluster.tap(user, "dialog.sp.btnUse"));
+  cluster.advance(400);
+  cluster.with(user, [&] {
+    EXPECT_FALSE(storyboard().getScene("dialog.sp"));
+    EXPECT_FALSE(storyboard().getScene("room"));
+  });
 }
 
 }  // namespace
