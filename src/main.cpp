@@ -37,6 +37,8 @@
 #include "src/ui/room/answerArea.hpp"
 #include "src/ui/room/bg.hpp"
 #include "src/ui/room/sides.hpp"
+#include "src/room/room.hpp"
+#include "src/dialog/sp.hpp"
 
 namespace morvane {
 
@@ -145,6 +147,8 @@ void registerStartUpModules() {
   dialog::registerSystemDialogs();
   registerRoomAnswerModules();
   registerHomeScenes();
+  registerRoomScene();
+  dialog::registerSuperpowerDialogs();
 }
 
 void runMain(const MainOptions& options) {

@@ -1,4 +1,5 @@
 #include "tests/harness/match_cluster.hpp"
+#include "tests/harness/real_room.hpp"
 
 #include <optional>
 
@@ -186,7 +187,16 @@ ClusterClient& MatchCluster::add(const std::string& uid) {
   declareGlobal("_GAME", c.game);
   c.netMatch = std::make_unique<RecordView>(c.game);
   net.game = [&c] { return c.netMatch.get(); };
+  if (options_.realRoom) useRealRoom();
   return c;
+}
+
+std::vector<Json> untimedLog(std::vector<Json> log) {
+  for (Json& e : log) {
+    e.erase("frame");
+    e.erase("at");
+  }
+  return log;
 }
 
 void MatchCluster::step(double ms) {

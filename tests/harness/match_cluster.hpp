@@ -62,7 +62,11 @@ struct ClusterOptions {
   std::uint64_t seed = 0x636c7573746572ULL;  // client i is seeded seed + i
   double wallClock = 1.8e9;                  // the injected wall clock's start (seconds)
   server::ServerOptions server{};            // e.g. its seed and replay scenario
+  bool realRoom = false;                     // every client plays on the real match scene
 };
+
+// A run log without its frame numbers: what two runs whose screens hold differently must share.
+std::vector<Json> untimedLog(std::vector<Json> log);
 
 class MatchCluster {
  public:

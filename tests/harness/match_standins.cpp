@@ -171,8 +171,9 @@ void leaveMatchScene(match::MatchScreen& screen) {
   noteCall("sound", "music", Json::array({"main"}));
   storyboard().gotoScene(back);
   SYNC([] { NET().leaveGame(); }, "standin:leaveGame");
-  screen.stopThread();
+  // Cancel first: called from the thread itself, stopping it ends the caller.
   CMD().cancel("*");
+  screen.stopThread();
 }
 
 // ------------------------------------------------------------------ room
@@ -953,6 +954,7 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text) {
   return false;
 }
 
+void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room) { screens().room = room; }
 std::shared_ptr<match::RoomScreen> standInRoom() { return screens().room.lock(); }
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog() { return screens().matchDialog.lock(); }
 std::shared_ptr<match::MatchDialogScreen> shownMatchDialog() {

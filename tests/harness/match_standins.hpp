@@ -79,6 +79,9 @@ void registerStandInOverlay(const std::string& name);
 // Taps the stand-in room's option whose label is `text`; whether a button took the tap.
 bool tapRoomOption(eng::Driver& driver, const std::string& text);
 
+// Makes `room` the one standInRoom gives (the real match scene, made by useRealRoom).
+void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room);
+
 // The shown stand-ins of the current engine, as contract interfaces; null when not loaded.
 std::shared_ptr<match::RoomScreen> standInRoom();
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog();

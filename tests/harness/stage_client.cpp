@@ -21,6 +21,7 @@
 #include "src/login.hpp"
 #include "src/ui/loading.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/harness/real_room.hpp"
 
 namespace morvane::testing {
 
@@ -100,6 +101,7 @@ StageClient::StageClient(test::LocalServerFixture& server, const std::string& fo
   registerLoadingModule();
   registerReloginScene();
   registerStandInScreens();
+  if (options.realRoom) useRealRoom();
   pve::registerPveModules();
   registerSceneModule("src.home", [] { return storyboard().newScene<Scene>(); });
 }

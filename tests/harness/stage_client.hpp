@@ -32,6 +32,7 @@ struct StageClientOptions {
   std::uint64_t seed = 0x7374616765ULL;
   double wallClock = 1.8e9;  // the injected wall clock's start (seconds)
   bool debug = true;         // the test configuration: debug log lines kept in `log`
+  bool realRoom = false;     // the real match scene in place of the stand-in room
 };
 
 class StageClient {

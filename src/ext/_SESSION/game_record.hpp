@@ -160,6 +160,11 @@ struct GameRecord {
   int timeBooster = 0;
   int ticket = 0;
   std::optional<std::string> weather;
+  // The spirit stones chosen for the match (the stone choice overlay writes `now`).
+  struct MagicMine {
+    int now = 0;
+  };
+  std::optional<MagicMine> magicMine;
   Json pveChat = Json{{"room", Json::object()}, {"fin", Json::array()}};
   // Question fetch outcome
   bool isError = true;

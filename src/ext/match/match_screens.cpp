@@ -45,6 +45,35 @@ std::string servicePluginPath(const std::string& mode) {
   return mode == "pvf" || mode == "live" ? pluginPath(mode, "service") : "";
 }
 
+std::string peerText(const std::string& text) {
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size() && count < 30;) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (len == 1 && (c < 0x20 || c == 0x7F || c >= 0x80)) {  // control characters and stray bytes
+      ++i;
+      continue;
+    }
+    if (i + len > text.size()) break;
+    bool whole = true;
+    for (std::size_t k = 1; k < len; ++k) whole = whole && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (!whole) {
+      ++i;
+      continue;
+    }
+    // C1 controls (U+0080 to U+009F) are two bytes starting 0xC2 0x80..0x9F.
+    if (len == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      i += 2;
+      continue;
+    }
+    out.append(text, i, len);
+    i += len;
+    ++count;
+  }
+  return out;
+}
+
 const std::vector<std::string> kMatchOverlays = {
     "dialog.hint", "dialog.waitReconnect", "dialog.vs",    "dialog.giveup",   "dialog.chestList",        "dialog.chat",
     "dialog.barr", "dialog.alert",         "dialog.confirm", "dialog.showBoss", "dialog.resourceNotEnough"};
@@ -132,9 +161,11 @@ RoomScreen::RoomScreen(std::string id) : MatchScreen(std::move(id)) {
 
 void RoomScreen::execChat(Command& c) {
   GameRecord& g = GAME();
-  const auto round = intField(c.data, "round"), time = intField(c.data, "time");
-  if ((round && *round > g.roundNow) || (time && *time > g.timeNow)) return CommandQueue::pass(c);
-  const std::string from = textField(c.data, "uid"), msg = textField(c.data, "msg");
+  // A line of a later (round, tick) waits; one of an earlier round shows at once.
+  const int round = intField(c.data, "round").value_or(g.roundNow);
+  const auto time = intField(c.data, "time");
+  if (round > g.roundNow || (round == g.roundNow && time && *time > g.timeNow)) return CommandQueue::pass(c);
+  const std::string from = textField(c.data, "uid"), msg = peerText(textField(c.data, "msg"));
   if (from.empty()) return;
   if (g.p1 && from == g.p1->uid) {
     if (g.mode == "pve") {
@@ -154,8 +185,11 @@ void RoomScreen::execChat(Command& c) {
 
 void RoomScreen::execHit(Command& c) {
   const GameRecord& g = GAME();
-  const auto round = intField(c.data, "round"), time = intField(c.data, "time");
-  if (round && *round > g.roundNow) return CommandQueue::pass(c);
+  // (round, tick) as a pair: a later one waits, a hit of an earlier round is stale and dropped.
+  const int round = intField(c.data, "round").value_or(g.roundNow);
+  const auto time = intField(c.data, "time");
+  if (round > g.roundNow) return CommandQueue::pass(c);
+  if (round < g.roundNow) return;
   if (time && *time > g.timeNow && g.timeNow <= g.rule.time) return CommandQueue::pass(c);
   if (const auto answer = intField(c.data, "answer")) buttons().hit(*answer, false);
 }
@@ -176,7 +210,7 @@ void RoomScreen::execKickByHost(const Command& c) {
   }
   if (auto hint = storyboard().getScene("dialog.hint"))
     if (auto* overlay = dynamic_cast<HintOverlay*>(hint.get()))
-      overlay->barr().add("\"" + textField(c.data, "name") + "\"已經被踢出比賽");
+      overlay->barr().add("\"" + peerText(textField(c.data, "name")) + "\"已經被踢出比賽");
 }
 
 void RoomScreen::playOpening() {

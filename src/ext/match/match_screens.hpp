@@ -43,6 +43,10 @@ std::string roomPluginPath(const std::string& mode);   // src.ext.<mode>.room_<m
 std::string finPluginPath(const std::string& mode);    // src.ext.<mode>.fin_<mode>
 std::string servicePluginPath(const std::string& mode);  // pvf and live only: src.ext.<mode>.service_<mode>
 
+// A text from a peer (a chat line, a kicked user's name) as shown: control characters and stray
+// bytes dropped, at most 30 characters.
+std::string peerText(const std::string& text);
+
 // Something with a start and a stop (the radar, a portrait's thinking marks). `start` on a running
 // one does nothing.
 class Toggle {

@@ -179,8 +179,7 @@ bool AnswerButtons::isLocked() const { return rectDisable->isVisible(); }
 void AnswerButtons::press(int index) {
   auto b = button(index);
   if (!b || b->status == "disabled" || isLocked()) return;
-  lock();
-  hit(index);
+  hit(index);  // locks the set only when it takes the tap (not past the clock)
 }
 
 void AnswerButtons::onHit(int code) {

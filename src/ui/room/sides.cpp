@@ -2,6 +2,8 @@
 
 #include "src/ui/room/combo_live.hpp"
 #include "src/ui/room/combo_pve.hpp"
+#include "src/ui/room/fever.hpp"
+#include "src/ui/room/rune.hpp"
 #include "src/ui/room/picture.hpp"
 #include "src/ui/room/scoreBar.hpp"
 #include "src/ui/room/speedLine.hpp"
@@ -16,6 +18,8 @@ void registerRoomSideModules() {
   registerStreakBannerPveModule();
   registerSpeedLinesModule();
   registerWrongFlashModule();
+  registerFeverBorderModule();
+  registerRuneModule();
 }
 
 }  // namespace morvane

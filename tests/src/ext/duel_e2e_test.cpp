@@ -36,7 +36,7 @@ struct DuelScript : DuelPlay {
 
   std::map<ClusterClient*, Belongings> start;  // each record's belongings before the pledge
 
-  DuelScript() {
+  explicit DuelScript(ClusterOptions options = {}) : DuelPlay(std::move(options)) {
     rounds = 5;
     realRecords = true;
   }
@@ -145,21 +145,22 @@ struct DuelScript : DuelPlay {
   }
 };
 
-// Runs a scenario twice on fresh clusters with the same seeds and the real matchmaking and versus
-// overlays; both runs give the same logs, and those are the logs of a run with the stand-in
-// overlays, frame numbers aside.
+// Runs a scenario on fresh clusters with the same seeds: with the stand-in overlays, twice with the
+// real matchmaking and versus overlays (the same logs), and with the real overlays and the real match
+// scene. All give the same logs but for the frames, which the real screens' fades move.
 void twice(const std::function<void(DuelScript&)>& scenario) {
   std::vector<Json> standIn, first;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 4; ++run) {
     SCOPED_TRACE(run);
     std::optional<RealMatchOverlays> real;
     if (run > 0) real.emplace();
-    DuelScript s;
+    DuelScript s(ClusterOptions{.realRoom = run == 3});
     scenario(s);
     if (::testing::Test::HasFatalFailure()) return;
     if (run == 0) standIn = s.logs();
     else if (run == 1) first = s.logs();
-    else EXPECT_TRUE(first == s.logs()) << "the two runs differ";
+    else if (run == 2) EXPECT_TRUE(first == s.logs()) << "the two runs differ";
+    else EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's run differs";
   }
   EXPECT_EQ(timeless(first, "frame"), timeless(standIn, "frame")) << "the real overlays change the run";
 }

@@ -326,7 +326,7 @@ struct LiveE2E : LiveTable {
   std::map<LiveMember*, Belongings> start;  // each record's belongings before the host's pledge
   std::optional<RealMatchOverlays> realOverlays;
 
-  explicit LiveE2E(bool real = true) : LiveTable(ClusterOptions{}) {
+  explicit LiveE2E(bool real = true, ClusterOptions options = {}) : LiveTable(std::move(options)) {
     config = {5, 5};
     realRecords = true;
     if (real) realOverlays.emplace();
@@ -445,7 +445,7 @@ struct StandInOverlaysOnly {
 // those of a table with the stand-in overlays, frame numbers aside.
 TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
   struct Table : LiveE2E {
-    explicit Table(bool real = true) : LiveE2E(real) {}
+    explicit Table(bool real = true, ClusterOptions options = {}) : LiveE2E(real, std::move(options)) {}
     void TestBody() override {}
   };
   const std::vector<std::pair<std::string, void (LiveE2E::*)()>> variants{
@@ -469,6 +469,12 @@ TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
     ASSERT_EQ(standIn.size(), runs[0].size());
     for (std::size_t i = 0; i < standIn.size(); ++i)
       EXPECT_EQ(timeless(runs[0][i], "frame"), timeless(standIn[i], "frame")) << "client " << i;
+    // On the real match scene: the same logs but for the frames, which its fades move.
+    Table real(true, ClusterOptions{.realRoom = true});
+    const auto onReal = real.evening(variant ? std::function<void()>([&real, v = variant] { (real.*v)(); }) : nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(onReal.size(), runs[0].size());
+    for (std::size_t i = 0; i < onReal.size(); ++i) EXPECT_EQ(untimedLog(runs[0][i]), untimedLog(onReal[i])) << i;
   }
 }
 

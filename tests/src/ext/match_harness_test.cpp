@@ -24,6 +24,7 @@
 #include "src/ui/match/radar.hpp"
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/harness/real_room.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -89,7 +90,16 @@ struct MatchHarness : ::testing::Test {
   }
 };
 
-TEST_F(MatchHarness, RoomOpensLockedThenStartsRoundOne) {
+// The contract tests of the room, run against the stand-in (false) and the real match scene (true).
+struct MatchHarnessRoom : MatchHarness, ::testing::WithParamInterface<bool> {
+  MatchHarnessRoom() {
+    if (GetParam()) cluster.with(user, [] { useRealRoom(); });
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Rooms, MatchHarnessRoom, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Real" : "StandIn"; });
+
+TEST_P(MatchHarnessRoom, RoomOpensLockedThenStartsRoundOne) {
   stageMatch();
   enterRoom();
   ASSERT_TRUE(cluster.stepUntil([&] { return !probe(cluster, user, "round_start").empty(); }, 4000, 1.0));
@@ -114,7 +124,7 @@ TEST_F(MatchHarness, RoomOpensLockedThenStartsRoundOne) {
   cluster.with(user, [] { EXPECT_FALSE(uiCore().locker.isScreenLocked()); });
 }
 
-TEST_F(MatchHarness, TapAnswersOnceWithinTheClock) {
+TEST_P(MatchHarnessRoom, TapAnswersOnceWithinTheClock) {
   stageMatch();
   enterRoom();
   waitRoundStart();
@@ -123,7 +133,10 @@ TEST_F(MatchHarness, TapAnswersOnceWithinTheClock) {
     g.roundNow = 1;
     g.timeNow = 3;
     standInRoom()->buttons().setAnswer(Json::array({"台北", "台中", "台南", "高雄"}), false);
+    standInRoom()->buttons().show();  // as a round shows and unlocks them
+    standInRoom()->buttons().unlock();
   });
+  cluster.advance(600);
   cluster.with(user, [&] {
     EXPECT_EQ(user.driver->find("room.buttons.btn2.label")->id(), "label");
   });
@@ -179,7 +192,7 @@ TEST_F(MatchHarness, TapAnswersOnceWithinTheClock) {
   EXPECT_EQ(probe(cluster, user, "answer").back()["args"][0].value("sp", 0), 1);
 }
 
-TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
+TEST_P(MatchHarnessRoom, RoomChatHitAndKickCommands) {
   stageMatch();
   enterRoom();
   waitRoundStart();
@@ -198,7 +211,7 @@ TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
     CMD().add(Json{{"action", "chat"}, {"uid", "rival"}, {"msg", "哈哈"}});                   // chat off: dropped
     CMD().add(Json{{"action", "chat"}, {"uid", "rival"}, {"msg", "下一題"}, {"round", 2}});  // kept for round 2
     CMD().add(Json{{"action", "chat"}, {"uid", "someone"}, {"msg", "x"}});                   // ignored
-    CMD().add(Json{{"action", "hit"}, {"answer", 3}, {"round", 1}, {"time", 5}});            // kept until tick 5
+    CMD().add(Json{{"action", "hit"}, {"answer", 3}, {"round", 2}, {"time", 5}});            // kept until round 2, tick 5
   });
   cluster.advance(100);
   cluster.with(user, [&] {
@@ -217,6 +230,24 @@ TEST_F(MatchHarness, RoomChatHitAndKickCommands) {
     const auto p2 = standInLog().of("room.p2.chatBubble", "show");
     ASSERT_EQ(p2.size(), 1u);
     EXPECT_EQ(p2[0]["args"][0], "下一題");
+    // Stamped with round 1 and a tick later than now: the hit is stale and dropped, the line shows.
+    GameRecord& g = GAME();
+    g.answerNow.reset();
+    g.timeNow = 3;
+    standInRoom()->buttons().unlock();
+    CMD().add(Json{{"action", "hit"}, {"answer", 2}, {"round", 1}, {"time", 8}});
+    CMD().add(Json{{"action", "chat"}, {"uid", "rival"}, {"msg", "剛才"}, {"round", 1}, {"time", 8}});
+  });
+  cluster.advance(100);
+  const double tickEight = cluster.nowMs();
+  cluster.with(user, [] { GAME().timeNow = 8; });
+  cluster.advance(100);
+  cluster.with(user, [&] {
+    EXPECT_FALSE(GAME().answerNow);
+    const auto p2 = standInLog().of("room.p2.chatBubble", "show");
+    ASSERT_EQ(p2.size(), 2u);
+    EXPECT_EQ(p2[1]["args"][0], "剛才");
+    EXPECT_LT(p2[1]["at"].get<double>(), tickEight);  // at once, not at tick 8
     storyboard().showOverlay("dialog.hint");
   });
   cluster.advance(50);
@@ -353,7 +384,7 @@ TEST_P(MatchHarnessDialog, MatchDialogPassesFiveCommandsAndDropsOthers) {
 INSTANTIATE_TEST_SUITE_P(StandInAndReal, MatchHarnessDialog, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "real" : "stand_in"; });
 
-TEST_F(MatchHarness, FirstRoundAnswerQueuedInLobbyReachesRoom) {
+TEST_P(MatchHarnessRoom, FirstRoundAnswerQueuedInLobbyReachesRoom) {
   stageMatch();
   cluster.with(user, [] {
     GAME().mode = "live";

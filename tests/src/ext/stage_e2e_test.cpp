@@ -55,7 +55,9 @@ struct Run {
   std::unique_ptr<StageClient> c;
   Trace trace;
 
-  Run() {
+  bool realRoom = false;
+
+  explicit Run(bool real = false) : realRoom(real) {
     // The recording knows the first two answers and misses the rest.
     server.switches().setReplayScenario("2_correct");
     start();
@@ -66,7 +68,7 @@ struct Run {
   void start() {
     if (c) keepTrace();
     c.reset();
-    c = std::make_unique<StageClient>(server, folder.path());
+    c = std::make_unique<StageClient>(server, folder.path(), StageClientOptions{.realRoom = realRoom});
   }
   void keepTrace() {
     trace.runLog.insert(trace.runLog.end(), c->runLog.begin(), c->runLog.end());
@@ -237,8 +239,8 @@ void arrange(Run& r, const Case& k) {
 }
 
 // Runs one case and checks what it left; `trace` gets what the two runs must share.
-void runCase(const Case& k, bool screenshot, Trace& trace) {
-  Run r;
+void runCase(const Case& k, bool screenshot, Trace& trace, bool realRoom = false) {
+  Run r(realRoom);
   r.openMatch();
   if (::testing::Test::HasFatalFailure()) return;
   arrange(r, k);
@@ -316,6 +318,25 @@ TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
     const auto byStandIn = [](const Json& call) { return call["who"] == "dialog.match"; };
     EXPECT_TRUE(std::none_of(first.calls.begin(), first.calls.end(), byStandIn)) << "the real overlay played";
     EXPECT_TRUE(std::any_of(standIn.calls.begin(), standIn.calls.end(), byStandIn));
+  }
+}
+
+// The real match scene in the same runs: the commands, room writes and requests as with the stand-in.
+TEST(StageE2E, RealRoomRunsAsTheStandIn) {
+  for (const Case& k : cases()) {
+    SCOPED_TRACE(k.name);
+    Trace standIn, real;
+    runCase(k, false, standIn);
+    if (HasFatalFailure()) return;
+    runCase(k, false, real, true);
+    if (HasFatalFailure()) return;
+    // Frame times move by the real screen's fades; order and content are the same.
+    const auto untimed = [](std::vector<Json> log) {
+      for (Json& e : log) e.erase("at");
+      return log;
+    };
+    EXPECT_EQ(untimed(standIn.runLog), untimed(real.runLog));
+    EXPECT_EQ(standIn.record, real.record);
   }
 }
 

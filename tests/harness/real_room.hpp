@@ -1,0 +1,18 @@
+// The real match scene in a test runtime: with the current engine, what its widgets need (the shipped
+// art's sheets, bitmap fonts and particle types, a silent audio back end, the widget kit and the
+// data sets under `_DS`), the room widget modules, and "src.room" registered as the real scene over
+// the stand-in. The scene notes the calls the tests read of the stand-in ("room" open, leave,
+// cleanup, leaveGame; "room.labelRound" show; "room.p1.chatBubble" show) in the same form, and
+// standInRoom gives it. Call it after the stand-ins are registered.
+#pragma once
+
+#include <memory>
+
+#include "lib/_DS.hpp"
+
+namespace morvane::testing {
+
+// `ds` becomes `_DS` unless one is declared already.
+void useRealRoom(std::shared_ptr<DS> ds = nullptr);
+
+}  // namespace morvane::testing
