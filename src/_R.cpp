@@ -53,10 +53,10 @@ Json sheetSection() {
 
 // Looks of the particle types, shared by the families below.
 const char* const kFlare = "img/particle/flare_2.png";
-const char* const kStar = "img/particle/stars3.png";
 const char* const kSmoke = "img/particle/smoke.png";
 const char* const kBeam = "img/particle/beam.png";
 const char* const kSpark = "img/particle/spark.png";
+const char* const kShard = "img/particle/shard.png";
 
 Json flare(double size, Json color, double life = 700) {
   return {{"imagePath", kFlare}, {"size", size}, {"blend", "add"}, {"speed", 20}, {"speedVar", 30},
@@ -123,7 +123,7 @@ Json particleSection() {
   out["sp_flare"] = flare(100, white);
   out["sp_halo"] = {{"imageSheet", "ring"}, {"size", 180}, {"blend", "add"}, {"speed", 0}, {"scaleStart", 0.4},
                     {"scaleSpeed", 1.2}, {"fadeOutSpeed", 1.5}, {"life", 700}};
-  out["sp_shard"] = {{"imagePath", kStar}, {"size", 18}, {"speed", 300}, {"speedVar", 150}, {"directionSpread", 360},
+  out["sp_shard"] = {{"imagePath", kShard}, {"size", 18}, {"speed", 300}, {"speedVar", 150}, {"directionSpread", 360},
                      {"spin", 360}, {"rotationSpread", 360}, {"weight", 3}, {"life", 900}, {"fadeOutSpeed", 2},
                      {"fadeOutDelay", 500}};
   out["sp_smoke"] = smoke(110, 0.5);

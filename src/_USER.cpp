@@ -730,4 +730,16 @@ User& loadUser(DS& ds) {
 
 User& USER() { return singleton<User>("_USER"); }
 
+User* findUserRecord() {
+  const std::any* v = globals().peek("_USER");
+  const auto* p = v ? std::any_cast<std::shared_ptr<User>>(v) : nullptr;
+  return p && *p && (*p)->hasRecord() ? p->get() : nullptr;
+}
+
+double userFlag(const std::string& name) {
+  const User* user = findUserRecord();
+  if (!user || !user->data().flag.is_object()) return 0;
+  return toNumber(user->data().flag.value(name, Json(0))).value_or(0);
+}
+
 }  // namespace morvane

@@ -186,5 +186,11 @@ void registerUserModules();
 User& loadUser(DS& ds);
 // The global "_USER"; raises when it was not loaded.
 User& USER();
+// The global "_USER" while it is loaded and holds a record, else null. Looked up afresh at every call, so
+// that a reload's new record is the one read.
+User* findUserRecord();
+// The player's flag `name` as a number (a numeric text counts); 0 when unset, not a number or without a
+// record.
+double userFlag(const std::string& name);
 
 }  // namespace morvane

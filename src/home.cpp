@@ -21,11 +21,7 @@ LayoutEntry cell(const char* id, double x, double y, double w, double h) {
 
 double unsafeBand() { return (H() - SAH()) / 2; }
 
-double flagIs1(const char* name) {
-  const Json& flag = USER().data().flag;
-  const auto it = flag.find(name);
-  return it != flag.end() && it->is_number() && it->get<double>() == 1;
-}
+bool flagIs1(const char* name) { return userFlag(name) == 1; }
 
 // Clears the guard however the steps end (a step that raises, a cancelled task).
 struct StepsGuard {

@@ -250,8 +250,7 @@ void IntroScene::singinGuest() {
 
 void IntroScene::gotoNextScene() {
   updateStatusBar(true);
-  const Json& flag = USER().data().flag;
-  if (flag.is_object() && toNumber(flag.value("firstPlay", Json(0))).value_or(0) == 1) {
+  if (userFlag("firstPlay") == 1) {
     loading->hide();
     WAIT(200);
     dialog::playSound("start");

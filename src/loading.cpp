@@ -68,18 +68,7 @@ class LoadingScene : public Scene {
   void retryPrepare();
 };
 
-User* userRecord() {
-  const std::any* v = globals().peek("_USER");
-  const auto* p = v ? std::any_cast<std::shared_ptr<User>>(v) : nullptr;
-  return p && *p && (*p)->hasRecord() ? p->get() : nullptr;
-}
-
-bool firstPlayDone() {
-  User* user = userRecord();
-  if (!user) return false;
-  const Json& flag = user->data().flag;
-  return flag.is_object() && toNumber(flag.value("firstPlay", Json(0))).value_or(0) == 1;
-}
+bool firstPlayDone() { return userFlag("firstPlay") == 1; }
 
 void LoadingScene::build() {
   launchImage::create(this);

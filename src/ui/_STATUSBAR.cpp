@@ -24,14 +24,6 @@ constexpr double kLvWidth = 81, kBarWidth = 43;
 constexpr eng::Color kLvIdle{0.1, 0.1, 0.1, 1}, kLvPressed{0.25, 0.25, 0.25, 1};
 constexpr eng::Color kBoxIdle{0.25, 0.25, 0.25, 1}, kBoxPressed{0.5, 0.5, 0.5, 1};
 
-// The player record's owner while it holds a record: looked up afresh at every use, so that a
-// reload's new record is the one read.
-User* findUser() {
-  const std::any* v = globals().peek("_USER");
-  const auto* p = v ? std::any_cast<std::shared_ptr<User>>(v) : nullptr;
-  return p && *p && (*p)->hasRecord() ? p->get() : nullptr;
-}
-
 void playClick() { AUDIO().play("sound", "click_3"); }
 
 // The box of a tap area: it takes the press (acting at once) and shows the pressed look until the
@@ -72,7 +64,7 @@ void openOverlay(const std::string& name, Json data = nullptr) {
 }
 
 void openCoin() {
-  User* user = findUser();
+  User* user = findUserRecord();
   const bool safe = user && user->has("isFunctionUnlocked") &&
                     user->call("isFunctionUnlocked", Json::array({"safe"})) == Json(true);
   if (safe) openOverlay("dialog.safeList");
@@ -114,7 +106,7 @@ void StatusBar::write(Counter which) {
 }
 
 bool StatusBar::stepCounter(bool coins) {
-  User* user = findUser();
+  User* user = findUserRecord();
   if (!user) return false;
   const double target = coins ? user->data().coin() : user->data().gem();
   double& shown = coins ? coinShow : gemShow;
@@ -142,7 +134,7 @@ void StatusBar::startRoll(Counter which) {
 }
 
 void StatusBar::update(bool atOnce) {
-  User* user = findUser();
+  User* user = findUserRecord();
   if (!user) return;
   const UserRecord& record = user->data();
   coin = record.coin();

@@ -26,13 +26,7 @@ struct TabKind {
 constexpr TabKind kTabs[] = {
     {"shop", "商店", nullptr}, {"skillList", "知識", "tutorSkill"}, {"itemList", "道具", "tutorItem"}, {"safeList", "保險箱", "tutorSafe"}};
 
-bool flagDone(const char* name) {
-  const std::any* v = globals().peek("_USER");
-  const auto* p = v ? std::any_cast<std::shared_ptr<User>>(v) : nullptr;
-  if (!p || !*p || !(*p)->hasRecord()) return false;
-  const Json& flags = (*p)->data().flag;
-  return flags.is_object() && toNumber(flags.value(name, Json())).value_or(0) == 1;
-}
+bool flagDone(const char* name) { return userFlag(name) == 1; }
 
 int badgeCount(const std::string& kind) {
   const std::any* v = globals().peek("_BADGE");

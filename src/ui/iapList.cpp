@@ -31,11 +31,6 @@ struct PurchaseGate {
 };
 PurchaseGate& gate() { return eng::engine().service<PurchaseGate>(); }
 
-double flagOf(const char* name) {
-  if (!globals().peek("_USER") || !USER().hasRecord()) return 0;
-  return toNumber(USER().data().flag.value(name, Json(0))).value_or(0);
-}
-
 eng::TimeFields localNow() {
   eng::WallClock& wall = eng::engine().wall();
   return wall.toLocal(wall.now());
@@ -76,7 +71,7 @@ std::optional<std::string> promotionalPack(const std::string& tab, double iapPac
 
 std::vector<std::string> tabProductIds(const Json& catalogue, const std::string& tab, const eng::TimeFields& local) {
   std::vector<std::string> wanted;
-  if (auto pack = promotionalPack(tab, flagOf("iap_pack_mix"), flagOf("iap_889"), local)) wanted.push_back(*pack);
+  if (auto pack = promotionalPack(tab, userFlag("iap_pack_mix"), userFlag("iap_889"), local)) wanted.push_back(*pack);
   const Json lists = catalogue.is_object() ? catalogue.value("list", Json::object()) : Json::object();
   if (lists.is_object() && lists.contains(tab) && lists[tab].is_array())
     for (const Json& id : lists[tab])

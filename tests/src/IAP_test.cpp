@@ -52,21 +52,6 @@ struct PurchaseWorld : SessionWorld {
     eng::device().setSimulatedOs(os);
   }
 
-  // One frame; an answer on its way is waited for first, so it arrives within the frame.
-  void frame() {
-    if (eng::net::http().pending() > 0) eng::net::http().waitForActivity(200);
-    rig.rt.engine.step();
-  }
-  bool until(const std::function<bool()>& ok, int limit = 3000) {
-    for (int i = 0; i < limit && !ok(); ++i) frame();
-    return ok();
-  }
-
-  ScenePtr scene(const std::string& name) { return storyboard().getScene(name); }
-  bool shown(const std::string& name) {
-    ScenePtr s = scene(name);
-    return s && s->lifecycle == storyboard().def.shown;
-  }
 
   // Starts `buy` in a task; the thank-you dialog is closed by a tap on its backdrop once shown.
   void startBuy(const std::string& id, std::function<void(const PurchaseEvent&)> onSuccess = nullptr) {

@@ -260,6 +260,55 @@ void gaugeFrame(Pen& p, const Resource& r) {
   cairo_stroke(p.cr);
 }
 
+// A spirit-stone shard flying off a broken stone: an angular sliver of crystal filling the picture,
+// pale violet darkening to its point, a bright facet line down its length.
+void stoneShard(Pen& p, const Resource& r) {
+  const double w = r.w, h = r.h;
+  cairo_move_to(p.cr, w * 0.5, h * 0.04);
+  cairo_line_to(p.cr, w * 0.86, h * 0.38);
+  cairo_line_to(p.cr, w * 0.6, h * 0.96);
+  cairo_line_to(p.cr, w * 0.18, h * 0.56);
+  cairo_close_path(p.cr);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w * 0.3, h);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.93, 0.88, 1);
+  cairo_pattern_add_color_stop_rgb(g, 0.55, 0.68, 0.52, 0.98);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.38, 0.22, 0.72);
+  cairo_set_source(p.cr, g);
+  cairo_pattern_destroy(g);
+  cairo_fill_preserve(p.cr);
+  cairo_set_line_width(p.cr, w * 0.05);
+  p.set(kWhite, 0.8);
+  cairo_stroke(p.cr);
+  cairo_move_to(p.cr, w * 0.5, h * 0.1);
+  cairo_line_to(p.cr, w * 0.5, h * 0.62);
+  cairo_line_to(p.cr, w * 0.6, h * 0.9);
+  cairo_set_line_width(p.cr, w * 0.04);
+  p.set(kWhite, 0.6);
+  cairo_stroke(p.cr);
+}
+
+// A store card's corner tag: a ribbon turned up to the left (the label over it is turned the same
+// way), in the tag's colour with a lighter top edge and a white rim; clear round it so that it hides
+// little of the card beneath.
+void shopTag(Pen& p, const Resource& r, const C& c) {
+  const double w = r.w, h = r.h, band = h * 0.42;
+  cairo_save(p.cr);
+  cairo_translate(p.cr, w / 2, h / 2);
+  cairo_rotate(p.cr, -23 * kPi / 180);
+  p.rrect(-w * 0.44, -band / 2, w * 0.88, band, band * 0.3);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, -band / 2, 0, band / 2);
+  const C top = shade(c, 1.35), bottom = shade(c, 0.8);
+  cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
+  cairo_set_source(p.cr, g);
+  cairo_pattern_destroy(g);
+  cairo_fill_preserve(p.cr);
+  cairo_set_line_width(p.cr, h * 0.04);
+  p.set(kWhite, 0.9);
+  cairo_stroke(p.cr);
+  cairo_restore(p.cr);
+}
+
 }  // namespace
 
 bool widgetPicture(Pen& p, const Resource& r) {
@@ -267,6 +316,10 @@ bool widgetPicture(Pen& p, const Resource& r) {
   if (path == "img/ui/room/clock.png") clockSegment(p, r);
   else if (path == "img/particle/rain.png") rainStreak(p, r);
   else if (path == "img/particle/stars3.png") snowFlake(p, r);
+  else if (path == "img/particle/shard.png") stoneShard(p, r);
+  else if (path == "img/ui/dialog/shop/tag_blue.png") shopTag(p, r, {0.16, 0.42, 0.86, 1});
+  else if (path == "img/ui/dialog/shop/tag_red.png") shopTag(p, r, {0.84, 0.16, 0.16, 1});
+  else if (path == "img/ui/dialog/shop/tag_orange.png") shopTag(p, r, {0.95, 0.5, 0.1, 1});
   else if (path == "img/ui/live/upper_bound.png" || path == "img/ui/live/lower_bound.png")
     prizeBracket(p, r, path == "img/ui/live/upper_bound.png");
   else if (path == "img/ui/pic_round.png") portraitRing(p, r);

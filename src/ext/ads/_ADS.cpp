@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* kLogFile = "_ADS.es";
 
-User* findUser() {
-  const std::any* v = globals().peek("_USER");
-  const auto* p = v ? std::any_cast<std::shared_ptr<User>>(v) : nullptr;
-  return p && (*p)->hasRecord() ? p->get() : nullptr;
-}
-
 void setMusic(bool on) {
   if (AudioService* audio = findAUDIO()) audio->setEnabled("music", on);
 }
@@ -117,7 +111,7 @@ bool Ads::adsOn() const {
 }
 
 double Ads::level() const {
-  const User* user = findUser();
+  const User* user = findUserRecord();
   return user ? user->data().lv() : 0;
 }
 
@@ -143,7 +137,7 @@ void Ads::closeGift() {
 }
 
 void Ads::showAskDialog() {
-  const User* user = findUser();
+  const User* user = findUserRecord();
   const Json bank = user ? user->get("bank") : Json();
   const double amount = bank.is_object() ? numberIn(bank, "limit") : 0;
   storyboard().showOverlay("dialog.ads.watchAds", {.data = Json{{"amount", amount}}});

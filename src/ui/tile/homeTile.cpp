@@ -56,12 +56,6 @@ const std::vector<TileSpec>& tileSpecs() {
   return specs;
 }
 
-double flagOf(const char* name) {
-  const Json& flag = USER().data().flag;
-  const auto it = flag.find(name);
-  return it != flag.end() && it->is_number() ? it->get<double>() : 0;
-}
-
 double buffOf(const Json& buff, const std::string& name) {
   const auto it = buff.find(name);
   return it != buff.end() && it->is_number() ? it->get<double>() : 0;
@@ -80,7 +74,7 @@ class HomeTile : public Base, public HomeTileRefresh {
     for (const char* kind : spec.badges) count += BADGE().count(kind);
     if (!spec.badges.empty()) this->showBadge(count);
     if (*spec.lockFlag) {
-      if (flagOf(spec.lockFlag) == 0)
+      if (userFlag(spec.lockFlag) == 0)
         this->lock();
       else
         this->unlock();
@@ -184,8 +178,8 @@ std::string toolsDialog() {
     const std::string v = it->get<std::string>();
     if (v == "itemList" || v == "skillList" || v == "safeList") return v;
   }
-  if (flagOf("tutorItem") == 1) return "itemList";
-  if (flagOf("tutorSkill") == 1) return "skillList";
+  if (userFlag("tutorItem") == 1) return "itemList";
+  if (userFlag("tutorSkill") == 1) return "skillList";
   return "itemList";
 }
 

@@ -49,20 +49,6 @@ struct StoreFlow : SessionWorld {
     for (int i = 0; i < 30; ++i) frame();
   }
 
-  // One frame; an answer on its way is waited for first, so it arrives within the frame.
-  void frame() {
-    if (eng::net::http().pending() > 0) eng::net::http().waitForActivity(200);
-    rig.rt.engine.step();
-  }
-  bool until(const std::function<bool()>& ok, int limit = 3000) {
-    for (int i = 0; i < limit && !ok(); ++i) frame();
-    return ok();
-  }
-  ScenePtr scene(const std::string& name) { return storyboard().getScene(name); }
-  bool shown(const std::string& name) {
-    ScenePtr s = scene(name);
-    return s && s->lifecycle == SceneDef::shown;
-  }
   ScenePtr open(const std::string& name, Json data = nullptr) {
     ScenePtr s = storyboard().showOverlay(name, {.data = std::move(data)});
     EXPECT_TRUE(until([&] { return shown(name); })) << name;

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/device.hpp"
+#include "engine/net/http.hpp"
 #include "lib/cowork.hpp"
 #include "lib/fileSystem.hpp"
+#include "lib/storyboardEx.hpp"
 #include "server/database.hpp"
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
@@ -105,6 +108,21 @@ struct SessionWorld : ::testing::Test {
     EXPECT_EQ(coinOf(Json::parse(backedUp)), 4321);
     EXPECT_EQ(user().data().coin(), 555);
     EXPECT_FALSE(isUnsynced("5"));
+  }
+
+  // One frame; an answer on its way is waited for first, so it arrives within the frame.
+  void frame() {
+    if (eng::net::http().pending() > 0) eng::net::http().waitForActivity(200);
+    rig.rt.engine.step();
+  }
+  bool until(const std::function<bool()>& ok, int limit = 3000) {
+    for (int i = 0; i < limit && !ok(); ++i) frame();
+    return ok();
+  }
+  ScenePtr scene(const std::string& name) { return storyboard().getScene(name); }
+  bool shown(const std::string& name) {
+    ScenePtr s = scene(name);
+    return s && s->lifecycle == SceneDef::shown;
   }
 
   bool idle() { return !recordChannel(user()).isBusy(); }
