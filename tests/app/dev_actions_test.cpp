@@ -125,5 +125,22 @@ TEST_F(DevActions, ResetUserKeepsACopyAndRestartsOnTheSameScene) {
   EXPECT_EQ(USER().data().coin(), 12345) << "the progress is back";
 }
 
+// The upload waits for the server: a success shows its label, a failure its alert.
+TEST_F(DevActions, UploadUserReportsTheServersAnswer) {
+  startIdle();
+  saveSignedIn(true);
+  const std::string uid = USER().data().attrs.get("uid").get<std::string>();
+  coins(777);
+  EXPECT_EQ(helper("upload_user"), true);
+  ASSERT_TRUE(stepUntil([] { return onStage("上傳使用者成功"); }));
+  EXPECT_EQ(serverRecord(uid)["coin"], "777");
+
+  server.switches().setFault("session/set_userdata.php", {server::Fault::Kind::Status500});
+  const std::size_t alerts = alertCount();
+  EXPECT_EQ(helper("upload_user"), true);
+  ASSERT_TRUE(stepUntil([&] { return alertCount() > alerts; }, 1200));
+  EXPECT_EQ(alertsSince(alerts), std::vector<std::string>{"上傳使用者失敗"});
+}
+
 }  // namespace
 }  // namespace morvane::testing

@@ -2,6 +2,7 @@
 // own start-up on the local server; their screenshots go to screens/ in the build tree.
 #include "src/dialog/devPanels.hpp"
 #include "src/ext/_SESSION/session_snapshot.hpp"
+#include "src/ui/_STATUSBAR.hpp"
 #include "tests/app/dev_tools.hpp"
 
 namespace morvane::testing {
@@ -29,11 +30,16 @@ TEST_F(DevPanels, HelpListsTheKeysAndItsButtonsRunThenClose) {
   advance(400);
   shoot("dev-help.png");
 
-  // "金幣=0": set and saved, not uploaded; the panel closes.
+  // "金幣=0": set and saved, not uploaded; the panel closes and the status bar's wallet shows it.
+  ASSERT_TRUE(findStatusBar());
   coins(500);
+  findStatusBar()->update(true);
+  ASSERT_EQ(findStatusBar()->groupCoin->text->text(), "500");
   const long requests = sessionRequests();
   ASSERT_TRUE(tap(kHelp, "dialog.btnCoin0"));
   EXPECT_TRUE(waitGone(kHelp));
+  advance(2500);
+  EXPECT_EQ(findStatusBar()->groupCoin->text->text(), "0");
   EXPECT_EQ(USER().data().coin(), 0);
   EXPECT_EQ(fileLayer().loadData("_USER.es", nullptr, "doc", true, false)["coin"], "0");
   advance(500);
