@@ -87,8 +87,19 @@ void mergeLook(const Json& data, std::string& bg, std::string* bgDir) {
   if (const auto it = data.find("bgDir"); bgDir && it != data.end() && it->is_string()) *bgDir = it->get<std::string>();
 }
 
-void devBackKey(Scene& scene, std::function<void(Scene&)> press) {
-  scene.on("onAndroidBack", [press = std::move(press)](Scene& s) {
+void installDevPanel(Scene& scene, DevPanelMotion motion, std::function<void(Scene&)> backPress) {
+  scene.on("onEnter", [motion](Scene& base) {
+    auto& s = static_cast<DevPanelScene&>(base);
+    if (motion.onEntering) motion.onEntering(s);
+    if (motion.startDim) s.panel.bg->setAlpha(*motion.startDim);
+    enterDevPanel(s, s.panel, motion.entryMs, motion.y);
+    if (motion.onEntered) motion.onEntered(s);
+  });
+  scene.on("onExit", [exitMs = motion.exitMs](Scene& base) {
+    auto& s = static_cast<DevPanelScene&>(base);
+    exitDevPanel(s, s.panel, exitMs);
+  });
+  scene.on("onAndroidBack", [press = std::move(backPress)](Scene& s) {
     if (s.lifecycle == SceneDef::shown) press(s);
     return true;
   });

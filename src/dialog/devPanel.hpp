@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display/group.hpp"
@@ -40,10 +41,33 @@ std::shared_ptr<eng::Text> devText(DevPanel& panel, const std::string& id, const
 std::shared_ptr<eng::Group> devButton(Scene& scene, DevPanel& panel, const std::string& id, const std::string& text,
                                       double x, double y, std::function<void(Scene&)> onTap, double width = 110);
 
-// Installs the back key of a panel: while shown it runs `press`; the key is always consumed.
-void devBackKey(Scene& scene, std::function<void(Scene&)> press);
-
 // `bg` and `bgDir` of a `data` record over the given ones.
 void mergeLook(const Json& data, std::string& bg, std::string* bgDir = nullptr);
+
+// A scene holding one developer panel.
+class DevPanelScene : public Scene {
+ public:
+  using Scene::Scene;
+  DevPanel panel;
+};
+
+// How a panel enters and leaves (see enterDevPanel and exitDevPanel).
+struct DevPanelMotion {
+  double exitMs = 500, entryMs = 300, y = 0;
+  std::optional<double> startDim = {};          // the backdrop's opacity before the entry
+  std::function<void(Scene&)> onEntering = {};  // before the entry's motion
+  std::function<void(Scene&)> onEntered = {};   // after the entry
+};
+// Installs the entry, the exit and the back key (while shown it runs `backPress`; always consumed)
+// on a scene derived from DevPanelScene.
+void installDevPanel(Scene& scene, DevPanelMotion motion, std::function<void(Scene&)> backPress);
+
+// The typed options record with `bg` and `bgDir` of `data` over it.
+template <class T>
+T lookOptions(const SceneParams& params) {
+  T o = std::any_cast<T>(&params.options) ? *std::any_cast<T>(&params.options) : T{};
+  mergeLook(params.data, o.bg, &o.bgDir);
+  return o;
+}
 
 }  // namespace morvane::dialog

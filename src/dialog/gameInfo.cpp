@@ -13,10 +13,9 @@ namespace {
 
 constexpr double kCardW = 260, kCardH = 160;
 
-class RulePanel : public Scene {
+class RulePanel : public DevPanelScene {
  public:
-  using Scene::Scene;
-  DevPanel panel;
+  using DevPanelScene::DevPanelScene;
   GameInfoOptions options;
 };
 
@@ -54,15 +53,7 @@ ScenePtr makeRulePanel() {
     devText(s.panel, "text", text, 11, -kCardW / 2 + 14, -kCardH / 2 + 12, kCardW - 28);
     devButton(s, s.panel, "btnYes", _("確認"), 0, kCardH / 2 - 22, confirm, 90);
   });
-  scene->on("onEnter", [](Scene& base) {
-    auto& s = static_cast<RulePanel&>(base);
-    enterDevPanel(s, s.panel);
-  });
-  scene->on("onExit", [](Scene& base) {
-    auto& s = static_cast<RulePanel&>(base);
-    exitDevPanel(s, s.panel, 500);
-  });
-  devBackKey(*scene, confirm);
+  installDevPanel(*scene, {.exitMs = 500}, confirm);
   return scene;
 }
 

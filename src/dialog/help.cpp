@@ -7,7 +7,6 @@
 #include "lib/vantleEx.hpp"
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
-#include "src/dialog/band_dialog.hpp"
 #include "src/dialog/devPanel.hpp"
 #include "src/dialog/devPanels.hpp"
 
@@ -19,11 +18,7 @@ namespace {
 
 constexpr double kCardW = 300, kCardH = 300, kButtonX = 78, kButtonTop = -120, kButtonGap = 29;
 
-class HelpScene : public Scene {
- public:
-  using Scene::Scene;
-  DevPanel panel;
-};
+using HelpScene = DevPanelScene;
 
 void runHelper(const char* action) {
   if (Session* session = findSession(); session && session->has("helper")) session->call("helper", action);
@@ -86,23 +81,17 @@ ScenePtr makeHelpPanel() {
   auto scene = storyboard().newScene<HelpScene>();
   scene->isAutoRemove = true;
   scene->on("beforeEnter", [](Scene& base, const SceneParams& p) {
-    auto& s = static_cast<HelpScene&>(base);
-    HelpOptions o = typedOptions<HelpOptions>(p);
-    mergeLook(p.data, o.bg, &o.bgDir);
-    build(s, o);
+    build(static_cast<HelpScene&>(base), lookOptions<HelpOptions>(p));
   });
-  scene->on("onEnter", [](Scene& base) {
-    auto& s = static_cast<HelpScene&>(base);
-    enterDevPanel(s, s.panel);
-    std::string order;
-    for (const std::string& id : s.board().displayOrder) order += (order.empty() ? "" : ", ") + id;
-    ps("[dialog.help] displayOrder:", order);
-  });
-  scene->on("onExit", [](Scene& base) {
-    auto& s = static_cast<HelpScene&>(base);
-    exitDevPanel(s, s.panel, 400);
-  });
-  devBackKey(*scene, [](Scene& s) { s.hide(); });
+  installDevPanel(*scene,
+                  {.exitMs = 400,
+                   .onEntered =
+                       [](Scene& s) {
+                         std::string order;
+                         for (const std::string& id : s.board().displayOrder) order += (order.empty() ? "" : ", ") + id;
+                         ps("[dialog.help] displayOrder:", order);
+                       }},
+                  [](Scene& s) { s.hide(); });
   return scene;
 }
 

@@ -14,11 +14,7 @@ namespace {
 
 constexpr double kCardW = 300, kCardH = 400;
 
-class StagePanel : public Scene {
- public:
-  using Scene::Scene;
-  DevPanel panel;
-};
+using StagePanel = DevPanelScene;
 
 }  // namespace
 
@@ -45,15 +41,7 @@ ScenePtr makeStagePanel() {
     devText(s.panel, "text", stageListText(USER().ds()), 10, -kCardW / 2 + 10, -kCardH / 2 + 10, kCardW - 20);
     devButton(s, s.panel, "btnYes", _("確認"), 0, kCardH / 2 - 22, close, 90);
   });
-  scene->on("onEnter", [](Scene& base) {
-    auto& s = static_cast<StagePanel&>(base);
-    enterDevPanel(s, s.panel);
-  });
-  scene->on("onExit", [](Scene& base) {
-    auto& s = static_cast<StagePanel&>(base);
-    exitDevPanel(s, s.panel, 500);
-  });
-  devBackKey(*scene, [](Scene& s) { s.hide(); });
+  installDevPanel(*scene, {.exitMs = 500}, [](Scene& s) { s.hide(); });
   return scene;
 }
 

@@ -15,7 +15,6 @@
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/_USER.hpp"
-#include "src/dialog/band_dialog.hpp"
 #include "src/dialog/devPanel.hpp"
 #include "src/dialog/devPanels.hpp"
 #include "src/ext/_SESSION/session_snapshot.hpp"
@@ -29,10 +28,9 @@ namespace {
 constexpr double kCardW = 300, kCardH = 380, kRowH = 38, kRowGap = 4;
 const HighlightOptions kRowHighlight{.corner = 3, .fillColor = ColorValue{1, 1, 0.8, 0.3}, .index = 2};
 
-class SnapshotLoader : public Scene {
+class SnapshotLoader : public DevPanelScene {
  public:
-  using Scene::Scene;
-  DevPanel panel;
+  using DevPanelScene::DevPanelScene;
   std::vector<SnapshotRow> rows;
   std::shared_ptr<ScrollView> list;
   bool loading = false;
@@ -97,10 +95,12 @@ eng::DisplayPtr drawRow(SnapshotLoader& s, const LayoutItem& item) {
   return group;
 }
 
+// "關閉": nothing changes; not while a restore runs.
+void close(Scene& s) {
+  if (!static_cast<SnapshotLoader&>(s).loading) s.hide();
+}
+
 void build(SnapshotLoader& s, const LoadSnapshotOptions& o) {
-  const auto close = [](Scene& live) {
-    if (!static_cast<SnapshotLoader&>(live).loading) live.hide();
-  };
   s.panel = buildDevPanel(s, kCardW, kCardH, o.bg, o.bgDir, close);
   s.rows = snapshotRows();
   s.list = SCROLLVIEW(ScrollViewOptions{.parent = s.panel.card.get(),
@@ -162,23 +162,11 @@ ScenePtr makeSnapshotLoader() {
   auto scene = storyboard().newScene<SnapshotLoader>();
   scene->isAutoRemove = true;
   scene->on("beforeEnter", [](Scene& base, const SceneParams& p) {
-    auto& s = static_cast<SnapshotLoader&>(base);
-    LoadSnapshotOptions o = typedOptions<LoadSnapshotOptions>(p);
-    mergeLook(p.data, o.bg, &o.bgDir);
-    build(s, o);
+    build(static_cast<SnapshotLoader&>(base), lookOptions<LoadSnapshotOptions>(p));
   });
-  scene->on("onEnter", [](Scene& base) {
-    auto& s = static_cast<SnapshotLoader&>(base);
-    s.list->wakeup();
-    enterDevPanel(s, s.panel);
-  });
-  scene->on("onExit", [](Scene& base) {
-    auto& s = static_cast<SnapshotLoader&>(base);
-    exitDevPanel(s, s.panel, 400);
-  });
-  devBackKey(*scene, [](Scene& s) {
-    if (!static_cast<SnapshotLoader&>(s).loading) s.hide();
-  });
+  installDevPanel(*scene,
+                  {.exitMs = 400, .onEntering = [](Scene& s) { static_cast<SnapshotLoader&>(s).list->wakeup(); }},
+                  close);
   return scene;
 }
 

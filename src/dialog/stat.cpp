@@ -15,10 +15,9 @@ namespace {
 
 constexpr double kCardW = 310, kCardH = 440, kFont = 9;
 
-class StatViewer : public Scene {
+class StatViewer : public DevPanelScene {
  public:
-  using Scene::Scene;
-  DevPanel panel;
+  using DevPanelScene::DevPanelScene;
   StatOptions options;
   std::shared_ptr<eng::Text> sizeLine;
 };
@@ -124,16 +123,9 @@ ScenePtr makeStatViewer() {
     mergeLook(p.data, s.options.bg);
     build(s);
   });
-  scene->on("onEnter", [](Scene& base) {
-    auto& s = static_cast<StatViewer&>(base);
-    s.panel.bg->setAlpha(0.2);
-    enterDevPanel(s, s.panel, 200, -10);
-  });
-  scene->on("onExit", [](Scene& base) {
-    auto& s = static_cast<StatViewer&>(base);
-    exitDevPanel(s, s.panel, 500);
-  });
-  devBackKey(*scene, confirm);
+  // The panel waits below with the backdrop at 20 %, rises to just above the centre; the entry
+  // completes after 200 ms.
+  installDevPanel(*scene, {.exitMs = 500, .entryMs = 200, .y = -10, .startDim = 0.2}, confirm);
   return scene;
 }
 
