@@ -25,12 +25,12 @@ void confirm(Scene& base) {
   s.hide();
 }
 
-std::string numberOr(const std::optional<std::string>& text) { return text.value_or("nil"); }
+std::string textOr(const std::optional<std::string>& text) { return text.value_or("nil"); }
 
 }  // namespace
 
 std::vector<std::string> ruleLines(const MatchRule& rule) {
-  return {_("規則(資料庫): ") + numberOr(rule.qdb),
+  return {_("規則(資料庫): ") + textOr(rule.qdb),
           _("規則(回合): ") + numberToText(rule.round),
           _("規則(時間): ") + numberToText(rule.time),
           _("規則(入場費): ") + numberToText(rule.bet),
