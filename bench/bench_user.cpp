@@ -1,8 +1,10 @@
 // The player record of a player who holds everything: packing it, loading it back (reset and unpack)
-// and saving it (pack, encipher, write, keep the backup). Each benchmark reports the packed size.
+// and saving it (pack, encipher, write, keep the backup), and the statistics viewer's size test. Each
+// benchmark reports the packed size.
 #include <benchmark/benchmark.h>
 
 #include "bench/user_world.hpp"
+#include "src/dialog/devPanels.hpp"
 
 namespace {
 
@@ -57,6 +59,16 @@ void BM_UserSave(benchmark::State& state) {
   world.reportSize(state);
 }
 BENCHMARK(BM_UserSave)->Unit(benchmark::kMillisecond);
+
+// The statistics viewer's size test with the maximum fill on the full record: fill, measure the
+// whole, packed and unpacked forms.
+void BM_StatPackTest(benchmark::State& state) {
+  FullRecord world;
+  std::size_t packed = 0;
+  for (auto _ : state) packed = morvane::dialog::testPack(*world.user, true).packed;
+  state.counters["packed_width"] = static_cast<double>(packed);
+}
+BENCHMARK(BM_StatPackTest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "src/_IAP.hpp"
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
+#include "src/dialog/devPanels.hpp"
 #include "src/dialog/match.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
@@ -149,6 +150,7 @@ void registerStartUpModules() {
   registerHomeScenes();
   registerRoomScene();
   dialog::registerSuperpowerDialogs();
+  dialog::registerDeveloperPanels();
 }
 
 void runMain(const MainOptions& options) {

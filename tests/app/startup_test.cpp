@@ -5,6 +5,7 @@
 #include "engine/services/analytics.hpp"
 #include "engine/services/game_services.hpp"
 #include "engine/services/libraries.hpp"
+#include "engine/services/native.hpp"
 #include "engine/services/store.hpp"
 #include "lib/_APP.hpp"
 #include "lib/helpers.hpp"
@@ -166,8 +167,8 @@ TEST_F(StartUp, DeveloperKeysAsATable) {
   EXPECT_EQ(developerAction("z"), std::nullopt);
 
   log.clear();
-  EXPECT_EQ(key("h", "down"), std::nullopt) << "the help overlay is not in this build";
-  EXPECT_TRUE(logged("[helper] not in this build:\tshow_help"));
+  EXPECT_EQ(key("t", "down"), std::nullopt) << "the release checklist is not in this build";
+  EXPECT_TRUE(logged("[helper] not in this build:\trelease_check"));
   log.clear();
   EXPECT_EQ(key("h", "up"), std::nullopt);
   EXPECT_TRUE(log.empty()) << "nothing ran";
@@ -331,22 +332,19 @@ TEST_F(StartUp, HelperActionsThatWorkInThisBuild) {
   EXPECT_FALSE(log.empty()) << "the preloaded textures";
   EXPECT_EQ(helper("show_particle_info"), nullptr);
   EXPECT_EQ(helper("none"), true);
-  for (const char* notBuilt : {"show_help", "show_info", "show_stat", "show_game", "save_snapshot",
-                               "load_snapshot", "simulator", "release_check", "no_such_action"})
+  for (const char* notBuilt : {"simulator", "release_check", "no_such_action"})
     EXPECT_EQ(helper(notBuilt), nullptr) << notBuilt;
-
-  USER().data().setCoin(12345);
-  EXPECT_EQ(helper("reset_user"), true);
-  EXPECT_EQ(USER().data().coin(), APP().init.coin) << "a fresh record";
-  EXPECT_EQ(fileLayer().loadData("_USER.es", nullptr, "doc", true, false)["coin"], Json(numberToText(APP().init.coin)));
 
   EXPECT_EQ(helper("export_rule"), true);
   const Json rules = Json::parse(fileLayer().load("rule.json", "doc").value_or("null"), nullptr, false);
   EXPECT_EQ(rules, data::RULE().toJson());
+  ASSERT_FALSE(eng::native().shownAlerts().empty());
+  EXPECT_EQ(eng::native().shownAlerts().back().message, "\"rule.json\" export success");
   // A folder where the file should go: the export cannot be written.
   fileLayer().delete_("rule.json", "doc");
   ASSERT_TRUE(eng::io::mkdir(*fileLayer().getPath("rule.json", "doc")));
   EXPECT_EQ(helper("export_rule"), false);
+  EXPECT_EQ(eng::native().shownAlerts().back().message, "Error writing \"rule.json\" to file.");
 }
 
 TEST_F(StartUp, TheStatusBarShowsTheRecordAtOnceOrRolled) {

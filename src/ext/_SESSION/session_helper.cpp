@@ -7,6 +7,7 @@
 #include "engine/particles/particles.hpp"
 #include "lib/_R.hpp"
 #include "lib/cowork.hpp"
+#include "lib/dialogs.hpp"
 #include "lib/fileSystem.hpp"
 #include "lib/i18n.hpp"
 #include "lib/storyboardEx.hpp"
@@ -16,11 +17,15 @@
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
 #include "src/data/rule.hpp"
+#include "src/ext/_SESSION/session_snapshot.hpp"
+#include "src/ext/_USER/user_server.hpp"
 #include "src/ext/_UTIL.hpp"
 
 namespace morvane {
 
 namespace {
+
+using Action = std::function<Json()>;
 
 constexpr double kLockerShown = 0.5;
 
@@ -37,7 +42,9 @@ Json toggleScreenLocker() {
 Json toggleBleed() {
   Storyboard* board = findStoryboard();
   if (!board) return false;
-  board->showBleed(!board->bleed);
+  const bool show = !board->bleed;
+  board->showBleed(show);
+  showTempLabel(_(show ? "顯示出血" : "隱藏出血"));
   return true;
 }
 
@@ -64,26 +71,58 @@ Json printParticles() {
   return nullptr;
 }
 
+// A new player's record, saved, then the soft restart. The live files are copied aside first, so
+// that a stray key in the simulator never loses a player's progress for good.
 Json resetUser() {
+  showTempLabel(_("重設使用者"));
+  saveAutoSnapshot();
   User& user = USER();
   user.reset();
   user.save();
-  user.load();
-  if (globals().peek("_UTIL")) UTIL().updateAllResourceInfo();
+  reloadSoftly();
   return true;
 }
 
+// Uploads the record and waits for the server; a handled refusal counts as done.
 Json uploadUser() {
-  USER().call("upload", true);
+  SYNC(
+      [](double) {
+        const std::optional<HttpEvent> e = morvane::uploadUser(USER(), false);
+        if (e && e->isError) {
+          ps("[helper] upload_user:", e->error);
+          alert(_("上傳使用者失敗"));
+        } else {
+          showTempLabel(_("上傳使用者成功"));
+        }
+      },
+      "upload_user");
   return true;
+}
+
+Json saveSnapshotAction() {
+  const std::optional<std::string> name = saveSnapshot();
+  if (!name) return false;
+  alert(*name + _(" 快照已儲存"));
+  return true;
+}
+
+// Opens a developer overlay by its scene id.
+Action overlay(const char* id) {
+  return [id] {
+    storyboard().showOverlay(id);
+    return Json(true);
+  };
 }
 
 Json exportRule() {
   const Json table = globals().peek("_RULE") ? data::RULE().toJson() : data::loadRule().toJson();
-  return fileLayer().save(table.dump(2), "rule.json", "doc");
+  if (!fileLayer().save(table.dump(2), "rule.json", "doc")) {
+    alert("Error writing \"rule.json\" to file.");
+    return false;
+  }
+  alert("\"rule.json\" export success");
+  return true;
 }
-
-using Action = std::function<Json()>;
 
 const std::map<std::string, Action>& actions() {
   static const std::map<std::string, Action> table = {  // a constant table of code, not state
@@ -96,6 +135,12 @@ const std::map<std::string, Action>& actions() {
       {"upload_user", uploadUser},
       {"export_rule", exportRule},
       {"none", [] { return Json(true); }},
+      {"show_help", overlay("dialog.help")},
+      {"show_info", overlay("dialog.info")},
+      {"show_stat", overlay("dialog.stat")},
+      {"show_game", overlay("dialog.gameInfo")},
+      {"save_snapshot", saveSnapshotAction},
+      {"load_snapshot", overlay("dialog.loadSnapshot")},
   };
   return table;
 }
@@ -108,6 +153,7 @@ void showTempLabel(const std::string& text) {
 }
 
 void installSessionHelper(Session& session) {
+  installSessionSnapshot(session);
   session.define("helper", [](Session&, const Json& args) -> Json {
     const std::string name = args.is_string() ? args.get<std::string>() : "";
     const auto it = actions().find(name);

@@ -11,7 +11,8 @@ class Session;
 
 // Adds the operation "helper" (args: the action's name): true when the action was handled, false
 // when "export_rule" cannot write its file, null for the actions that only print and for any other
-// name (also the overlays and scenes this build does not have).
+// name (also the overlays and scenes this build does not have). It also adds the snapshot
+// operations (session_snapshot).
 void installSessionHelper(Session& session);
 
 // The temporary notice label of `_UTIL`, or a log line while `_UTIL` is not loaded.
