@@ -222,6 +222,20 @@ TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
   for (const Script& script : scripts) EXPECT_EQ(firstDifference(script.steps), -1) << script.name;
 }
 
+// An image, a text and a gradient shape moved by whole pixels are drawn from the pictures kept
+// for them: the frame is the very one drawn with them settled where they now are.
+TEST(DamageDrawing, PicturesMovedByWholePixelsEqualThemDrawnThere) {
+  const Step move = [](Scene& s) {
+    s.label->setX(s.label->x() + 7);
+    s.coin->setPosition(s.coin->x() - 4, s.coin->y() + 3);
+    s.mover->setX(s.mover->x() + 5);
+  };
+  const Step rest = [](Scene&) {};
+  const auto moved = run({rest, move}, false);      // settled, then moved: copied from the pictures
+  const auto drawnThere = run({move, rest}, false);  // moved before settling: drawn where they are
+  EXPECT_TRUE(moved.back() == drawnThere.back());
+}
+
 class DamageTracking : public ::testing::Test {
  protected:
   void SetUp() override {
