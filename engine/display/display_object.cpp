@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/display/group.hpp"
+#include "engine/display/image.hpp"
 
 namespace eng {
 
@@ -161,6 +162,22 @@ std::optional<Bounds> DisplayObject::screenArea() const {
 }
 
 std::optional<Bounds> DisplayObject::paintedArea(const Affine& toTarget) const {
+  std::optional<Bounds> area = ownPaintedArea(toTarget);
+  if (!area || !mask_ || mask_->file.empty() || !ctx_ || !ctx_->imageSize) return area;
+  // The mask picture sits on the object's origin, moved by its offset and turned and scaled about
+  // its centre; a mask whose size cannot be read keeps the whole area.
+  const std::optional<Size> size = ctx_->imageSize(joinPath(mask_->baseDir, mask_->file));
+  if (!size || !(size->width > 0 && size->height > 0)) return area;
+  const Affine place = Affine::compose(mask_->offsetX, mask_->offsetY, mask_->rotation, mask_->scaleX, mask_->scaleY);
+  const Bounds m = (toTarget * place).apply(
+      Bounds{-size->width / 2, -size->height / 2, size->width / 2, size->height / 2});
+  const Bounds cut{std::max(area->xMin, m.xMin), std::max(area->yMin, m.yMin), std::min(area->xMax, m.xMax),
+                   std::min(area->yMax, m.yMax)};
+  if (!(cut.xMin < cut.xMax && cut.yMin < cut.yMax)) return std::nullopt;
+  return cut;
+}
+
+std::optional<Bounds> DisplayObject::ownPaintedArea(const Affine& toTarget) const {
   if (!visible_ || alpha_ <= 0) return std::nullopt;
   const Bounds b = localBox();
   const double grow = stroke_.width > 0 ? stroke_.width : 0;

@@ -170,9 +170,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // The area the object covers on screen now, in content units; nothing when it does not show.
   std::optional<Bounds> screenArea() const;
   // What the object and its shown children may paint, through `toTarget` (its local space to the
-  // target space): its box grown by the stroke, or nothing when it is hidden or fully transparent.
-  // Kinds that paint outside their box grow it here.
-  virtual std::optional<Bounds> paintedArea(const Affine& toTarget) const;
+  // target space): its own area (ownPaintedArea) cut to its mask picture's placed rectangle, since
+  // nothing shows outside the mask; nothing when it is hidden or fully transparent.
+  std::optional<Bounds> paintedArea(const Affine& toTarget) const;
   // The renderer's frame in which this object, or an object inside it, last changed.
   std::uint64_t changedInFrame() const { return changedIn_; }
   std::uint64_t subtreeChangedInFrame() const { return subtreeChangedIn_; }
@@ -183,6 +183,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Called once when the object is removed, after its "finalize" listeners ran.
   virtual void onFinalize() {}
   Bounds anchoredBox(double w, double h) const;
+  // The area before the mask: the box grown by the stroke. Kinds that paint outside their box
+  // grow it here.
+  virtual std::optional<Bounds> ownPaintedArea(const Affine& toTarget) const;
   // Every setter goes through here; setting the value it already has changes nothing.
   template <class T, class V>
   void change(T& member, V&& value) {

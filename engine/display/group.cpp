@@ -105,7 +105,7 @@ Bounds Group::contentBounds() const {
   return out;
 }
 
-std::optional<Bounds> Group::paintedArea(const Affine& toTarget) const {
+std::optional<Bounds> Group::ownPaintedArea(const Affine& toTarget) const {
   if (!isVisible() || alpha() <= 0) return std::nullopt;
   const Affine inner = toTarget * childTransform();
   std::optional<Bounds> out;
@@ -120,8 +120,8 @@ std::optional<Bounds> Group::paintedArea(const Affine& toTarget) const {
 // ---------------------------------------------------------------- container
 
 // Its children paint only inside its box.
-std::optional<Bounds> Container::paintedArea(const Affine& toTarget) const {
-  if (!Group::paintedArea(toTarget)) return std::nullopt;
+std::optional<Bounds> Container::ownPaintedArea(const Affine& toTarget) const {
+  if (!Group::ownPaintedArea(toTarget)) return std::nullopt;
   return toTarget.apply(clipBox());
 }
 

@@ -42,7 +42,7 @@ class Group : public DisplayObject {
 
   Bounds localBox() const override;
   Bounds contentBounds() const override;
-  std::optional<Bounds> paintedArea(const Affine& toTarget) const override;
+  std::optional<Bounds> ownPaintedArea(const Affine& toTarget) const override;
   bool containsLocal(Point) const override { return false; }  // hit only through its children
   double width() const override { return localBox().width(); }
   double height() const override { return localBox().height(); }
@@ -69,7 +69,7 @@ class Container : public Group {
   Affine childTransform() const override;
   Bounds localBox() const override { return clipBox(); }
   Bounds contentBounds() const override { return stageBoundsOf(clipBox()); }
-  std::optional<Bounds> paintedArea(const Affine& toTarget) const override;
+  std::optional<Bounds> ownPaintedArea(const Affine& toTarget) const override;
   bool containsLocal(Point p) const override { return clipBox().contains(p); }
   double width() const override { return width_; }
   double height() const override { return height_; }

@@ -37,7 +37,7 @@ void Text::setWrapWidth(double w) { restyle(style_.wrapWidth, w); }
 void Text::setAlign(TextAlign a) { restyle(style_.align, a); }
 
 // Glyphs may reach a little past the measured box (accents, overhanging strokes).
-std::optional<Bounds> Text::paintedArea(const Affine& toTarget) const {
+std::optional<Bounds> Text::ownPaintedArea(const Affine& toTarget) const {
   if (!isVisible() || alpha() <= 0) return std::nullopt;
   const Bounds b = localBox();
   const double grow = 0.25 * style_.size;

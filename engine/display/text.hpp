@@ -31,7 +31,7 @@ class Text : public DisplayObject {
   double height() const override { return measured().height; }
   void setWidth(double) override {}
   void setHeight(double) override {}
-  std::optional<Bounds> paintedArea(const Affine& toTarget) const override;
+  std::optional<Bounds> ownPaintedArea(const Affine& toTarget) const override;
 
  private:
   Size measured() const;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/display/context.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/io/files.hpp"
 
@@ -131,6 +132,36 @@ int ParticleLayer::imageIndex(const std::string& path, const std::string& reques
   return static_cast<int>(images_.size()) - 1;
 }
 
+std::optional<Size> ParticleLayer::pictureSize(int image) const {
+  if (image < 0 || static_cast<std::size_t>(image) >= images_.size()) return std::nullopt;
+  if (sizes_.size() < images_.size()) sizes_.resize(images_.size());
+  auto& slot = sizes_[static_cast<std::size_t>(image)];
+  if (!slot) slot = context() && context()->imageSize ? context()->imageSize(images_[image].path) : std::nullopt;
+  return *slot;
+}
+
+std::optional<Bounds> ParticleLayer::ownPaintedArea(const Affine& toTarget) const {
+  if (!isVisible() || alpha() <= 0) return std::nullopt;
+  std::optional<Bounds> out;
+  for (const Particle& p : particles_) {
+    if (p.image < 0 || p.alpha * p.color.a <= 0 || p.scale <= 0) continue;  // drawn as nothing
+    const bool part = p.frame.width > 0 && p.frame.height > 0;
+    std::optional<Size> size = part ? Size{p.frame.width, p.frame.height} : pictureSize(p.image);
+    Bounds area;
+    if (!size || !(size->width > 0 && size->height > 0)) {
+      area = {-1e9, -1e9, 1e9, 1e9};  // a picture of unknown size may cover anything
+    } else {
+      const double k = p.scale * (p.type && p.type->size > 0 ? p.type->size / size->width : 1);
+      const double ay = p.type ? p.type->anchorY : 0.5;
+      const Affine place = toTarget * Affine::compose(p.x, p.y, p.rotation, k, k);
+      area = place.apply(Bounds{-size->width / 2, -ay * size->height, size->width / 2, (1 - ay) * size->height});
+    }
+    if (out) out->include(area);
+    else out = area;
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- the library's state
 
 struct FxImpl {
@@ -186,13 +217,20 @@ struct FxImpl {
   }
 
   void clearParticles(Emitter& e, bool redraw = true) {
+    const auto before = redraw ? areaBefore(e) : std::nullopt;
     for (auto& p : e.layer_->particles_) giveBack(*e.layer_, p);
     e.layer_->particles_.clear();
-    if (redraw) touch(e);
+    if (redraw) touch(e, before);
   }
 
-  static void touch(Emitter& e) {
-    if (!e.layer_->isRemoved()) e.layer_->markChanged();
+  // Where the particles lie before they move or go, for the damage of the change.
+  static std::optional<Bounds> areaBefore(const Emitter& e) {
+    const ParticleLayer& layer = *e.layer_;
+    if (layer.isRemoved() || layer.particles_.empty()) return std::nullopt;
+    return layer.areaBeforeChange();
+  }
+  static void touch(Emitter& e, const std::optional<Bounds>& before) {
+    if (!e.layer_->isRemoved()) e.layer_->noteChange(before);
   }
 
   // --- making particles
@@ -324,13 +362,14 @@ struct FxImpl {
     const auto local = fieldsFor(e);
     auto& ps = e.layer_->particles_;
     const bool had = !ps.empty();
+    const auto before = areaBefore(e);
     std::erase_if(ps, [&](Particle& p) {
       if (advance(p, dtMs, local)) return false;
       giveBack(*e.layer_, p);
       return true;
     });
     if (e.running_) emit(e, dtMs, local);
-    if (had || !ps.empty()) touch(e);
+    if (had || !ps.empty()) touch(e, before);
   }
 
   void emit(Emitter& e, double dtMs, const std::vector<LocalField>& local) {

@@ -91,11 +91,19 @@ class ParticleLayer : public DisplayObject {
   Bounds localBox() const override { return {}; }  // particles add nothing to the group's bounds
   bool containsLocal(Point) const override { return false; }
 
+ protected:
+  // Where the particles' pictures lie (each centred across and anchored vertically on its position,
+  // turned and scaled as the renderer draws it), so that a frame draws again only around them.
+  std::optional<Bounds> ownPaintedArea(const Affine& toTarget) const override;
+
  private:
   friend struct FxImpl;
   int imageIndex(const std::string& path, const std::string& requested, bool sheet);
+  // The picture's size in pixels (read once per picture); nothing when it cannot be read.
+  std::optional<Size> pictureSize(int image) const;
   std::vector<Particle> particles_;
   std::vector<ImageRef> images_;
+  mutable std::vector<std::optional<std::optional<Size>>> sizes_;  // by image, once read
 };
 
 // What an emitter shows to callers.

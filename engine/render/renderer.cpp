@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -173,10 +174,71 @@ void keyAppend(std::string& key, const Color& c) {
   for (double v : {c.r, c.g, c.b, c.a}) keyAppend(key, v);
 }
 
+void keyAppend(std::string& key, const std::string& s) {
+  keyAppend(key, double(s.size()));
+  key += s;
+}
+
+void keyAppend(std::string& key, const Paint& p) {
+  key += static_cast<char>('0' + static_cast<int>(p.kind));
+  keyAppend(key, p.color);
+  if (p.kind != Paint::Kind::Gradient) return;
+  const LinearGradient& g = p.gradient;
+  for (double v : {g.p1.x, g.p1.y, g.p2.x, g.p2.y}) keyAppend(key, v);
+  keyAppend(key, g.color1);
+  keyAppend(key, g.color2);
+  for (const GradientStop& st : g.stops) {
+    keyAppend(key, st.position);
+    keyAppend(key, st.color);
+  }
+}
+
+// What an image, sheet frame or text draws, apart from where: equal for two frames, its picture
+// on the frame differs only by the whole pixels it moved. Empty for other kinds (and for images on
+// four corners, whose corners are their content).
+std::string leafContent(const DisplayObject& o) {
+  std::string key(1, static_cast<char>('0' + static_cast<int>(o.kind())));
+  switch (o.kind()) {
+    case DisplayKind::Image: {
+      if (dynamic_cast<const QuadImage*>(&o)) return {};
+      const auto& img = static_cast<const Image&>(o);
+      keyAppend(key, img.path());
+      if (const auto& f = img.sourceFrame())
+        for (double v : {f->x, f->y, f->width, f->height}) keyAppend(key, v);
+      keyAppend(key, img.naturalSize().width);
+      keyAppend(key, img.naturalSize().height);
+      break;
+    }
+    case DisplayKind::Sprite: {
+      const auto& sp = static_cast<const Sprite&>(o);
+      if (!sp.sheet()) return {};
+      keyAppend(key, sp.sheet()->path());
+      keyAppend(key, double(sp.sheetFrame()));
+      break;
+    }
+    case DisplayKind::Text: {
+      const TextStyle& st = static_cast<const Text&>(o).style();
+      keyAppend(key, st.text);
+      keyAppend(key, st.font);
+      for (double v : {st.size, st.wrapWidth, double(static_cast<int>(st.align))}) keyAppend(key, v);
+      break;
+    }
+    default:
+      return {};
+  }
+  const Bounds b = o.localBox();
+  for (double v : {b.xMin, b.yMin, b.xMax, b.yMax}) keyAppend(key, v);
+  keyAppend(key, o.fill());
+  return key;
+}
+
 // Every blend inside is the normal one: drawn into a layer of its own, the subtree then composes
 // like the objects drawn one by one.
 bool normalBlendOnly(const DisplayObject& o) {
   if (o.blendMode() != BlendMode::Normal) return false;
+  if (o.kind() == DisplayKind::Particles)  // particle types blend in their own way
+    for (const Particle& p : static_cast<const ParticleLayer&>(o).particles())
+      if (p.type && p.type->blend != BlendMode::Normal) return false;
   if (const auto* g = dynamic_cast<const Group*>(&o))
     for (const DisplayPtr& c : g->children())
       if (!normalBlendOnly(*c)) return false;
@@ -197,6 +259,53 @@ void multiply(cairo_surface_t* from, cairo_surface_t* to, const Color& tint) {
     }
 }
 
+// Clips to whole-pixel rows of the convex quad `q` (device space), each row band as wide as the
+// quad is within it: a thin turned picture then composites only the pixels it may touch instead of
+// its whole bounding box. Aligned to whole pixels, the clip changes no pixel it lets through.
+// False when the quad lies outside what may be drawn.
+bool clipToQuad(cairo_t* cr, const std::array<Point, 4>& q) {
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  double yMin = q[0].y, yMax = q[0].y;
+  for (const Point& p : q) yMin = std::min(yMin, p.y), yMax = std::max(yMax, p.y);
+  const int top = static_cast<int>(std::floor(std::max(yMin, cy0))) - 1;
+  const int bottom = static_cast<int>(std::ceil(std::min(yMax, cy1))) + 1;
+  if (top >= bottom) return false;
+  // Rows grouped so that a band's width exceeds the quad's by a few pixels at most.
+  double slope = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Point& a = q[i];
+    const Point& b = q[(i + 1) % 4];
+    if (std::abs(b.y - a.y) > 1) slope = std::max(slope, std::abs(b.x - a.x) / std::abs(b.y - a.y));
+  }
+  const int band = std::clamp(slope > 0 ? static_cast<int>(6 / slope) : 64, 4, 64);
+  bool any = false;
+  for (int y0 = top; y0 < bottom; y0 += band) {
+    const double ya = y0, yb = std::min(y0 + band, bottom);
+    double xMin = 1e300, xMax = -1e300;
+    for (int i = 0; i < 4; ++i) {
+      const Point& a = q[i];
+      const Point& b = q[(i + 1) % 4];
+      if (a.y >= ya && a.y <= yb) xMin = std::min(xMin, a.x), xMax = std::max(xMax, a.x);
+      for (double y : {ya, yb})
+        if ((a.y - y) * (b.y - y) < 0) {
+          const double x = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+          xMin = std::min(xMin, x), xMax = std::max(xMax, x);
+        }
+    }
+    const double x0 = std::max(std::floor(xMin) - 1, std::floor(cx0)), x1 = std::min(std::ceil(xMax) + 1, std::ceil(cx1));
+    if (x0 >= x1) continue;
+    cairo_rectangle(cr, x0, ya, x1 - x0, yb - ya);
+    any = true;
+  }
+  if (!any) {
+    cairo_new_path(cr);
+    return false;
+  }
+  cairo_clip(cr);
+  return true;
+}
+
 std::string tintKey(const std::string& path, const Color& tint) {
   char key[64];
   std::snprintf(key, sizeof key, "|%.3f,%.3f,%.3f,%.3f", tint.r, tint.g, tint.b, tint.a);
@@ -209,9 +318,14 @@ std::string tintKey(const std::string& path, const Color& tint) {
 
 struct Renderer::Layer {
   std::weak_ptr<const DisplayObject> owner;
-  std::string key;  // what it was drawn for: the subtree's change, its place on the frame, its alpha
+  // What it was drawn for: the subtree's change, its place on the frame, its alpha. For an image or
+  // text: what it draws, its turn and scale, the fraction of a pixel it sits at and its alpha, so
+  // that the picture also serves it moved by whole pixels.
+  std::string key;
   bool usable = false;
+  bool whole = false;  // nothing of it was cut off at the frame's edges
   int x = 0, y = 0;
+  double originX = 0, originY = 0;  // the object's origin on the frame when drawn
   Surface picture;
 };
 
@@ -320,17 +434,36 @@ class Renderer::Painter {
     if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return true;  // nothing of it shows here
     const double pixels = double(x1 - x0) * (y1 - y0);
     if (x1 <= x0 || y1 <= y0 || (group && pixels < kLayerMinPixels) || (leaf && pixels > kLeafMaxPixels)) return false;
-    if (fresh_ || o.subtreeChangedInFrame() == r_.frameNumber_) {
-      settleLater(o);
-      return false;
-    }
     std::string key;
-    keyAppend(key, double(o.subtreeChangedInFrame()));
-    for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, alpha}) keyAppend(key, v);
+    const std::string content = leaf ? leafContent(o) : std::string();
+    if (!content.empty()) {
+      key = content;
+      for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0 - std::floor(m.x0), m.y0 - std::floor(m.y0), alpha}) keyAppend(key, v);
+    } else {
+      keyAppend(key, double(o.subtreeChangedInFrame()));
+      for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, alpha}) keyAppend(key, v);
+    }
+    const bool changed = fresh_ || o.subtreeChangedInFrame() == r_.frameNumber_;
+    if (changed) {
+      // A moved image or text whose picture was drawn whole at the same fraction of a pixel is
+      // copied from it; anything else that changes is drawn directly.
+      auto it = r_.layers_.find(&o);
+      const bool moved = !content.empty() && it != r_.layers_.end() && !it->second.owner.expired() &&
+                         it->second.key == key && it->second.usable && it->second.whole && it->second.picture;
+      if (!moved) {
+        settleLater(o);
+        return false;
+      }
+    }
     Layer& layer = r_.layer(o);
-    if (layer.key != key) {
+    const bool whole = area->xMin >= 0 && area->yMin >= 0 && std::ceil(area->xMax) + 1 <= r_.frameWidth() &&
+                       std::ceil(area->yMax) + 1 <= r_.frameHeight();
+    if (layer.key != key || (!content.empty() && whole && !layer.whole)) {
       layer.key = key;
       layer.usable = normalBlendOnly(o);
+      layer.whole = whole;
+      layer.originX = m.x0;
+      layer.originY = m.y0;
       layer.picture.reset();
       if (layer.usable) {
         layer.x = x0;
@@ -347,9 +480,12 @@ class Renderer::Painter {
       }
     }
     if (!layer.usable) return false;
+    // Moved by whole pixels since it was drawn (same fraction): the picture moves with it.
+    const int dx = content.empty() ? 0 : static_cast<int>(std::floor(m.x0) - std::floor(layer.originX));
+    const int dy = content.empty() ? 0 : static_cast<int>(std::floor(m.y0) - std::floor(layer.originY));
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
-    cairo_set_source_surface(cr_, layer.picture.get(), layer.x, layer.y);
+    cairo_set_source_surface(cr_, layer.picture.get(), layer.x + dx, layer.y + dy);
     cairo_paint(cr_);
     cairo_restore(cr_);
     return true;
@@ -417,7 +553,7 @@ class Renderer::Painter {
 
   void drawShape(const DisplayObject& o, double alpha) {
     const bool isLine = o.kind() == DisplayKind::Line;
-    if (!isLine && !(o.fill().kind == Paint::Kind::Gradient && !fresh_ && drawCachedGradient(o, alpha)) &&
+    if (!isLine && !(o.fill().kind == Paint::Kind::Gradient && drawCachedGradient(o, alpha)) &&
         shapePath(cr_, o)) {
       if (o.fill().kind == Paint::Kind::Image)
         fillWithImage(o.fill().image, o.localBox(), alpha);
@@ -473,6 +609,9 @@ class Renderer::Painter {
       keyAppend(key, st.position);
       keyAppend(key, st.color);
     }
+    // A shape that changes in this frame is drawn from a picture kept already (it moved by whole
+    // pixels), never makes one.
+    if (fresh_ && !r_.gradients_.pictures.contains(key)) return false;
     cairo_surface_t* pic = r_.gradients_.get(key, w, h, [&](cairo_t* gc) {
       cairo_matrix_t at = m;
       at.x0 -= x0;
@@ -614,7 +753,8 @@ class Renderer::Painter {
       const int lw = static_cast<int>(std::lround(f.width * level)), lh = static_cast<int>(std::lround(f.height * level));
       char levelMark[16];
       std::snprintf(levelMark, sizeof levelMark, "|L%g", level);  // one steady size per level
-      cairo_surface_t* copy = r_.scaledPicture(key + levelMark, src, f, lw, lh);
+      const std::string copyKey = key + levelMark;
+      cairo_surface_t* copy = r_.scaledPicture(copyKey, src, f, lw, lh);
       cairo_save(cr_);
       cairo_translate(cr_, p.x, p.y);
       cairo_rotate(cr_, p.rotation * kPi / 180);
@@ -623,7 +763,27 @@ class Renderer::Painter {
       cairo_set_operator(cr_, operatorOf(mode));
       if (copy) {
         cairo_scale(cr_, f.width / lw, f.height / lh);
-        cairo_set_source_surface(cr_, copy, -lw / 2.0, -ay * lh);
+        // Only the copy's opaque part (and a clear pixel around it) can change a pixel: the paint
+        // is clipped to it, row band by row band on the frame.
+        const PixelBox& opaque = r_.opaqueBox(copyKey, copy);
+        if (opaque.empty()) {
+          cairo_restore(cr_);
+          continue;
+        }
+        cairo_matrix_t at;
+        cairo_get_matrix(cr_, &at);
+        const double ox = -lw / 2.0, oy = -ay * lh;
+        std::array<Point, 4> quad = {Point{ox + opaque.x0 - 1, oy + opaque.y0 - 1}, Point{ox + opaque.x1 + 1, oy + opaque.y0 - 1},
+                                     Point{ox + opaque.x1 + 1, oy + opaque.y1 + 1}, Point{ox + opaque.x0 - 1, oy + opaque.y1 + 1}};
+        for (Point& c : quad) cairo_matrix_transform_point(&at, &c.x, &c.y);
+        cairo_identity_matrix(cr_);
+        const bool shows = clipToQuad(cr_, quad);
+        cairo_set_matrix(cr_, &at);
+        if (!shows) {
+          cairo_restore(cr_);
+          continue;
+        }
+        cairo_set_source_surface(cr_, copy, ox, oy);
         cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_FAST);
       } else {  // the first sight of this size: straight from the picture
         cairo_set_source_surface(cr_, src, -f.x - f.width / 2, -f.y - ay * f.height);
@@ -798,8 +958,27 @@ class Renderer::Painter {
     cairo_matrix_t pm = toCairo(place);
     cairo_transform(cr_, &pm);
     cairo_rectangle(cr_, -mw / 2, -mh / 2, mw, mh);
+    // Where the mask is clear nothing shows either: the drawing is cut to the rows of its covering
+    // part on the frame as well, grown by the reach of the mask's filter (a pixel and more where
+    // the mask is shrunk).
+    const PixelBox& cover = r_.maskCover(m, mask);
+    cairo_matrix_t mm;
+    cairo_get_matrix(cr_, &mm);
+    const double gx = 2 + std::ceil(2 / std::max(1e-3, std::hypot(mm.xx, mm.yx)));
+    const double gy = 2 + std::ceil(2 / std::max(1e-3, std::hypot(mm.xy, mm.yy)));
+    const double cx0 = cover.x0 - gx - mw / 2, cx1 = cover.x1 + gx - mw / 2;
+    const double cy0 = cover.y0 - gy - mh / 2, cy1 = cover.y1 + gy - mh / 2;
+    std::array<Point, 4> quad = {Point{cx0, cy0}, Point{cx1, cy0}, Point{cx1, cy1}, Point{cx0, cy1}};
+    for (Point& c : quad) cairo_user_to_device(cr_, &c.x, &c.y);
     cairo_restore(cr_);
     cairo_clip(cr_);  // only the mask's picture area is drawn at all
+    if (cover.empty()) return;
+    cairo_matrix_t at;
+    cairo_get_matrix(cr_, &at);
+    cairo_identity_matrix(cr_);
+    const bool shows = clipToQuad(cr_, quad);
+    cairo_set_matrix(cr_, &at);
+    if (!shows) return;
     cairo_push_group(cr_);
     drawContent(o, alpha, BlendMode::Normal);
     cairo_pop_group_to_source(cr_);
@@ -858,7 +1037,9 @@ bool keyOfPath(const std::string& key, const std::string& path) {
 void Renderer::evictImage(const std::string& path) {
   images().evict(path);
   masks_.erase(path);
+  opaque_.erase("mask\x1f" + path);
   std::erase_if(tinted_, [&](const auto& kv) { return keyOfPath(kv.first, path); });
+  std::erase_if(opaque_, [&](const auto& kv) { return keyOfPath(kv.first, path); });
   std::erase_if(scaled_.pictures, [&](const auto& kv) {
     if (!keyOfPath(kv.first, path)) return false;
     const std::size_t bytes = std::size_t(cairo_image_surface_get_width(kv.second.get())) *
@@ -1102,6 +1283,29 @@ cairo_surface_t* Renderer::scaledPicture(const std::string& key, cairo_surface_t
     cairo_rectangle(cr, 0, 0, from.width, from.height);
     cairo_fill(cr);
   });
+}
+
+const Renderer::PixelBox& Renderer::maskCover(const Mask& m, cairo_surface_t* mask) {
+  return opaqueBox("mask\x1f" + joinPath(m.baseDir, m.file), mask);
+}
+
+const Renderer::PixelBox& Renderer::opaqueBox(const std::string& key, cairo_surface_t* picture) {
+  if (auto it = opaque_.find(key); it != opaque_.end()) return it->second;
+  cairo_surface_flush(picture);
+  const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  const bool a8 = cairo_image_surface_get_format(picture) == CAIRO_FORMAT_A8;
+  PixelBox box{w, h, 0, 0};
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = data + std::ptrdiff_t(y) * stride;
+    for (int x = 0; x < w; ++x)
+      if (a8 ? row[x] != 0 : reinterpret_cast<const std::uint32_t*>(row)[x] != 0) {  // premultiplied: clear is all zero
+        box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+        box.x1 = std::max(box.x1, x + 1), box.y1 = std::max(box.y1, y + 1);
+      }
+  }
+  return opaque_.emplace(key, box).first->second;
 }
 
 cairo_surface_t* Renderer::PictureCache::get(const std::string& key, int w, int h,

@@ -83,6 +83,11 @@ class Renderer {
     // The picture of `key`, w x h, painted by `paint` on first use.
     cairo_surface_t* get(const std::string& key, int w, int h, const std::function<void(cairo_t*)>& paint);
   };
+  // A picture's opaque pixels [x0, x1) x [y0, y1); empty when it is all clear.
+  struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+  };
   struct FrameGeometry {
     double x = 0, y = 0, scale = 0, r = 0, g = 0, b = 0;
     bool operator==(const FrameGeometry&) const = default;
@@ -99,6 +104,10 @@ class Renderer {
   cairo_surface_t* scaledPicture(const std::string& key, cairo_surface_t* src, const SheetFrame& from,
                                  int w, int h);
   SnapshotPicture& snapshotPicture(const Snapshot& s, double scale);
+  // The opaque part of the kept picture of `key`, found once.
+  const PixelBox& opaqueBox(const std::string& key, cairo_surface_t* picture);
+  // The covering (not clear) part of a mask picture.
+  const PixelBox& maskCover(const Mask& m, cairo_surface_t* mask);
   Layer& layer(const DisplayObject& o);
   Surface layerSurface(int w, int h);
 
@@ -116,6 +125,7 @@ class Renderer {
   std::map<std::string, Surface> masks_;
   PictureCache scaled_{96u << 20};  // images scaled to their size on the frame
   PictureCache gradients_{64u << 20};  // gradient fills by size and gradient
+  std::unordered_map<std::string, PixelBox> opaque_;  // by the key of the scaled copy
   static constexpr double kLayerMinPixels = 256 * 256;  // smaller groups are cheaper drawn directly
   static constexpr double kLeafMaxPixels = 1024 * 1024;
   static constexpr std::size_t kLayerBudget = 96u << 20;

@@ -17,6 +17,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/display/snapshot.hpp"
 #include "engine/display/text.hpp"
+#include "engine/particles/particles.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace {
@@ -24,7 +25,8 @@ namespace {
 using eng::Color;
 
 // What the scripts move about: a static panel (big enough to be kept as a layer) over a slanted
-// gradient, loose objects of every kind, a masked image and a snapshot.
+// gradient, loose objects of every kind, a masked image and a snapshot; one script adds falling
+// particles.
 struct Scene {
   std::shared_ptr<eng::Group> panel, sceneA, sceneB;
   std::shared_ptr<eng::Rect> mover, backdrop;
@@ -177,6 +179,28 @@ TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
          s.quadSnap->snapshot()->group()->child(1)->setFillColor({0.2, 0.4, 0.9 - i * 0.3, 1});
          s.quadSnap->invalidate();
        }) + frames(2, [](Scene& s, int i) { s.quad->setPosition(110 - i * 20, 60 + i * 15); })},
+      {"particles", frames(1, [](Scene&, int) {
+         // Turned streaks with a clear margin, screen-blended, falling and growing, then cleared.
+         eng::engine().rng().seed(7);
+         eng::ParticleProps drop;
+         drop.imagePath = eng::joinPath(MORVANE_RES_DIR, "img/particle/rain.png");
+         drop.size = 120;
+         drop.speed = 400;
+         drop.directionSpread = 30;
+         drop.faceMotion = true;
+         drop.blend = eng::BlendMode::Screen;
+         drop.life = 700;
+         drop.anchorY = 0.375;
+         drop.emissionLine = 140;
+         drop.scaleSpeed = 1;
+         drop.colorStart = {0.4, 0.4, 0.5, 1};
+         eng::Fx::registerType("drop", drop);
+         auto group = put(eng::stage(), std::make_shared<eng::Group>(), 0, 0);
+         eng::Fx::createEmitter("rain", 0, -250, 170, false, true, false, group);
+         eng::Fx::attach("rain", "drop", 30, 99999, 0);
+         eng::Fx::start("rain");
+       }) + frames(8, [](Scene&, int) { eng::Fx::update(50); }) +
+           frames(1, [](Scene&, int) { eng::Fx::clear("rain"); })},
       {"scene transition",
        frames(1,
               [](Scene& s, int) {
@@ -196,6 +220,20 @@ TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
            frames(1, [](Scene& s, int) { s.sceneA->removeSelf(); })},
   };
   for (const Script& script : scripts) EXPECT_EQ(firstDifference(script.steps), -1) << script.name;
+}
+
+// An image, a text and a gradient shape moved by whole pixels are drawn from the pictures kept
+// for them: the frame is the very one drawn with them settled where they now are.
+TEST(DamageDrawing, PicturesMovedByWholePixelsEqualThemDrawnThere) {
+  const Step move = [](Scene& s) {
+    s.label->setX(s.label->x() + 7);
+    s.coin->setPosition(s.coin->x() - 4, s.coin->y() + 3);
+    s.mover->setX(s.mover->x() + 5);
+  };
+  const Step rest = [](Scene&) {};
+  const auto moved = run({rest, move}, false);      // settled, then moved: copied from the pictures
+  const auto drawnThere = run({move, rest}, false);  // moved before settling: drawn where they are
+  EXPECT_TRUE(moved.back() == drawnThere.back());
 }
 
 class DamageTracking : public ::testing::Test {
