@@ -94,6 +94,9 @@ class Renderer {
   };
 
   void ensureFrame(int w, int h);
+  // Draws `root` on `cr`; `live` for the frame itself (it tells fresh objects from settled ones and
+  // keeps layers), not for a snapshot's picture.
+  void paint(const DisplayObject& root, cairo_t* cr, bool live);
   // Where the content area's top left lies on the frame: centred, so that overflow is cropped evenly.
   static Point contentOrigin();
   // The part of the content area on the frame, in content units.
