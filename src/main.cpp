@@ -39,6 +39,7 @@
 #include "src/ui/room/sides.hpp"
 #include "src/room/room.hpp"
 #include "src/dialog/sp.hpp"
+#include "src/dialog/safes.hpp"
 
 namespace morvane {
 
@@ -149,6 +150,7 @@ void registerStartUpModules() {
   registerHomeScenes();
   registerRoomScene();
   dialog::registerSuperpowerDialogs();
+  dialog::registerSafeDialogs();
 }
 
 void runMain(const MainOptions& options) {
