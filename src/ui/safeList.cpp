@@ -61,10 +61,10 @@ void SafeGrid::buildFrame() {
   bar->setFillColor({0.05, 0.06, 0.1, 0.85});
   header->insert(bar);
   const double sumX = -28;
-  caption(*header, "存款", sumX - 72, -13);
-  caption(*header, "現金", sumX, -13);
-  caption(*header, "總資產", sumX + 72, -13);
-  sum_ = BITMAP_LABEL({.text = "", .font = "safe", .fontSize = kSumFontSize * 0.6, .set = {.x = sumX, .y = 7, .id = "sum", .parent = header.get()}});
+  caption(*header, "存款", sumX - 72, -14);
+  caption(*header, "現金", sumX, -14);
+  caption(*header, "總資產", sumX + 72, -14);
+  sum_ = BITMAP_LABEL({.text = "", .font = "safe", .fontSize = kSumFontSize, .set = {.x = sumX, .y = 6, .id = "sum", .parent = header.get()}});
   std::weak_ptr<SafeGrid> weak = std::static_pointer_cast<SafeGrid>(shared_from_this());
   auto refill = dialog::button("btnRefill", _("補充"), [weak] {
     if (!weak.lock()) return;
@@ -97,7 +97,12 @@ eng::Point SafeGrid::cellCentre(int index0) const {
 }
 
 void SafeGrid::updateSafeInfo(bool noSceneUpdate) {
-  if (sum_) sum_->setText(safeSumText(deposit(), USER().data().coin()));
+  if (sum_) {
+    sum_->setText(safeSumText(deposit(), USER().data().coin()));
+    // Large sums are scaled down to the room left of "補充".
+    sum_->setScale(1, 1);
+    dialog::fitWidth(*sum_, box_.width - 84);
+  }
   if (noSceneUpdate) return;
   if (auto s = scene.lock())
     if (auto* wallet = dynamic_cast<HasResourceUpdate*>(s.get())) wallet->update();

@@ -350,7 +350,11 @@ void safeSheet(Pen& p, const Resource& r) {
   const C metals[] = {gold, iron, silver};
   const int frames = r.w / 256;
   for (int f = 0; f < frames; ++f) {
+    // The box and its open door keep a margin round them, so that neighbouring tiles stay apart.
     cairo_save(p.cr);
+    cairo_translate(p.cr, f * 256.0 + 128, 128);
+    cairo_scale(p.cr, 0.72, 0.72);
+    cairo_translate(p.cr, -(f * 256.0 + 128), -128);
     if (f < 9) safeFrame(p, f * 256.0, metals[f / 3], f % 3);
     else safeFrame(p, f * 256.0, sale, 3);
     cairo_restore(p.cr);

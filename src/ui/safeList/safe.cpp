@@ -68,6 +68,7 @@ bool SafeTile::inUse() const { return data && data->status == data::status::norm
 
 void SafeTile::build(const SafeTileOptions& o) {
   data = o.data;
+  labelWidth_ = o.touchWidth - 4;
   setPosition(o.x, o.y);
   setId("groupSafe" + std::to_string(data ? data->id : 0));
   setVisible(data && data->status != data::status::disabled);
@@ -111,6 +112,9 @@ void SafeTile::setImg(int frame) {
 void SafeTile::setText(double coins, double size) {
   if (!label) return;
   label->setText(inUse() ? safeAmountText(coins) + "/" + safeAmountText(size) : safeAmountText(size));
+  // A long amount is scaled down to the cell's width, so that neighbouring labels stay apart.
+  label->setScale(1, 1);
+  dialog::fitWidth(*label, labelWidth_);
 }
 
 void SafeTile::setGrey(bool grey) {

@@ -70,6 +70,7 @@ class SafeTile : public eng::Group {
   void openEffects();
   int frame_ = 0;
   bool grey_ = false;
+  double labelWidth_ = 76;
 };
 
 void registerSafeTileModule();

@@ -139,6 +139,10 @@ TEST_F(EconomyFlow, Strongbox) {
   u.data().safeList = {rows[0], rows[1]};
   u.data().setCoin(1500);
   u.data().setGem(2);
+  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+  loadAudioEx();
+  // The home tiles read the data sets through the global; the fixture owns them.
+  globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
   session.sys["home_v2"] = false;
   storyboard().gotoScene("home");
   ASSERT_TRUE(until([&] { return shown("home"); }));
