@@ -4,20 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/runtime.hpp"
-#include "engine/core/engine.hpp"
-#include "engine/io/files.hpp"
+#include "bench/user_world.hpp"
 #include "lib/_R.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/kit.hpp"
 #include "lib/ui_core.hpp"
 #include "src/_R.hpp"
 #include "src/_USER.hpp"
-#include "src/data/data_sets.hpp"
 #include "src/ui/commonWidgets.hpp"
 #include "src/ui/safeList.hpp"
 
@@ -25,18 +22,10 @@ namespace {
 
 using namespace morvane;
 
-struct SafeWorld {
-  eng::Engine engine;
-  std::string base;
-  DS ds;
+struct SafeWorld : bench::UserWorld {
   ScenePtr main;
   SafeWorld() {
-    base = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
-    if (!::mkdtemp(base.data())) std::abort();
-    eng::io::setRoots({.documents = base, .temporary = base});
     bench::loadQuietRuntime();
-    data::addGameDataSets(ds);
-    loadUser(ds).reset();
     Storyboard& board = loadStoryboard();
     loadR();
     loadUiKit();
@@ -49,14 +38,13 @@ struct SafeWorld {
     board.root->insert(main);
     board.activeScene = main;
     // Nine strongboxes, all in use.
-    User& user = USER();
-    user.data().flag["tutorSafe"] = 1;
-    user.data().safeList = data::safes(ds);
-    for (const auto& row : user.data().safeList) row->status = data::status::normal;
-    user.data().setCoin(100000);
-    if (user.data().safeList.size() != 9) std::abort();
+    UserRecord& record = user->data();
+    record.flag["tutorSafe"] = 1;
+    record.safeList = data::safes(ds);
+    for (const auto& row : record.safeList) row->status = data::status::normal;
+    record.setCoin(100000);
+    if (record.safeList.size() != 9) std::abort();
   }
-  ~SafeWorld() { std::filesystem::remove_all(base); }
 };
 
 void BM_SafeGridBuild(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "lib/cowork.hpp"
 #include "lib/i18n.hpp"
+#include "lib/locker.hpp"
 #include "lib/timing.hpp"
 #include "lib/ui/_IMG.hpp"
 #include "lib/ui_core.hpp"
@@ -91,10 +92,8 @@ void buy(Scene& base) {
   const std::optional<int> next = result.next;
   SYNC(
       [weak, id, next] {
-        struct Unlock {
-          ~Unlock() { unlockScreen(); }
-        } unlock;
-        lockScreen();
+        // The screen stays locked until this ends, also when the task is cancelled.
+        ScreenLock held = uiCore().locker.hold();
         playSound("collect");
         if (auto live = std::static_pointer_cast<SafeScene>(weak.lock())) {
           if (live->glow) {
@@ -117,13 +116,7 @@ void buy(Scene& base) {
 
 void build(SafeScene& s, const data::SafeRecord& row) {
   s.popup = buildPopup(s, whileShown(s, closeQuietly));
-  auto plate = std::make_shared<eng::RoundedRect>(kPanelW, kPanelH, 8);
-  plate->setId("plate");
-  fillGradient(*plate, "red_1", "tb_lr");
-  plate->setStroke({1, 1, 1, 0.5}, 1);
-  plate->addListener("touch", [](eng::Event&) { return true; });
-  plate->addListener("tap", [](eng::Event&) { return true; });
-  s.popup.panel->insert(plate);
+  popupPlate(s.popup, kPanelW, kPanelH, "red_1", "tb_lr");
 
   s.glow = IMG(ImgOptions{.image = {.path = "img/ui/light/light_bank.png"},
                           .set = {.width = 170, .height = 170, .y = kPictureY, .tint = {1, 0.9, 0.7}, .blendMode = "add",

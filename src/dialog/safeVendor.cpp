@@ -83,11 +83,7 @@ ScenePtr makeSafeVendor() {
 
   scene->on("beforeExit", [](Scene& s) {
     USER().save();
-    // Coins taken out show in the item bag at once.
-    ScenePtr bag = s.board().getScene("dialog.itemList");
-    if (!bag || bag->lifecycle > SceneDef::shown) return;
-    if (bag->hasHandler("buildScrollView")) bag->trigger("buildScrollView", {.data = "update"});
-    if (bag->hasHandler("updateBadge")) bag->trigger("updateBadge");
+    refreshItemBag(s.board());
   });
 
   scene->on("onExit", [](Scene& base) {

@@ -6,6 +6,7 @@
 #include "lib/cowork.hpp"
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
+#include "lib/locker.hpp"
 #include "lib/timing.hpp"
 #include "lib/ui/_LABEL.hpp"
 #include "lib/ui_core.hpp"
@@ -219,11 +220,8 @@ void SafeGrid::addSafe(int id, std::optional<int> next) {
   std::weak_ptr<SafeTile> weakBought = bought;
   SYNC(
       [weak, weakBought, fresh] {
-        // The screen stays locked until the opening has ended, also when the task is cancelled.
-        struct Unlock {
-          ~Unlock() { unlockScreen(); }
-        } unlock;
-        lockScreen();
+        // The screen stays locked until this ends, also when the task is cancelled.
+        ScreenLock held = uiCore().locker.hold();
         if (auto t = fresh.lock()) transition::play(t, TransitionParams{.alpha = 1, .time = 500, .delay = 500});
         auto g = weak.lock();
         auto t = weakBought.lock();
