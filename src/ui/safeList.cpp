@@ -186,11 +186,9 @@ void SafeGrid::showBounceAnimation() {
     if (!t || !t->isVisible() || !t->pictureHolder) continue;
     const auto& pic = t->pictureHolder;
     const double y0 = pic->y();
-    const double wait = std::max<double>(0, 100 + static_cast<double>(dice(-50, 100)) - 100);
     transition::play(pic, TransitionChain{.steps = {{.y = y0 - static_cast<double>(dice(5, 10)),
                                                      .rotation = static_cast<double>(dice(-2, 2)),
-                                                     .time = 100,
-                                                     .delay = wait,
+                                                     .time = 100 + static_cast<double>(dice(-50, 100)),
                                                      .easing = eng::easing::outQuad},
                                                     {.y = y0, .rotation = 0, .time = 100, .easing = eng::easing::inQuad}}});
   }

@@ -166,6 +166,14 @@ TEST_F(SafeDialogs, ClosingEitherScreenSavesWithNothingChanged) {
     EXPECT_EQ(cash(), 0);
     EXPECT_EQ(rows[0]->coin, 200);
   }
+  // The tab bar's switch to the store saves as well.
+  show("dialog.safeList");
+  const double before = saveNo();
+  ASSERT_TRUE(driver.tap("'src.dialog.safeList'.dialogNavigator.shop"));
+  settle(60);
+  EXPECT_GT(saveNo(), before);
+  EXPECT_TRUE(isShown("dialog.shop"));
+  EXPECT_TRUE(gone("dialog.safeList"));
 }
 
 TEST_F(SafeDialogs, TheScreensFollowTheMoneyAndShoot) {

@@ -30,6 +30,12 @@ TEST_F(SafeGridTest, HeaderSumsDepositCashAndTotal) {
   user.data().setCoin(25000);
   g->updateSafeInfo(true);
   EXPECT_EQ(g->sumLabel()->text(), "1,200 + 2.5萬 = 2.6萬");
+  // "補充" leads to the store pop-up at the coin tab.
+  ASSERT_TRUE(driver.tap("safeList.header.btnRefill"));
+  settle(60);
+  ASSERT_TRUE(isShown("dialog.shopVendor"));
+  EXPECT_EQ(scene("dialog.shopVendor")->opt.data.value("tabValue", ""), "coin");
+  EXPECT_EQ(count("click_3"), 1);
 }
 
 TEST_F(SafeGridTest, DepositsAndWithdrawals) {
