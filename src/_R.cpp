@@ -46,8 +46,9 @@ Json sheetSection() {
   out["light"] = stripSheet("light.png", 128, 6, 500);
   out["ring"] = stripSheet("ring.png", 128, 8, 400);
   out["answerLight"] = stripSheet("answerLight.png", 128, 6, 450);
-  // Strongbox images take frames by name without building the sheet: closed, ajar, open.
-  out["safe"] = stripSheet("safe.png", 256, 3, 300, true);
+  // The strongbox pictures: closed, empty and open with coins for gold (1-3), iron (4-6) and
+  // silver (7-9), then the strongbox offered for sale (10).
+  out["safe"] = stripSheet("safe.png", 256, 10, 300, true);
   return out;
 }
 

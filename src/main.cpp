@@ -40,6 +40,7 @@
 #include "src/ui/room/sides.hpp"
 #include "src/room/room.hpp"
 #include "src/dialog/sp.hpp"
+#include "src/dialog/safes.hpp"
 
 namespace morvane {
 
@@ -151,6 +152,7 @@ void registerStartUpModules() {
   registerRoomScene();
   dialog::registerSuperpowerDialogs();
   dialog::registerDeveloperPanels();
+  dialog::registerSafeDialogs();
 }
 
 void runMain(const MainOptions& options) {

@@ -25,10 +25,11 @@ Popup buildPopup(Scene& scene, std::function<void()> onBackdrop) {
   return p;
 }
 
-std::shared_ptr<eng::RoundedRect> popupPlate(Popup& popup, double w, double h, const std::string& bg) {
+std::shared_ptr<eng::RoundedRect> popupPlate(Popup& popup, double w, double h, const std::string& bg,
+                                             const std::string& dir) {
   auto plate = std::make_shared<eng::RoundedRect>(w, h, 8);
   plate->setId("plate");
-  fillGradient(*plate, bg, "tb");
+  fillGradient(*plate, bg, dir);
   plate->setStroke({1, 1, 1, 0.5}, 1);
   plate->addListener("touch", [](eng::Event&) { return true; });
   plate->addListener("tap", [](eng::Event&) { return true; });
@@ -49,6 +50,13 @@ void exitPopup(Scene& scene, Popup& popup, double clearMs, const std::function<v
   if (at300) at300();
   else scene.board().hideTopSceneHighlight();
   WAIT(kExitTailMs);
+}
+
+void refreshItemBag(Storyboard& board) {
+  ScenePtr bag = board.getScene("dialog.itemList");
+  if (!bag || bag->lifecycle > SceneDef::shown) return;
+  if (bag->hasHandler("buildScrollView")) bag->trigger("buildScrollView", {.data = "update"});
+  if (bag->hasHandler("updateBadge")) bag->trigger("updateBadge");
 }
 
 std::function<void()> whileShown(Scene& scene, std::function<void(Scene&)> fn) {

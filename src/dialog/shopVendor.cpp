@@ -68,13 +68,8 @@ ScenePtr makeShopVendor() {
     WAIT(300);
   });
 
-  scene->on("beforeExit", [](Scene& s) {
-    // What was bought shows in the item bag at once.
-    ScenePtr bag = s.board().getScene("dialog.itemList");
-    if (!bag || bag->lifecycle > SceneDef::shown) return;
-    if (bag->hasHandler("buildScrollView")) bag->trigger("buildScrollView", {.data = "update"});
-    if (bag->hasHandler("updateBadge")) bag->trigger("updateBadge");
-  });
+  // What was bought shows in the item bag at once.
+  scene->on("beforeExit", [](Scene& s) { refreshItemBag(s.board()); });
 
   scene->on("onExit", [](Scene& base) { exitPopup(base, static_cast<VendorScene&>(base).popup, 500); });
 

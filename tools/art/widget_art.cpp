@@ -309,6 +309,107 @@ void shopTag(Pen& p, const Resource& r, const C& c) {
   cairo_restore(p.cr);
 }
 
+// The strongbox sheet: ten 256-px frames, closed, empty and open with coins for gold (1-3), iron
+// (4-6) and silver (7-9), then the strongbox offered for sale (10), a shadowed box with a price tag.
+void safeFrame(Pen& p, double x0, const C& metal, int look) {
+  const double s = 256, bw = 176, bh = 168, bx = x0 + (s - bw) / 2, by = (s - bh) / 2 + 6;
+  cairo_t* cr = p.cr;
+  // Feet and body.
+  p.set(shade(metal, 0.45));
+  p.rrect(bx + 14, by + bh - 6, 26, 16, 4);
+  p.rrect(bx + bw - 40, by + bh - 6, 26, 16, 4);
+  cairo_fill(cr);
+  p.rrect(bx, by, bw, bh, 16);
+  p.vgradient(by, by + bh, shade(metal, 1.25), shade(metal, 0.7));
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 5);
+  p.set(kInk);
+  cairo_stroke(cr);
+  const double ix = bx + 16, iy = by + 16, iw = bw - 32, ih = bh - 32;
+  if (look == 0 || look == 3) {
+    // The door, closed: a panel, a dial and a handle.
+    p.rrect(ix, iy, iw, ih, 10);
+    p.vgradient(iy, iy + ih, shade(metal, 1.1), shade(metal, 0.8));
+    p.fillStroke(shade(metal, 1), 3);
+    const double cx = ix + iw * 0.42, cy = iy + ih / 2;
+    p.circle(cx, cy, 34);
+    p.fillStroke(shade(metal, 0.6), 3);
+    p.circle(cx, cy, 22);
+    p.fillStroke(shade(metal, 1.35), 2);
+    p.rays(cx, cy, 30, 3, 8);
+    p.set(kInk, 0.6);
+    cairo_fill(cr);
+    p.rrect(ix + iw - 30, cy - 26, 14, 52, 6);
+    p.fillStroke(shade(metal, 0.55), 2);
+  } else {
+    // Open: the dark inside, the door swung out to the left.
+    p.rrect(ix, iy, iw, ih, 8);
+    p.vgradient(iy, iy + ih, {0.12, 0.1, 0.1, 1}, {0.28, 0.24, 0.22, 1});
+    p.fillStroke({0.1, 0.1, 0.1, 1}, 3);
+    p.set(shade(metal, 0.5));
+    cairo_rectangle(cr, ix + 6, iy + ih * 0.55, iw - 12, 5);
+    cairo_fill(cr);
+    if (look == 2) {
+      // Piled coins fill the inside, with a golden glow.
+      p.radial(ix + iw / 2, iy + ih * 0.7, iw * 0.7, kGold, 0.55, 0);
+      p.rrect(ix, iy, iw, ih, 8);
+      cairo_fill(cr);
+      for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 5 - (row % 2); ++i) {
+          const double cx = ix + 20 + (row % 2) * 12 + i * 24, cy = iy + ih - 16 - row * 17;
+          cairo_save(cr);
+          cairo_translate(cr, cx, cy);
+          cairo_scale(cr, 1, 0.6);
+          p.circle(0, 0, 14);
+          cairo_restore(cr);
+          p.fillStroke(kGold, 2, kGoldDark);
+        }
+      for (int i = 0; i < 4; ++i) {
+        p.circle(ix + 26 + i * 30, iy + ih * 0.55 - 13, 13);
+        p.fillStroke(kGold, 2, kGoldDark);
+      }
+    }
+    p.poly({{bx - 2, by + 8}, {bx - 34, by - 4}, {bx - 34, by + bh + 4}, {bx - 2, by + bh - 8}});
+    p.vgradient(by, by + bh, shade(metal, 1.2), shade(metal, 0.75));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 4);
+    p.set(kInk);
+    cairo_stroke(cr);
+  }
+  if (look == 3) {
+    // For sale: the box in shadow with a gold price tag and a plus.
+    p.rrect(bx, by, bw, bh, 16);
+    p.set({0.05, 0.08, 0.2, 1}, 0.45);
+    cairo_fill(cr);
+    const double tx = x0 + s * 0.7, ty = s * 0.28;
+    p.poly({{tx - 34, ty - 22}, {tx + 20, ty - 22}, {tx + 40, ty}, {tx + 20, ty + 22}, {tx - 34, ty + 22}});
+    p.fillStroke(kGold, 3, kGoldDark);
+    p.set(kInk);
+    cairo_set_line_width(cr, 7);
+    cairo_move_to(cr, tx - 22, ty);
+    cairo_line_to(cr, tx + 6, ty);
+    cairo_move_to(cr, tx - 8, ty - 14);
+    cairo_line_to(cr, tx - 8, ty + 14);
+    cairo_stroke(cr);
+  }
+}
+
+void safeSheet(Pen& p, const Resource& r) {
+  const C gold{0.93, 0.72, 0.2, 1}, iron{0.42, 0.46, 0.52, 1}, silver{0.78, 0.8, 0.84, 1}, sale{0.4, 0.55, 0.8, 1};
+  const C metals[] = {gold, iron, silver};
+  const int frames = r.w / 256;
+  for (int f = 0; f < frames; ++f) {
+    // The box and its open door keep a margin round them, so that neighbouring tiles stay apart.
+    cairo_save(p.cr);
+    cairo_translate(p.cr, f * 256.0 + 128, 128);
+    cairo_scale(p.cr, 0.72, 0.72);
+    cairo_translate(p.cr, -(f * 256.0 + 128), -128);
+    if (f < 9) safeFrame(p, f * 256.0, metals[f / 3], f % 3);
+    else safeFrame(p, f * 256.0, sale, 3);
+    cairo_restore(p.cr);
+  }
+}
+
 }  // namespace
 
 bool widgetPicture(Pen& p, const Resource& r) {
@@ -327,6 +428,7 @@ bool widgetPicture(Pen& p, const Resource& r) {
   else if (path == "img/ui/combo/bg_combo.png") streakBanner(p, r, {0.62, 0.16, 0.1, 1});
   else if (path == "img/ui/combo/bg_combo_live.png") streakBanner(p, r, {0.45, 0.2, 0.08, 1});
   else if (path == "img/ui/scoreBarBorder.png") gaugeFrame(p, r);
+  else if (path == "img/sheet/safe.png") safeSheet(p, r);
   else return false;
   return true;
 }

@@ -56,7 +56,7 @@ std::vector<FontStyle> fontStyles() {
       {"mono", "Noto Sans Mono CJK TC", printable, 24, PANGO_WEIGHT_NORMAL, 0, 0, {1, 1, 1}, {1, 1, 1}},
       {"flat", "Noto Sans CJK TC", upper + digits + " +-x.,:/%", 28, PANGO_WEIGHT_BOLD, 0, 0, {1, 1, 1}, {1, 1, 1}},
       {"corpo", "Noto Serif CJK TC", upper + lower + digits + " .,:-&'", 28, PANGO_WEIGHT_NORMAL, 0, 1.5, {1, 1, 1}, {0.9, 0.9, 0.9}},
-      {"safe", "Noto Sans CJK TC", digits, 36, PANGO_WEIGHT_BOLD, 2.5, 0, {1, 1, 1}, {0.62, 0.64, 0.68}},
+      {"safe", "Noto Sans CJK TC", digits + " +=,./萬百千億兆京", 36, PANGO_WEIGHT_BOLD, 2.5, 0, {1, 1, 1}, {0.62, 0.64, 0.68}},
   };
 }
 

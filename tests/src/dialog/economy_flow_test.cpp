@@ -20,6 +20,9 @@
 #include "src/ui/_STATUSBAR.hpp"
 #include "src/ui/commonWidgets.hpp"
 #include "src/ui/iapList.hpp"
+#include "src/home.hpp"
+#include "src/ui/tile/bank.hpp"
+#include "tests/src/dialog/safe_world.hpp"
 #include "tests/src/ext/session_fixture.hpp"
 
 namespace morvane::testing {
@@ -108,6 +111,76 @@ TEST_F(EconomyFlow, ShortageToStore) {
   driver.advance(1000);  // the status bar's counters roll
   EXPECT_EQ(findStatusBar()->groupGem->text->text(), "125");
   EXPECT_TRUE(until([&] { return serverAmount("gem") == 125; }));
+}
+
+TEST_F(EconomyFlow, Strongbox) {
+  preloadSafeArt();
+  loadStatusBar();
+  User& u = user();
+  u.data().flag["tutorSafe"] = 1;
+  auto rows = data::safes(u.ds());
+  rows[0]->status = data::status::normal;
+  rows[0]->coin = 200;
+  rows[1]->status = data::status::sale;
+  u.data().safeList = {rows[0], rows[1]};
+  u.data().setCoin(1500);
+  u.data().setGem(2);
+  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+  loadAudioEx();
+  // The home tiles read the data sets through the global; the fixture owns them.
+  globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
+  session.sys["home_v2"] = false;
+  storyboard().gotoScene("home");
+  ASSERT_TRUE(until([&] { return shown("home"); }));
+  auto home = std::dynamic_pointer_cast<HomeScene>(scene("home"));
+  ASSERT_TRUE(home && home->layout);
+  auto* bank = dynamic_cast<BankTileParts*>(field(*home->layout, "ui.tile.bank").get());
+  ASSERT_TRUE(bank);
+
+  // The status bar's coin counter opens the strongboxes once they are unlocked.
+  auto bar = findStatusBar();
+  ASSERT_TRUE(bar);
+  const eng::Point counter = bar->groupCoin->box->contentBounds().centre();
+  driver.tap(counter.x, counter.y);
+  ASSERT_TRUE(until([&] { return shown("dialog.safeList"); }));
+  for (int i = 0; i < 60; ++i) frame();
+  const std::string box1 = "'src.dialog.safeList'.groupSafe1";
+  ASSERT_TRUE(driver.tap(box1));  // withdraw
+  driver.advance(300);
+  EXPECT_EQ(u.data().coin(), 1700);
+  ASSERT_TRUE(driver.tap(box1));  // deposit
+  driver.advance(800);
+  EXPECT_EQ(u.data().coin(), 1500);
+  EXPECT_EQ(rows[0]->coin, 200);
+
+  ASSERT_TRUE(driver.tap("'src.dialog.safeList'.groupSafe2"));
+  ASSERT_TRUE(until([&] { return shown("dialog.safe"); }));
+  ASSERT_TRUE(driver.tap("'src.dialog.safe'.dialog.btnYes"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.safe"); }));
+  driver.advance(1500);
+  EXPECT_EQ(u.data().coin(), 1000) << "the bought strongbox opened into the cash";
+  EXPECT_EQ(u.data().gem(), 0);
+  EXPECT_EQ(bank->status, "finished");
+  EXPECT_EQ(bank->valueAmount, 36) << "the bank tile shows the bank full at the new limit";
+  EXPECT_TRUE(until([&] { return serverAmount("gem") == 0; })) << "the purchase was uploaded";
+  ASSERT_TRUE(driver.tap("'src.dialog.safeList'.fullscreenDialog.btnClose"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.safeList"); }));
+
+  // A price short of coins that the strongboxes cover: the shortage dialog leads to them.
+  const Json price = {{"coin", 1150}};
+  open("dialog.resourceNotEnough", {{"price", price}});
+  ASSERT_TRUE(driver.tap("'src.dialog.resourceNotEnough'.dialog.btnSafe"));
+  ASSERT_TRUE(until([&] { return shown("dialog.safeVendor"); }));
+  for (int i = 0; i < 60; ++i) frame();
+  ASSERT_TRUE(driver.tap("'src.dialog.safeVendor'.groupSafe1"));
+  driver.advance(300);
+  EXPECT_EQ(u.data().coin(), 1200);
+  ASSERT_TRUE(driver.tap("'src.dialog.safeVendor'.dialog.btnClose"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.safeVendor"); }));
+  // The caller's purchase now goes through.
+  ASSERT_EQ(u.call("checkResourceEnough", Json::array({price})).value("isEnough", false), true);
+  u.call("paid", Json::array({price}));
+  EXPECT_EQ(u.data().coin(), 50);
 }
 
 TEST_F(IapListPurchases, TwoTapsInOneFrameStartOnePurchaseAndADragBuysNothing) {
