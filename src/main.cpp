@@ -39,6 +39,10 @@
 #include "src/ui/room/sides.hpp"
 #include "src/room/room.hpp"
 #include "src/dialog/sp.hpp"
+#include "src/dialog/news.hpp"
+#include "src/dialog/unlock.hpp"
+#include "src/stageList.hpp"
+#include "src/ui/bossTalk.hpp"
 
 namespace morvane {
 
@@ -149,6 +153,10 @@ void registerStartUpModules() {
   registerHomeScenes();
   registerRoomScene();
   dialog::registerSuperpowerDialogs();
+  registerStageListModules();
+  dialog::registerUnlockDialog();
+  dialog::registerNewsDialogs();
+  registerBossScreenWidgets();
 }
 
 void runMain(const MainOptions& options) {
