@@ -71,15 +71,19 @@ void StageListScene::create() {
       .onTouchEnd = [](const RowEvent& e) {
         if (auto row = asRow(e.target)) row->onExec();
       }});
+  // The icon stands left of the text.
+  auto icon = dialog::picture("img/icon/back.png", 16, 16);
+  icon->setX(-28);
   btnBack = ROUND_BUTTON({.onRelease = [weak](eng::TouchEvent&) {
                             if (auto s = weak.lock()) s->goHome();
                           },
                           .width = 90,
                           .height = 32,
                           .text = _("回首頁"),
+                          .textOffset = eng::Point{9, 0},
                           .fontSize = 15.0,
                           .bg = ColorValue{0.5, 0.5, 0.5, 1},
-                          .icon = dialog::picture("img/icon/back.png", 16, 16),
+                          .icon = icon,
                           .set = {.x = LEFT(55), .y = TOP(34, "safe"), .id = "btnBack", .parent = this}});
 }
 

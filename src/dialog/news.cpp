@@ -88,15 +88,16 @@ void newsPage(NewsScene& s, const std::string& text, double size, const std::str
   head->setPosition(-65, -20);
   head->setAlpha(0);
   page->insert(head);
-  image("img/ui/dialog/shop/head_1.png", {.id = "face", .parent = head.get()});
-  image("img/ui/dialog/shop/head_1.png", {.blendMode = "add", .alpha = 0.1, .id = "glow", .parent = head.get()});
+  // The mascot and its bubble at the store's sizes for these pictures.
+  image("img/ui/dialog/shop/head_1.png", {.width = 70, .height = 70, .id = "face", .parent = head.get()});
+  image("img/ui/dialog/shop/head_1.png", {.width = 70, .height = 70, .blendMode = "add", .alpha = 0.1, .id = "glow", .parent = head.get()});
   auto bubble = std::make_shared<eng::Group>();
   bubble->setId("bubble");
   bubble->setPosition(65, -175);
   bubble->setScale(0.01, 0.01);
   bubble->setRotation(-17);
   page->insert(bubble);
-  image("img/ui/dialog/shop/dialog_1.png", {.id = "pic", .parent = bubble.get()});
+  image("img/ui/dialog/shop/dialog_1.png", {.width = 150, .height = 50, .id = "pic", .parent = bubble.get()});
   LABEL({.text = _("重要更新!!"), .fontSize = "+0", .color = ColorValue{0.6, 0.05, 0.05}, .set = {.id = "lblBubble", .parent = bubble.get()}});
   addTapLayer(s, *page);
 

@@ -58,7 +58,8 @@ void Marker::build() {
 void Marker::setBorder(const std::string& path) {
   if (borderStatus && *borderStatus == quest->status && imgBorder) return;
   if (imgBorder) imgBorder->removeSelf();
-  imgBorder = image(path, {.y = kDiscY, .scale = 0.55, .id = "imgBorder", .parent = this});
+  // The frame rings the disc (the generated frame is smaller than the disc at its nominal scale).
+  imgBorder = image(path, {.width = 2 * kRadius + 4, .height = 2 * kRadius + 4, .y = kDiscY, .id = "imgBorder", .parent = this});
   borderStatus = quest->status;
 }
 

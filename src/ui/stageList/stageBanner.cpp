@@ -187,7 +187,8 @@ void StageBanner::addBossPic(const data::AvatarRecord& avatar, const std::option
   holder->setMask(eng::Mask{.file = "img/ui/marker/mask.png", .baseDir = maskDir(), .scaleX = 0.6, .scaleY = 0.6});
   g->insert(holder);
   image(avatar.pic.path, {.width = 70, .height = 70, .tint = ColorValue{0.1, 0.1, 0.1}, .id = "pic", .parent = holder.get()});
-  image("img/ui/marker/circle_1.png", {.scale = 0.55, .id = "frame", .parent = g.get()});
+  // The frame rings the disc (the generated frame is smaller than the disc at its nominal scale).
+  image("img/ui/marker/circle_1.png", {.width = 2 * kRingRadius + 4, .height = 2 * kRingRadius + 4, .id = "frame", .parent = g.get()});
   ring = g;
 }
 

@@ -136,7 +136,7 @@ TEST_F(BossWidgets, NoneHeldNeverChecksAndATapOpensThePurchase) {
 }
 
 TEST_F(BossWidgets, TalkAndTheThreeLooks) {
-  user.data().setLv(12);
+  user.data().setLv(4);
   user.data().flag["tutorBoosterAns"] = 1;
   user.data().flag["tutorBoosterScore"] = 1;
   hold("booster_ans", 3);
@@ -151,7 +151,7 @@ TEST_F(BossWidgets, TalkAndTheThreeLooks) {
   EXPECT_TRUE(ans->isChecked);
   EXPECT_FALSE(score->isChecked);
   EXPECT_TRUE(shown(score->lblAmount));
-  EXPECT_TRUE(shown(time->imgQuestion) || shown(time->imgbooster));
+  EXPECT_TRUE(shown(time->imgQuestion));
   shoot("boss-talk-boosters.png");
 }
 

@@ -81,6 +81,8 @@ TEST_F(CityMap, MarkerLooks) {
 
 TEST_F(CityMap, NewYorkWithItsThirdBossCurrent) {
   openNewYork(3, 1);
+  map->getMarker(4)->quest->status = status::locked;  // the boss after the current one, not yet reached
+  map->updateStatus();
   driver.advance(1000);
   ASSERT_EQ(map->layerMarker->childCount(), 4);
   auto label = std::dynamic_pointer_cast<BitmapLabel>(map->getMarker(3)->lblInfo);
