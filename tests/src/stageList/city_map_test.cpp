@@ -238,3 +238,34 @@ TEST_F(CityMap, LastQuestCompletionEndsInTheListStamp) {
 
 }  // namespace
 }  // namespace morvane::testing
+
+namespace morvane::testing {
+namespace {
+
+TEST_F(CityMap, TheListsLightGoesToTheMapAndTheBackKeyGoesHome) {
+  openNewYork(2);
+  map->showHighlight(*map->getMarker(2));
+  ASSERT_TRUE(map->activeHighLight.lock());
+  storyboard().hideTopSceneHighlight();  // what the boss screen does when it closes
+  driver.advance(200);
+  EXPECT_FALSE(map->activeHighLight.lock()) << "the marker's light, not the list's";
+  driver.pressKey("back");  // taken on the key's release
+  settle(90);
+  EXPECT_EQ(storyboard().getScene("#main"), storyboard().getScene("home"));
+  EXPECT_TRUE(l->stageMap) << "the map stays for the next visit, asleep";
+  EXPECT_FALSE(map->sky->timerPlay && map->sky->timerPlay->isActive());
+}
+
+TEST_F(CityMap, TheTutorialRunsAfterEachEntryBeforeTheCompletion) {
+  std::vector<std::string> steps;
+  registerModule("src.ext.tutor.tutor_stageList", [&steps] {
+    return std::any(StageListTutorial([&steps](Scene&) { steps.push_back("tutorial"); }));
+  });
+  openNewYork(2, 0);
+  settle(120);
+  ASSERT_EQ(steps, std::vector<std::string>{"tutorial"});
+  EXPECT_EQ(stage("new_york")->quest[1]->status, status::normal) << "then the completion";
+}
+
+}  // namespace
+}  // namespace morvane::testing
