@@ -85,6 +85,7 @@ void Marker::updateStatus() {
     return;
   }
   setVisible(true);
+  if (pic) pic->setHitTestable(true);
   if (st == status::isNew || st == status::locked) return;
   if (st == status::normal) {
     const std::string text = std::to_string(quest->win) + "/" + std::to_string(quest->goal);

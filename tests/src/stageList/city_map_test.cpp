@@ -67,6 +67,17 @@ TEST_F(CityMap, MarkerLooks) {
     EXPECT_EQ(label ? label->text() : "", c.label);
     EXPECT_EQ(fileOf(m->imgBorder), c.frame);
   }
+  // A boss that comes within reach takes presses again.
+  {
+    const QuestPtr q = stage("new_york")->quest[3];
+    q->status = status::disabled;
+    auto hidden = makeMarker(MarkerOptions{.quest = q});
+    EXPECT_FALSE(hidden->pic->isHitTestable());
+    q->status = status::locked;
+    hidden->updateStatus();
+    EXPECT_TRUE(hidden->isVisible());
+    EXPECT_TRUE(hidden->pic->isHitTestable());
+  }
   // The frame is replaced only when the status changed.
   const QuestPtr q = stage("new_york")->quest[1];
   q->status = status::normal;
