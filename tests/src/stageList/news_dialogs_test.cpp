@@ -79,14 +79,18 @@ TEST_F(NewsDialogs, SevenSeriesGiveSeventyPearlsAndAGem) {
   EXPECT_EQ(user.data().gem(), gems + 1);
   EXPECT_GT(user.data().saveNo, saveNo);
   EXPECT_EQ(uploads, 1);
-  const Json saved = readSaved("_USER.es");
-  ASSERT_TRUE(saved.is_object());
-  EXPECT_EQ(saved.dump().find("\"series\":0"), std::string::npos) << "the counted series are saved";
   EXPECT_EQ(user.data().attrs.get("series").size(), 7u);
 
   driver.advance(2000);
   ASSERT_TRUE(s->page);
   EXPECT_EQ(s->page->id(), "pageNews");
+  {
+    // What the disk holds if the app goes now, on the first page: the gem and the counted series.
+    const auto saved = user.unpack(readSaved("_USER.es"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->gem(), gems + 1);
+    EXPECT_EQ(saved->attrs.get("series").size(), 7u);
+  }
   EXPECT_TRUE(field(*s->page, "lblExchange") || s->page->childCount() > 0);
   shoot("news-collection.png");
   tapPage("dialog.newsCollection");
@@ -108,7 +112,12 @@ TEST_F(NewsDialogs, NoSeriesShowsOnlyTheNewsPage) {
   EXPECT_EQ(s->pearls, 0);
   EXPECT_EQ(held("pearl"), pearls);
   EXPECT_TRUE(user.data().attrs.get("series").is_array()) << "never counted again";
-  driver.advance(2000);
+  // A tap while the page builds is not taken.
+  driver.advance(300);
+  ASSERT_TRUE(tapAt(s->page));
+  driver.advance(300);
+  EXPECT_TRUE(isShown("dialog.newsCollection"));
+  driver.advance(1400);
   bool exchangeLine = false;
   for (int i = 1; i <= s->page->childCount(); ++i) exchangeLine = exchangeLine || s->page->child(i)->id() == "lblExchange";
   EXPECT_FALSE(exchangeLine);
