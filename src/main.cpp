@@ -41,6 +41,10 @@
 #include "src/room/room.hpp"
 #include "src/dialog/sp.hpp"
 #include "src/dialog/safes.hpp"
+#include "src/dialog/news.hpp"
+#include "src/dialog/unlock.hpp"
+#include "src/stageList.hpp"
+#include "src/ui/bossTalk.hpp"
 
 namespace morvane {
 
@@ -153,6 +157,10 @@ void registerStartUpModules() {
   dialog::registerSuperpowerDialogs();
   dialog::registerDeveloperPanels();
   dialog::registerSafeDialogs();
+  registerStageListModules();
+  dialog::registerUnlockDialog();
+  dialog::registerNewsDialogs();
+  registerBossScreenWidgets();
 }
 
 void runMain(const MainOptions& options) {

@@ -1,4 +1,5 @@
 #include "lib/ui/highlight.hpp"
+#include "lib/ui/highlight_redirect.hpp"
 
 #include <map>
 
@@ -121,7 +122,10 @@ eng::DisplayPtr Scene::showHighlight(eng::Group& target) { return morvane::showH
 eng::DisplayPtr Scene::showHighlight(eng::Group& target, const HighlightOptions& options) {
   return morvane::showHighlight(self(), target, options);
 }
-void Scene::hideHighlight(bool immediate) { morvane::hideHighlight(self(), immediate); }
+void Scene::hideHighlight(bool immediate) {
+  if (auto* r = dynamic_cast<HighlightRedirect*>(this); r && r->redirectHideHighlight(immediate)) return;
+  morvane::hideHighlight(self(), immediate);
+}
 
 void Storyboard::hideSceneHighlight(const std::string& name, int position) {
   if (ScenePtr scene = getScene(name, position)) scene->hideHighlight();
