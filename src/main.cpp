@@ -27,6 +27,7 @@
 #include "src/dialog/systemDialogs.hpp"
 #include "src/dialog/store.hpp"
 #include "src/ext/ads/_ADS.hpp"
+#include "src/friendList.hpp"
 #include "src/home.hpp"
 #include "src/intro.hpp"
 #include "src/loading.hpp"
@@ -149,6 +150,7 @@ void registerStartUpModules() {
   registerHomeScenes();
   registerRoomScene();
   dialog::registerSuperpowerDialogs();
+  registerFriendListScene();
 }
 
 void runMain(const MainOptions& options) {
