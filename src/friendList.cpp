@@ -343,7 +343,7 @@ void FriendListScene::renderRow(const eng::DisplayPtr& rowPtr, double delay) {
     const ColorValue colour = trend > 0 ? kGreen : kRed;
     IMG(ImgOptions{.image = {.texture = ImgTexture("img/icon/trend.png")},
                    .set = {.width = 12, .height = 20, .x = trendX, .y = -6, .tint = colour,
-                           .rotation = trend > 0 ? 0.0 : 180.0, .id = "trendArrow", .parent = c}});
+                           .yScale = trend > 0 ? 1.0 : -1.0, .id = "trendArrow", .parent = c}});
     BITMAP_LABEL({.text = numberToText(std::abs(trend)), .font = "mono", .fontSize = 13, .color = colour,
                   .set = {.x = trendX, .y = 12, .id = "trend", .parent = c}});
   }

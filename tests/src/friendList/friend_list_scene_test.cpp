@@ -233,7 +233,7 @@ TEST_F(FriendListSceneTest, FetchedRowsAreRankedWithTrendsAgainstTheSnapshotAndT
     EXPECT_EQ(static_cast<bool>(partIn(row, "medal")), i < 3);
     EXPECT_EQ(textIn(row, "trend"), expect[i].trend);
     if (eng::DisplayPtr arrow = partIn(row, "trendArrow")) {
-      EXPECT_EQ(arrow->rotation(), expect[i].gain ? 0 : 180);
+      EXPECT_EQ(arrow->yScale() < 0, !expect[i].gain) << "a loss turns the arrow upside down";
     }
   }
 }
@@ -396,10 +396,11 @@ TEST_F(FriendListSceneTest, Screenshot) {
   eng::Renderer renderer;
   renderer.installHooks();
   signIn();
-  cached({{100, "100008", "我", 30, 44, 0}, {300, "200001", "林小華", 42, 45, 12}, {301, "200002", "陳大文", 12, 30, 3},
-          {302, "200003", "王美玲", 25, 25, 8}, {303, "200004", "張志明", 8, 20, 1}, {304, "200005", "李佳穎", 19, 12, 0}});
-  snapshot({{300, "200001", "林小華", 42, 40, 12}, {301, "200002", "陳大文", 12, 30, 3}, {302, "200003", "王美玲", 25, 50, 8},
-            {303, "200004", "張志明", 8, 20, 1}, {304, "200005", "李佳穎", 19, 12, 0}});
+  user.data().stat["stage"] = 11;
+  cached({{100, "100008", "我", 30, 11, 0}, {300, "200001", "林小華", 42, 12, 12}, {301, "200002", "陳大文", 12, 9, 3},
+          {302, "200003", "王美玲", 25, 7, 8}, {303, "200004", "張志明", 8, 5, 1}, {304, "200005", "李佳穎", 19, 1, 0}});
+  snapshot({{300, "200001", "林小華", 42, 10, 12}, {301, "200002", "陳大文", 12, 9, 3}, {302, "200003", "王美玲", 25, 14, 8},
+            {303, "200004", "張志明", 8, 5, 1}, {304, "200005", "李佳穎", 19, 1, 0}});
   open();
   ASSERT_TRUE(listShown());
   w.stepUntil([&] { return !rows().empty() && partIn(*rows().back(), "picture"); }, 600);
