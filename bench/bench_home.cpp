@@ -16,7 +16,7 @@ namespace {
 
 using namespace morvane;
 
-struct BenchHome : testing::HomeWorld {
+struct BenchHome : morvane::testing::HomeWorld {
   BenchHome() {
     setLogOutput([](const std::string&) {});
     eng::engine().wall().set(1'700'000'000);
@@ -29,9 +29,9 @@ struct BenchHome : testing::HomeWorld {
     auto drop = std::dynamic_pointer_cast<data::ItemRecord>(w.ds->find("item", "dice_1"));
     Json& buff = user.data().buff;
     buff["score_count"] = 3;
-    buff["score_id"] = score ? score->id : Json();
+    buff["score_id"] = score ? Json(score->id) : Json();
     buff["drop_count"] = 2;
-    buff["drop_id"] = drop ? drop->id : Json();
+    buff["drop_id"] = drop ? Json(drop->id) : Json();
   }
 };
 
