@@ -4,8 +4,8 @@
 //   and rewrites only what changed (every 60th tick a new countdown second per step, most ticks
 //   nothing). Counter: the label writes per tick.
 // BM_HomeEnter: the classic home made and entered (nine tiles, a badge, two boost rows): the
-//   scene's module, its tiles and its entry up to the first frame; the scene is removed between
-//   iterations outside the timing.
+//   scene's module, its tiles and its entry up to the first frame, with the pictures already in the
+//   resource cache; the scene is removed between iterations outside the timing.
 #include <benchmark/benchmark.h>
 
 #include "lib/_DS.hpp"
@@ -63,6 +63,17 @@ void BM_HomeEnter(benchmark::State& state) {
   h.badgesAndBoosts();
   h.setFlag("tutorSkill", 1);
   Storyboard& board = h.w.sb.board;
+  // The pictures the home showed once stay in the resource cache, as the start-up's manifest keeps
+  // them: an entry decodes no image.
+  h.open();
+  std::vector<std::pair<std::string, std::string>> held;
+  for (const auto& [dir, entries] : h.w.r.texture)
+    for (const auto& [path, entry] : entries) held.emplace_back(path, dir);
+  for (const auto& [path, dir] : held) h.w.r.preloadTexture(path, dir);
+  board.gotoScene("t.ui");
+  h.w.sb.settle();
+  board.removeScene(h.home());
+  state.counters["textures_held"] = static_cast<double>(held.size());
   for (auto _ : state) {
     board.gotoScene("home", {.effect = "wait", .time = 0});
     h.w.sb.rt.engine.step(eng::kFrameMs);

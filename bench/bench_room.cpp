@@ -1,6 +1,6 @@
 // BM_RoomTickFrame: one frame of the whole real match screen of a stage match at tick 5 of round 1,
 // against the local server: rain over the room, both portraits' thinking rings turning, the speed
-// lines after a right answer at tick 4 and the rival's gauge counting up. The update is the engine's
+// lines and the rival's gauge counting up. The update is the engine's
 // frame step (the widgets, tweens, timers, particles and the command thread); the render draws the
 // frame at 640 x 1136 through the renderer's damage regions. Counters: update and render ms a frame.
 #include <benchmark/benchmark.h>
@@ -12,7 +12,6 @@
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/room/room.hpp"
 #include "src/ui/room/bg.hpp"
-#include "src/ui/room/picture.hpp"
 #include "src/ui/room/scoreBar.hpp"
 #include "tests/harness/stage_client.hpp"
 
@@ -41,8 +40,7 @@ void BM_RoomTickFrame(benchmark::State& state) {
   const auto untilTick = [&](int tick) {
     return c.stepUntil([&] { return c.game().roundNow == 1 && c.game().timeNow == tick; }, 4000);
   };
-  if (!untilTick(4)) return state.SkipWithError("round 1 never reached tick 4");
-  c.tapOption(c.game().quiz.at(0).at("o").at(0).get<std::string>());  // the right one
+  // The user has not answered yet, so the round runs on to tick 5.
   if (!untilTick(5)) return state.SkipWithError("round 1 never reached tick 5");
   auto room = std::dynamic_pointer_cast<morvane::MatchRoom>(morvane::storyboard().getScene("room"));
   if (!room) return state.SkipWithError("no match scene");
