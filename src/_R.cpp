@@ -164,4 +164,10 @@ Json& resourceManifest() {
   return *slot.manifest;
 }
 
+bool isManifestMusic(const std::string& name) {
+  const Json audio = makeResourceManifest().value("audio", Json::object());
+  const auto it = audio.find(name);
+  return it != audio.end() && it->is_object() && it->value("type", "") == "music";
+}
+
 }  // namespace morvane

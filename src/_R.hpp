@@ -11,5 +11,7 @@ namespace morvane {
 Json& resourceManifest();
 // A fresh copy of the manifest as it is before any walk.
 Json makeResourceManifest();
+// Whether the manifest names `name` as a music track (a sound or an unknown name is none).
+bool isManifestMusic(const std::string& name);
 
 }  // namespace morvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "lib/_DS.hpp"
 #include "lib/i18n.hpp"
@@ -20,12 +21,15 @@ std::string fbidOf(const Json& row) {
   return "";
 }
 
-std::vector<Json> sortedCopy(const Json& list, const FriendOrder& order) {
-  std::vector<Json> rows;
-  if (list.is_array())
+// The list's records in the order, as pointers into the list (only the result is copied).
+std::vector<const Json*> sortedRows(const Json& list, const FriendOrder& order) {
+  std::vector<const Json*> rows;
+  if (list.is_array()) {
+    rows.reserve(list.size());
     for (const Json& row : list)
-      if (row.is_object()) rows.push_back(row);
-  std::stable_sort(rows.begin(), rows.end(), order);
+      if (row.is_object()) rows.push_back(&row);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [&order](const Json* a, const Json* b) { return order(*a, *b); });
   return rows;
 }
 
@@ -33,16 +37,20 @@ std::vector<Json> sortedCopy(const Json& list, const FriendOrder& order) {
 
 std::vector<Json> sortAndRank(const Json& current, const Json& snapshot, const FriendOrder& order,
                               const std::string& ownFbid) {
-  std::vector<Json> rows = sortedCopy(current, order);
-  const std::vector<Json> before = sortedCopy(snapshot, order);
+  std::vector<Json> rows;
+  for (const Json* row : sortedRows(current, order)) rows.push_back(*row);
+  const std::vector<const Json*> before = sortedRows(snapshot, order);
   const auto count = static_cast<double>(rows.size());
+  // Each id's first place in the snapshot, looked up once per row.
+  std::unordered_map<std::string, std::size_t> placeBefore;
+  placeBefore.reserve(before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) placeBefore.try_emplace(fbidOf(*before[i]), i + 1);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double place = static_cast<double>(i + 1);
     const std::string fbid = fbidOf(rows[i]);
     double trend = 0;
-    const auto was = std::find_if(before.begin(), before.end(), [&](const Json& r) { return fbidOf(r) == fbid; });
-    if (was != before.end())
-      trend = static_cast<double>(was - before.begin() + 1) - place;
+    if (const auto was = placeBefore.find(fbid); was != placeBefore.end())
+      trend = static_cast<double>(was->second) - place;
     else if (!fbid.empty() && fbid == ownFbid)
       trend = count - place;
     rows[i]["rank"] = place;

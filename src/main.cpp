@@ -28,6 +28,7 @@
 #include "src/dialog/systemDialogs.hpp"
 #include "src/dialog/store.hpp"
 #include "src/ext/ads/_ADS.hpp"
+#include "src/friendList.hpp"
 #include "src/home.hpp"
 #include "src/intro.hpp"
 #include "src/loading.hpp"
@@ -161,6 +162,7 @@ void registerStartUpModules() {
   dialog::registerUnlockDialog();
   dialog::registerNewsDialogs();
   registerBossScreenWidgets();
+  registerFriendListScene();
 }
 
 void runMain(const MainOptions& options) {

@@ -8,6 +8,8 @@
 #include "lib/i18n.hpp"
 #include "lib/timing.hpp"
 #include "lib/ui/_BASE_BUTTON.hpp"
+#include "lib/ui/_EMITTER.hpp"
+#include "lib/ui/_ROUND_BUTTON.hpp"
 #include "lib/ui/_GLOW_LABEL.hpp"
 #include "lib/ui/_IMG.hpp"
 #include "lib/ui/primitives.hpp"
@@ -63,13 +65,14 @@ ScenePtr makeSp() {
                                   .set = {.y = y + 50, .id = "lblScore", .parent = root.get()}});
     GLOW_LABEL(EffectLabelOptions{.text = _("靈石x1"), .fontSize = 0, .glowColor = "blue",
                                   .set = {.y = y + 100, .id = "lblStone", .parent = root.get()}});
-    RECT({.corner = 10, .set = {.width = 185, .height = 55, .y = y + 170, .fillColor = {0, 0, 0, 0.4}, .parent = root.get()}});
     for (auto [w, h] : {std::pair{210.0, 80.0}, {205.0, 75.0}, {200.0, 70.0}, {195.0, 65.0}})
       IMG(ImgOptions{.image = {.texture = ImgTexture("img/ui/_round_button_ex.png")},
                      .set = {.width = w, .height = h, .y = y + 170, .tint = ColorValue("#ccffff"), .blendMode = "add",
                              .alpha = 0.8, .parent = root.get()}});
     std::weak_ptr<RuneToken> weakRune = rune;
-    BASE_BUTTON(ButtonOptions{
+    // The dark plate is the button's own background, so the button's whole face takes the tap
+    // (a bare button core has no area and the backdrop under it would take the release).
+    ROUND_BUTTON(ButtonOptions{
         .onRelease =
             [weak, weakRune](eng::TouchEvent&) {
               auto me = weak.lock();
@@ -84,6 +87,8 @@ ScenePtr makeSp() {
               me->hide();
             },
         .width = 185, .height = 55, .text = _("發動"), .color = ColorValue("#ffffff80"), .colorPress = ColorValue("#ffffff"),
+        .colorBorder = ColorValue{0, 0, 0, 0}, .bg = ColorValue{0, 0, 0, 0.4}, .bgPress = ColorValue{0, 0, 0, 0.4},
+        .corner = 10,
         .set = {.y = y + 170, .id = "btnUse", .parent = root.get()}});
   });
   scene->on("onAndroidBack", [](Scene& s) {
@@ -130,10 +135,34 @@ void SpMagicCircle::use() {
 
 namespace {
 
+// What a choice's press, moving off and release do to the overlay's shared parts.
+struct StoneParts {
+  std::weak_ptr<EmitterWidget> beam;
+  eng::DisplayWeak icon, light;
+  eng::TimerHandle beamTimer;  // the rate's fall 400 ms into a press
+};
+
+void stoneLook(StoneParts& parts, double iconScale, double lightScale, double lightAlpha, double ms) {
+  if (auto icon = parts.icon.lock()) transition::play(icon, TransitionParams{.xScale = iconScale, .yScale = iconScale, .time = ms});
+  if (auto light = parts.light.lock())
+    transition::play(light, TransitionParams{.alpha = lightAlpha, .xScale = lightScale, .yScale = lightScale, .time = ms});
+}
+
+void fadeHint(const eng::DisplayWeak& hint, double alpha) {
+  if (auto h = hint.lock()) transition::play(h, TransitionParams{.alpha = alpha, .time = 100});
+}
+
+void stopBeam(StoneParts& parts) {
+  timer::cancel(parts.beamTimer);
+  parts.beamTimer = nullptr;
+  if (auto e = parts.beam.lock()) e->stop();
+}
+
 ScenePtr makeStones() {
   auto scene = storyboard().newScene<Scene>();
   scene->isAutoRemove = true;
-  scene->on("beforeEnter", [](Scene& s, const SceneParams& p) {
+  auto parts = std::make_shared<StoneParts>();
+  scene->on("beforeEnter", [parts](Scene& s, const SceneParams& p) {
     if (s.childCount() > 0) return;
     const auto* o = std::any_cast<SpStoneOptions>(&p.options);
     std::weak_ptr<Scene> weak = s.self();
@@ -145,6 +174,19 @@ ScenePtr makeStones() {
                     if (auto me = weak.lock()) me->hide();
                   },
                   .id = "bg", .parent = root.get()}});
+    // The stone with its light and the beam emitter, 50 below the top.
+    auto item = std::make_shared<eng::Group>();
+    item->setId("item");
+    item->setY(TOP(50));
+    root->insert(item);
+    parts->light = IMG(ImgOptions{.image = {.texture = ImgTexture("img/particle/snow.png")},
+                                  .set = {.scale = 0.7, .blendMode = "add", .alpha = 0.1, .id = "imglight", .parent = item.get()}});
+    parts->icon = IMG(ImgOptions{.image = {.texture = ImgTexture("img/item/magic_4.png")},
+                                 .set = {.scale = 0.4, .id = "icon", .parent = item.get()}});
+    parts->beam = EMITTER(EmitterOptions{
+        .name = "emtSpDialog",
+        .particle = Json::array({{{"name", "spBeam"}, {"rate", 5}}, {{"name", "spCloud"}, {"rate", 20}}}),
+        .autoStart = false, .set = {.id = "emtSpDialog", .parent = item.get()}});
     const int retain = spStoneRetain();
     GLOW_LABEL(EffectLabelOptions{.text = "/" + std::to_string(retain), .fontSize = -1, .color = ColorValue("#ddd"),
                                   .glowColor = "blue", .set = {.y = TOP(90), .id = "num", .parent = root.get()}});
@@ -155,28 +197,54 @@ ScenePtr makeStones() {
       circle->setPosition(spChoiceX(i, k), TOP(200));
       circle->ring = CIRCLE({.radius = 30, .set = {.fillColor = {0.5, 0.7, 1, 0.5}, .parent = circle.get()}});
       root->insert(circle);
-      GLOW_LABEL(EffectLabelOptions{.text = _F("消耗 %d 顆靈石\n分數 +", i) + std::to_string(50 * (1 + i)) + "%",
-                                    .color = ColorValue("#bbb"), .glowColor = "blue",
-                                    .set = {.x = spChoiceX(i, k), .y = TOP(120), .alpha = 0, .id = "spHint_" + std::to_string(i), .parent = root.get()}});
+      eng::DisplayWeak hint = GLOW_LABEL(EffectLabelOptions{
+          .text = _F("消耗 %d 顆靈石\n分數 +", i) + std::to_string(50 * (1 + i)) + "%", .color = ColorValue("#bbb"),
+          .glowColor = "blue",
+          .set = {.x = spChoiceX(i, k), .y = TOP(120), .alpha = 0, .id = "spHint_" + std::to_string(i), .parent = root.get()}});
       std::weak_ptr<SpMagicCircle> weakCircle = circle;
-      BASE_BUTTON(ButtonOptions{.onPress = [weakCircle](eng::TouchEvent&) {
-                                  if (auto c = weakCircle.lock()) c->start();
-                                },
-                                .onCancel = [weakCircle](eng::TouchEvent&) {
-                                  if (auto c = weakCircle.lock()) c->cancel();
-                                },
-                                .onRelease = [weak, weakCircle, i](eng::TouchEvent&) {
-                                  if (auto c = weakCircle.lock()) c->use();
-                                  if (auto me = weak.lock()) {
-                                    spStoneUpdate(*me, i);
-                                    me->hide();
-                                  }
-                                },
-                                .width = 60, .height = 60, .colorBorder = ColorValue("#ffffff1a"), .bg = ColorValue("#ffffff01"),
-                                .set = {.x = spChoiceX(i, k), .y = TOP(200), .id = "use_" + std::to_string(i), .parent = root.get()}});
+      // A transparent round button over the circle; its faint fill gives it an area to tap.
+      ROUND_BUTTON(ButtonOptions{
+          .onPress =
+              [parts, weakCircle, hint](eng::TouchEvent&) {
+                stopBeam(*parts);
+                if (auto e = parts->beam.lock()) {
+                  e->set("spBeam", Json{{"speed", -10}, {"emissionLine", 1}, {"life", 1000}});
+                  e->change("spBeam", 50, 0);
+                  e->start();
+                  std::weak_ptr<EmitterWidget> weakBeam = e;
+                  parts->beamTimer = timer::delay(400, [weakBeam](const eng::TimerEvent&) {
+                    if (auto b = weakBeam.lock()) b->change("spBeam", 25, 0);
+                  });
+                }
+                fadeHint(hint, 1);
+                if (auto c = weakCircle.lock()) c->start();
+                stoneLook(*parts, 1.2, 0.6, 0.2, 100);
+              },
+          .onCancel =
+              [parts, weakCircle, hint](eng::TouchEvent&) {
+                stopBeam(*parts);
+                fadeHint(hint, 0);
+                if (auto c = weakCircle.lock()) c->cancel();
+                stoneLook(*parts, 0.4, 0.7, 0.1, 50);
+              },
+          .onRelease =
+              [weak, parts, weakCircle, hint, i](eng::TouchEvent&) {
+                stopBeam(*parts);
+                if (auto c = weakCircle.lock()) c->use();
+                fadeHint(hint, 0);
+                stoneLook(*parts, 0.9 * 0.4, 0.7, 0.1, 100);
+                if (auto me = weak.lock()) {
+                  spStoneUpdate(*me, i);
+                  me->hide();
+                }
+              },
+          .width = 60, .height = 60, .noText = true, .colorBorder = ColorValue("#ffffff1a"), .bg = ColorValue("#ffffff01"),
+          .bgPress = ColorValue("#ffffff01"), .corner = 30,
+          .set = {.x = spChoiceX(i, k), .y = TOP(200), .id = "use_" + std::to_string(i), .parent = root.get()}});
     }
     if (o && o->isTutor) s.setVisible(false);
   });
+  scene->on("beforeExit", [parts](Scene&) { stopBeam(*parts); });
   scene->on("onKey", [](Scene&, const SceneParams& p) {
     if (!IS_SIMULATOR() || !p.key || p.key->phase != "down" || p.key->keyName != "e") return false;
     storyboard().gotoScene("home");

@@ -29,10 +29,7 @@ void setUpCannedMatch() {
 }
 
 std::string roomMusic(const std::optional<std::string>& name) {
-  if (!name || name->empty()) return "play_2";
-  const Json audio = makeResourceManifest().value("audio", Json::object());
-  const auto it = audio.find(*name);
-  return it != audio.end() && it->value("type", "") == "music" ? *name : "play_2";
+  return name && isManifestMusic(*name) ? *name : "play_2";
 }
 
 Json seatJson(const PlayerRecord& seat) {

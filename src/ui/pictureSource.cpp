@@ -16,12 +16,6 @@ DS* findDs() {
   return p ? p->get() : nullptr;
 }
 
-Facebook* findFacebook() {
-  const std::any* v = globals().peek("_FACEBOOK");
-  const auto* p = v ? std::any_cast<std::shared_ptr<Facebook>>(v) : nullptr;
-  return p ? p->get() : nullptr;
-}
-
 // An avatar given as a code, or as a record carrying its `code`.
 std::optional<std::string> avatarCode(const Json& avatar) {
   if (avatar.is_string()) return avatar.get<std::string>();
@@ -30,6 +24,12 @@ std::optional<std::string> avatarCode(const Json& avatar) {
 }
 
 }  // namespace
+
+Facebook* findFacebook() {
+  const std::any* v = globals().peek("_FACEBOOK");
+  const auto* p = v ? std::any_cast<std::shared_ptr<Facebook>>(v) : nullptr;
+  return p ? p->get() : nullptr;
+}
 
 Json avatarPicture(const std::string& code) {
   DS* ds = findDs();

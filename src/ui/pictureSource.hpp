@@ -26,6 +26,10 @@ struct PictureChoice {
 };
 PictureChoice choosePicture(const Json& source);
 
+class Facebook;
+// The social client "_FACEBOOK" when it is loaded, else null.
+Facebook* findFacebook();
+
 // The image of an avatar code: its row's `pic`; an unknown code gives the row "user_1".
 Json avatarPicture(const std::string& code);
 

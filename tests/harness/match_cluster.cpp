@@ -191,14 +191,6 @@ ClusterClient& MatchCluster::add(const std::string& uid) {
   return c;
 }
 
-std::vector<Json> untimedLog(std::vector<Json> log) {
-  for (Json& e : log) {
-    e.erase("frame");
-    e.erase("at");
-  }
-  return log;
-}
-
 void MatchCluster::step(double ms) {
   for (auto& c : clients_) {
     eng::CurrentEngine current(*c->engine);

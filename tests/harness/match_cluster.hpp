@@ -65,9 +65,6 @@ struct ClusterOptions {
   bool realRoom = false;                     // every client plays on the real match scene
 };
 
-// A run log without its frame numbers: what two runs whose screens hold differently must share.
-std::vector<Json> untimedLog(std::vector<Json> log);
-
 class MatchCluster {
  public:
   explicit MatchCluster(ClusterOptions options = {});

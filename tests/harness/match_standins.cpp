@@ -930,9 +930,10 @@ void registerStandInScreens() {
 RealMatchOverlays::RealMatchOverlays() : kept(registeredModules()) { registerMatchOverlays(); }
 RealMatchOverlays::~RealMatchOverlays() { restoreRegisteredModules(kept); }
 
-std::vector<Json> timeless(std::vector<Json> log, const std::string& key) {
+std::vector<Json> untimedLog(std::vector<Json> log, const std::vector<std::string>& keys) {
   for (Json& e : log)
-    if (e.is_object()) e.erase(key);
+    if (e.is_object())
+      for (const std::string& key : keys) e.erase(key);
   return log;
 }
 

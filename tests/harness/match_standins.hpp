@@ -68,8 +68,9 @@ struct RealMatchOverlays {
   RealMatchOverlays();
   ~RealMatchOverlays();
 };
-// A run log without the key of its frame times ("at", "frame"), to compare runs whose timing differs.
-std::vector<Json> timeless(std::vector<Json> log, const std::string& key);
+// A run log without the keys of its times (by default both: the frame number "frame" and the
+// time "at"), to compare runs whose timing differs.
+std::vector<Json> untimedLog(std::vector<Json> log, const std::vector<std::string>& keys = {"frame", "at"});
 
 // Registers the recording stand-in of one overlay ("dialog.alert") over whatever is registered,
 // for a test that reads the overlay's calls or taps the screen under it.

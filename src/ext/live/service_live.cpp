@@ -1,12 +1,15 @@
 #include "src/ext/live/service_live.hpp"
 
 #include "lib/_APP.hpp"
+#include "lib/_DS.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/_R.hpp"
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
 #include "src/ext/_FRIENDLIST.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
+#include "src/ext/_SESSION/session_quiz.hpp"
 #include "src/ext/live/match_live.hpp"
 #include "src/ext/match/match_screens.hpp"
 #include "src/ext/match/matchmaking.hpp"
@@ -32,6 +35,17 @@ bool LiveService::onModeStep(const std::string& action, const Json&) {
 
 std::shared_ptr<LiveService> makeLiveService(match::ServiceHooks hooks) {
   return std::make_shared<LiveService>(std::move(hooks));
+}
+
+bool knownRoomCode(const std::string& kind, const std::string& code) {
+  if (kind == "music") return isManifestMusic(code);
+  if (kind == "qdb") return isBankCode(code);
+  if (kind == "room" || kind == "stage" || kind == "avatar") {
+    const std::any* v = globals().peek("_DS");
+    const auto* ds = v ? std::any_cast<std::shared_ptr<DS>>(v) : nullptr;
+    return ds && *ds && (*ds)->find(kind, std::string_view(code)) != nullptr;
+  }
+  return false;
 }
 
 match::ServiceHooks sessionServiceHooks() {
@@ -75,6 +89,7 @@ match::ServiceHooks sessionServiceHooks() {
     Session* s = findSession();
     return s ? std::dynamic_pointer_cast<data::StageRecord>(s->ds().find("stage", code)) : nullptr;
   };
+  h.knownCode = knownRoomCode;
   h.friendList = [] { return FRIENDLIST().getFriendList(true); };
   h.wallClock = [] { return eng::engine().wall().now(); };
   h.lobbySuspend = [] { return APP().expire.lobbySuspend; };

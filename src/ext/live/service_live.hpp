@@ -26,6 +26,9 @@ class LiveService : public match::RoomService {
 std::shared_ptr<LiveService> makeLiveService(match::ServiceHooks hooks);
 
 // The core's hooks bound to the session, the player record, the data sets and the configuration.
+// Whether a code a peer sent names something of its kind: a music track of the manifest, a row of
+// the "room", "stage" or "avatar" data set, or a well-formed question bank code.
+bool knownRoomCode(const std::string& kind, const std::string& code);
 match::ServiceHooks sessionServiceHooks();
 
 }  // namespace morvane::live

@@ -162,7 +162,7 @@ void twice(const std::function<void(DuelScript&)>& scenario) {
     else if (run == 2) EXPECT_TRUE(first == s.logs()) << "the two runs differ";
     else EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's run differs";
   }
-  EXPECT_EQ(timeless(first, "frame"), timeless(standIn, "frame")) << "the real overlays change the run";
+  EXPECT_EQ(untimedLog(first, {"frame"}), untimedLog(standIn, {"frame"})) << "the real overlays change the run";
 }
 
 TEST(DuelE2E, ADuelFromTheBoxToTheResultsAndARematch) {

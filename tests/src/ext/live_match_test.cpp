@@ -468,7 +468,7 @@ TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
     }
     ASSERT_EQ(standIn.size(), runs[0].size());
     for (std::size_t i = 0; i < standIn.size(); ++i)
-      EXPECT_EQ(timeless(runs[0][i], "frame"), timeless(standIn[i], "frame")) << "client " << i;
+      EXPECT_EQ(untimedLog(runs[0][i], {"frame"}), untimedLog(standIn[i], {"frame"})) << "client " << i;
     // On the real match scene: the same logs but for the frames, which its fades move.
     Table real(true, ClusterOptions{.realRoom = true});
     const auto onReal = real.evening(variant ? std::function<void()>([&real, v = variant] { (real.*v)(); }) : nullptr);

@@ -314,7 +314,7 @@ TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
     }
     EXPECT_FALSE(first.runLog.empty());
     EXPECT_TRUE(first == second) << "the two runs differ";
-    EXPECT_EQ(timeless(first.runLog, "at"), timeless(standIn.runLog, "at")) << "the real overlay changes the run";
+    EXPECT_EQ(untimedLog(first.runLog, {"at"}), untimedLog(standIn.runLog, {"at"})) << "the real overlay changes the run";
     const auto byStandIn = [](const Json& call) { return call["who"] == "dialog.match"; };
     EXPECT_TRUE(std::none_of(first.calls.begin(), first.calls.end(), byStandIn)) << "the real overlay played";
     EXPECT_TRUE(std::any_of(standIn.calls.begin(), standIn.calls.end(), byStandIn));

@@ -15,7 +15,10 @@
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/dialog/message.hpp"
+#include "engine/particles/particles.hpp"
+#include "lib/ui/_EMITTER.hpp"
 #include "src/dialog/sp.hpp"
+#include "src/ext/live/service_live.hpp"
 #include "src/room/room.hpp"
 #include "src/room/room_entry.hpp"
 #include "src/ui/room/bg.hpp"
@@ -359,6 +362,23 @@ TEST(MatchSceneCanned, NoCannedMatchAgainstAProductionBase) {
   });
 }
 
+// The codes a host's rule or a seat may carry, as the session's room service checks them.
+TEST_F(MatchScene, PeerCodesMustNameWhatTheDataAndTheManifestHold) {
+  const struct {
+    const char* kind;
+    const char* code;
+    bool known;
+  } cases[] = {{"music", "live_1", true}, {"music", "hit", false},     {"music", "nope", false},
+               {"room", "default", true}, {"room", "nowhere", false},  {"stage", "new_york", true},
+               {"stage", "atlantis", false}, {"avatar", "user_1", true}, {"avatar", "ghost_9", false},
+               {"qdb", "zh_tw_2", true},  {"qdb", "Bad-Bank", false},  {"weather", "rain", false}};
+  cluster.with(user, [&] {
+    const match::ServiceHooks hooks = live::sessionServiceHooks();
+    ASSERT_TRUE(hooks.knownCode) << "installed, so the room service refuses what no data names";
+    for (const auto& c : cases) EXPECT_EQ(hooks.knownCode(c.kind, c.code), c.known) << c.kind << " " << c.code;
+  });
+}
+
 TEST(MatchScenePeers, MusicAndPeerTexts) {
   EXPECT_EQ(roomMusic(std::string("live_1")), "live_1");
   EXPECT_EQ(roomMusic(std::string("hit")), "play_2");  // a sound, not music
@@ -449,11 +469,90 @@ TEST_F(Superpower, UseWithoutAMatchSceneOnlyHides) {
   match("pve");
   cluster.with(user, [] { storyboard().showOverlay("dialog.sp"); });
   cluster.advance(300);
+  std::shared_ptr<RuneToken> rune;
+  cluster.with(user, [&] {
+    rune = std::dynamic_pointer_cast<RuneToken>(user.driver->find("dialog.sp.rune"));
+    // The button's face lies over the backdrop, so the tap reaches the button, not the backdrop.
+    const eng::Bounds b = user.driver->bounds("dialog.sp.btnUse");
+    EXPECT_NEAR(b.width(), 185, 3);
+    EXPECT_NEAR(b.height(), 55, 3);
+  });
+  ASSERT_TRUE(rune);
   ASSERT_TRUE(cluster.tap(user, "dialog.sp.btnUse"));
   cluster.advance(400);
   cluster.with(user, [&] {
     EXPECT_FALSE(storyboard().getScene("dialog.sp"));
     EXPECT_FALSE(storyboard().getScene("room"));
+    EXPECT_TRUE(rune->isRemoved()) << "no scene took the rune: it went with the overlay";
+  });
+}
+
+TEST_F(Superpower, ATapOnUseFliesTheRuneIntoTheMatchScene) {
+  match("pve");
+  enter();
+  roundStarted();
+  cluster.with(user, [] { storyboard().showOverlay("dialog.sp"); });
+  cluster.advance(300);
+  ASSERT_TRUE(cluster.tap(user, "dialog.sp.btnUse"));
+  cluster.advance(800);
+  cluster.with(user, [&] {
+    MatchRoom& r = room();
+    EXPECT_FALSE(storyboard().getScene("dialog.sp"));
+    auto rune = std::dynamic_pointer_cast<RuneToken>(user.driver->find("room.rune"));
+    ASSERT_TRUE(rune) << "the button's action ran";
+    EXPECT_TRUE(rune->arrived);
+    EXPECT_TRUE(r.fever->isShow);
+  });
+}
+
+TEST_F(Superpower, StoneChoicesThroughTapsWithTheirPressEffects) {
+  match("pve");
+  int told = 0;
+  cluster.with(user, [&] {
+    storyboard().showOverlay("dialog.sp_1", SceneParams{.options = dialog::SpStoneOptions{
+                                                            .onUpdate = [&told](Scene&, int n) { told = n; }}});
+  });
+  cluster.advance(300);
+  eng::Point at{};
+  cluster.with(user, [&] { at = user.driver->bounds("dialog.sp_1.use_2").centre(); });
+  auto emitter = [&] { return std::dynamic_pointer_cast<EmitterWidget>(user.driver->find("dialog.sp_1.emtSpDialog")); };
+  auto hint = [&](int i) { return user.driver->find("dialog.sp_1.spHint_" + std::to_string(i)); };
+  auto circle = [&](int i) {
+    return std::dynamic_pointer_cast<dialog::SpMagicCircle>(user.driver->find("dialog.sp_1.spSymbol_" + std::to_string(i)));
+  };
+  // A press lights the choice: the beam runs, the hint fades in, the circle charges.
+  cluster.with(user, [&] { user.driver->touch(eng::TouchPhase::Began, at.x, at.y); });
+  cluster.advance(150);
+  cluster.with(user, [&] {
+    ASSERT_TRUE(emitter());
+    const eng::Emitter* beam = eng::Fx::find(emitter()->name);
+    ASSERT_TRUE(beam);
+    EXPECT_TRUE(beam->running());
+    EXPECT_EQ(eng::Fx::typeProps("spBeam")->life, 1000);
+    EXPECT_NEAR(hint(2)->alpha(), 1, 1e-6);
+    EXPECT_EQ(hint(1)->alpha(), 0);
+    EXPECT_EQ(circle(2)->state, "charging");
+  });
+  // Moving off cancels it; nothing is chosen.
+  cluster.with(user, [&] { user.driver->touch(eng::TouchPhase::Moved, at.x + 300, at.y + 300); });
+  cluster.advance(150);
+  cluster.with(user, [&] {
+    EXPECT_FALSE(eng::Fx::find(emitter()->name)->running());
+    EXPECT_EQ(circle(2)->state, "idle");
+    EXPECT_NEAR(hint(2)->alpha(), 0, 1e-6);
+    EXPECT_TRUE(storyboard().getScene("dialog.sp_1"));
+    EXPECT_EQ(told, 0);
+  });
+  cluster.with(user, [&] { user.driver->touch(eng::TouchPhase::Ended, at.x + 300, at.y + 300); });
+  cluster.advance(100);
+  // A tap on the second choice records two stones and closes the overlay.
+  ASSERT_TRUE(cluster.tap(user, "dialog.sp_1.use_2"));
+  cluster.advance(400);
+  cluster.with(user, [&] {
+    ASSERT_TRUE(GAME().magicMine);
+    EXPECT_EQ(GAME().magicMine->now, 2);
+    EXPECT_EQ(told, 2);
+    EXPECT_FALSE(storyboard().getScene("dialog.sp_1"));
   });
 }
 
