@@ -115,15 +115,15 @@ void newsPage(NewsScene& s, const std::string& text, double size, const std::str
 }
 
 struct GiftPage {
-  const char* id;
-  std::string heading;
-  double headingSize;
-  std::string line;     // the glowing line under the heading
-  std::string picture;  // the single granted picture (none: rows of `gift`)
+  const char* id = "";
+  std::string heading{};
+  double headingSize = 0;
+  std::string line{};     // the glowing line under the heading
+  std::string picture{};  // the single granted picture (none: rows of `gift`)
   double count = 0;
-  std::string flare;
-  std::string note;     // under the picture
-  double releaseAfter;  // ms after the confetti started growing on
+  std::string flare{};
+  std::string note{};     // under the picture
+  double releaseAfter = 0;  // ms after the confetti started growing on
 };
 
 // A gift page: spotlight, glowing heading, the granted things, confetti and a flare.
