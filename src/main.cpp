@@ -39,6 +39,8 @@
 #include "src/ui/room/sides.hpp"
 #include "src/room/room.hpp"
 #include "src/dialog/sp.hpp"
+#include "src/ui/lobby/waitingRoom.hpp"
+#include "src/lobby/lobby.hpp"
 
 namespace morvane {
 
@@ -149,6 +151,8 @@ void registerStartUpModules() {
   registerHomeScenes();
   registerRoomScene();
   dialog::registerSuperpowerDialogs();
+  registerWaitingRoomWidgets();
+  registerLobbyScene();
 }
 
 void runMain(const MainOptions& options) {
