@@ -206,7 +206,7 @@ std::string Lobby::welcome() const {
   if (g.isPlayer) return _F("通知: 歡迎參賽者\"%s\"入場", g.p1 ? g.p1->name : "");
   std::string name;
   if (const std::any* v = globals().peek("_USER"))
-    if (const auto* u = std::any_cast<std::shared_ptr<User>>(v); u && *u) name = field((*u)->toJson(), "name");
+    if (const auto* u = std::any_cast<std::shared_ptr<User>>(v); u && *u) name = field(Json{{"name", (*u)->get("name")}}, "name");
   return _F("通知: 歡迎觀眾\"%s\"入場", name);
 }
 

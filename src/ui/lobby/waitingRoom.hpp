@@ -112,6 +112,8 @@ class Seat : public eng::Group {
   void press();
   void cancel();
   void release();
+  // Puts a mark at the box's upper left.
+  void addMark(const char* path, double size);
 
  protected:
   void onFinalize() override;
@@ -119,7 +121,6 @@ class Seat : public eng::Group {
  private:
   bool lights() const;
   SeatOwner* owner() const;
-  void addMark(const char* path, double size);
   eng::TweenHandle slide_;
 };
 

@@ -145,7 +145,9 @@ TEST_F(WaitingRoomWidgets, HostAndOthersGetTheirOwnParts) {
     EXPECT_EQ(l->waitLine != nullptr, c.waitLine);
     EXPECT_EQ(l->lblStart ? l->lblStart->text() : "", c.lblStart);
     EXPECT_DOUBLE_EQ(l->iid->alpha(), std::string(c.kind) == "box" ? 0.4 : 0.5);
-    if (l->btnStart) EXPECT_EQ(l->btnStart->width(), std::string(c.kind) == "box" ? 160 : 140);
+    if (l->btnStart) {
+      EXPECT_EQ(l->btnStart->opt.width, std::string(c.kind) == "box" ? 160 : 140);
+    }
     // The box's text label is child 3 and an empty label child 2.
     const bool box = std::string(c.kind) == "box";
     EXPECT_EQ(l->btnRight->label->text(), "發言");
@@ -299,8 +301,9 @@ TEST_F(WaitingRoomWidgets, TheRightSeatMirrorsAUserWithoutASocialId) {
     if (c.fbid.is_null()) u.erase("fbid");
     else u["fbid"] = c.fbid;
     s->joined(u, true);
-    ASSERT_TRUE(s->pic->pic->img());
-    EXPECT_EQ(s->pic->pic->img()->xScale() < 0, c.mirrored);
+    // A user with a social id waits for the photo; the avatar image shows at once.
+    const eng::DisplayPtr image = s->pic->pic->img();
+    EXPECT_EQ(image && image->xScale() < 0, c.mirrored);
     s->removeSelf();
   }
 }
@@ -319,7 +322,7 @@ TEST_F(WaitingRoomWidgets, SeatImageSlidesInAndOut) {
   w.sb.driver.advance(550);
   EXPECT_EQ(s->pic->pic->x(), -100);
   EXPECT_EQ(s->uid, "u2") << "the departed user is kept";
-  EXPECT_EQ(s->pic->nameLabel->text(), "已離開");
+  EXPECT_EQ(s->pic->nameLabel->label->text(), "已離開");
 }
 
 TEST_F(WaitingRoomWidgets, CounterPopsAndSettles) {
