@@ -162,10 +162,10 @@ void Lobby::build() {
     p2 = widget<Seat>(r, family + "picture", "p2", {{"role", "p2"}});
   }
   lblSeries = BITMAP_LABEL({.text = "0-0", .font = "title", .fontSize = 22,
-                            .set = {.y = kind == WaitingRoomKind::box ? -H() / 4 : 40.0, .alpha = 0.5, .id = "lblSeries",
+                            .set = {.y = kind == WaitingRoomKind::box ? -H() / 4 : 140.0, .alpha = 0.5, .id = "lblSeries",
                                     .parent = &r}});
   if (kind == WaitingRoomKind::lobby) buildButtons();
-  const double prizeY = kind == WaitingRoomKind::box ? 40 : IS_WIDE_SCREEN() ? 90 : 100;
+  const double prizeY = kind == WaitingRoomKind::box ? 40 : 55;
   groupPrize = widget<PrizeDisplay>(r, "ui.prize", "groupPrize", {{"y", prizeY}},
                                     PrizeOptions{.onRelease = [] {
                                       const GameRecord& game = GAME();
@@ -185,7 +185,9 @@ void Lobby::enter() {
   if (g.isHost && !g.isRematch) g.onlineUser = 1;
   buttons->rule->setText(ruleLine(g.rule.privacy.value_or("public"), g.rule.round, g.rule.time));
   const Session* s = findSession();
-  const Json series = s ? s->series : Json();
+  SessionGame* e = engine();
+  Json series = e ? e->series() : s ? s->series : Json();
+  if (!series.is_object()) series = Json::object();
   const double total = toNumber(series.value("total", Json(0))).value_or(0);
   if (g.p1 && g.p2 && total > 0) {
     const auto wins = [&](const std::string& uid) {

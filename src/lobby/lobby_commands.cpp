@@ -7,6 +7,7 @@
 #include "src/_SESSION.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/room_dialogs.hpp"
+#include "src/ext/live/room_live.hpp"
 #include "src/lobby/lobby.hpp"
 #include "src/ui/barr.hpp"
 #include "src/ui/roundPicture.hpp"
@@ -49,7 +50,8 @@ void Lobby::execKickByHost(const Command& c) {
   const std::string who = field(c.data, "who");
   if (who.empty()) return;
   g.banUserList[who] = true;
-  if (who == g.uid) {
+  const auto& own = live::liveHooks().base.ownUid;
+  if (who == (own ? own() : g.uid)) {
     if (Session* s = findSession(); s && g.iid) s->banInviteList[*g.iid] = true;
     alert2("你被踢出比賽了", "無法再加入同一場比賽");
     return leaveGame();

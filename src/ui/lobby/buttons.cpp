@@ -295,7 +295,7 @@ std::shared_ptr<WaitingButtons> makeButtons(WaitingRoomKind kind, const Json& op
 
   const auto g = game();
   const bool host = g && g->isHost;
-  const double startY = 150;
+  const double startY = 185;
   const double barY = TOP(40, "safe");
   if (host) {
     std::weak_ptr<WaitingButtons> weak = layer;
