@@ -8,6 +8,7 @@
 #include "src/ui/chat.hpp"
 #include "src/ui/picture.hpp"
 #include "src/ui/prize.hpp"
+#include "tests/harness/screenshot.hpp"
 #include "tests/src/ext/live_table_fixture.hpp"
 
 namespace morvane::testing {
@@ -165,6 +166,71 @@ TEST_F(LiveLobby, StartWithoutAPrizeOpensTheChooserThenStartsWithOne) {
   startFromLobby();
   ASSERT_FALSE(HasFatalFailure());
   for (auto& m : members) EXPECT_EQ(g(*m).prizeReserved, "h:item#chest_1=1") << m->c->uid;
+}
+
+
+// The host's start that the room never confirms: no alert before 7,000 ms, the alert then and the
+// start button back.
+TEST_F(LiveLobby, AnUnconfirmedStartAlertsAndGivesTheButtonBack) {
+  openLobbies();
+  ASSERT_FALSE(HasFatalFailure());
+  registerStandInOverlay("dialog.alert");
+  ASSERT_TRUE(pledge(*host));
+  ASSERT_TRUE(cluster.stepUntil([&] { return g(*host).prize == "h:item#chest_1=1"; }, 600));
+  cluster.hub().setDelay("h", 60000);
+  ASSERT_TRUE(cluster.tap(*host->c, "lobby.btnStart"));
+  const auto alerted = [&] { return !calls(*host, "dialog.alert", "show").empty(); };
+  // The wait starts a few frames after the tap (the queue's run and the fetch).
+  const double tapped = cluster.nowMs();
+  while (cluster.nowMs() < tapped + 6900) cluster.step();
+  EXPECT_FALSE(alerted());
+  ASSERT_TRUE(cluster.stepUntil(alerted, 20));
+  EXPECT_NEAR(cluster.nowMs() - tapped, 7000, 100);
+  cluster.advance(600);
+  auto l = lobby(*host);
+  EXPECT_DOUBLE_EQ(l->buttons->btnStart->alpha(), 1);
+  EXPECT_FALSE(l->buttons->btnStart->isFocus());
+  EXPECT_EQ(cluster.with(*host->c, [] { return storyboard().getScene("groupGameStart") == nullptr; }), true);
+  cluster.hub().setDelay("h", 0);
+}
+
+// A kicked user who takes the freed seat again is kicked again on the host's device at once.
+TEST_F(LiveLobby, ABannedUserRetakingASeatIsKickedAgain) {
+  openLobbies();
+  ASSERT_FALSE(HasFatalFailure());
+  // On the host's device the room reports the banned audience member in the seat pb.
+  cluster.with(*host->c, [] {
+    GameRecord& r = GAME();
+    r.banUserList["c"] = true;
+    auto seat = std::make_shared<PlayerRecord>();
+    seat->uid = "c";
+    seat->name = "nc";
+    r.pb = r.p2 = seat;
+    CMD().add(Json{{"action", "user_enter_game"}, {"role", "pb"}});
+  });
+  const auto kickSent = [&] {
+    for (const Json& e : host->c->runLog)
+      if (e.value("room", Json()) == "sendRoomChat" && e.value("text", std::string()).find("\"who\":\"c\"") != std::string::npos)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(cluster.stepUntil(kickSent, 300));
+  EXPECT_NE(lobby(*host)->p2->uid, "c");
+}
+
+
+TEST_F(LiveLobby, Screens) {
+  openLobbies();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(pledge(*host));
+  cluster.advance(1500);
+  for (auto [m, file] : {std::pair{host, "live-lobby-host.png"}, std::pair{aud, "live-lobby-audience.png"}}) {
+    cluster.with(*m->c, [&, file = file] {
+      eng::Renderer renderer;
+      renderer.installHooks();
+      EXPECT_TRUE(writeScreenshot(renderer, file));
+    });
+  }
 }
 
 }  // namespace
