@@ -162,10 +162,10 @@ void Lobby::build() {
     p2 = widget<Seat>(r, family + "picture", "p2", {{"role", "p2"}});
   }
   lblSeries = BITMAP_LABEL({.text = "0-0", .font = "title", .fontSize = 22,
-                            .set = {.y = kind == WaitingRoomKind::box ? -H() / 4 : 140.0, .alpha = 0.5, .id = "lblSeries",
+                            .set = {.y = kind == WaitingRoomKind::box ? -H() / 4 : 150.0, .alpha = 0.5, .id = "lblSeries",
                                     .parent = &r}});
   if (kind == WaitingRoomKind::lobby) buildButtons();
-  const double prizeY = kind == WaitingRoomKind::box ? 40 : 55;
+  const double prizeY = kind == WaitingRoomKind::box ? 40 : 68;
   groupPrize = widget<PrizeDisplay>(r, "ui.prize", "groupPrize", {{"y", prizeY}},
                                     PrizeOptions{.onRelease = [] {
                                       const GameRecord& game = GAME();
