@@ -106,16 +106,7 @@ std::shared_ptr<SideTab> makeSideTab(WaitingRoomKind kind, const std::string& st
   tab->icon = IMG(ImgOptions{.image = {.path = speak ? "img/icon/barr.png" : "img/icon/leave.png"},
                              .set = {.wh = speak ? 32.0 : 28.0, .x = speak ? 22.0 : -22.0, .alpha = 0.8,
                                      .id = "icon", .parent = tab.get()}});
-  std::weak_ptr<SideTab> weak = tab;
-  set(tab, SetOptions{.onPress = [weak](eng::TouchEvent&) {
-                        if (auto t = weak.lock()) t->press();
-                      },
-                      .onRelease = [weak](eng::TouchEvent&) {
-                        if (auto t = weak.lock()) t->release();
-                      },
-                      .onCancel = [weak](eng::TouchEvent&) {
-                        if (auto t = weak.lock()) t->cancel();
-                      }});
+  waitingParts::touchRules(tab);
   return tab;
 }
 

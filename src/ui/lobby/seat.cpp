@@ -14,6 +14,7 @@
 #include "src/dialog/panel.hpp"
 #include "src/ui/currentGame.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
+#include "src/ui/lobby/waitingRoomParts.hpp"
 #include "src/ui/picture.hpp"
 
 namespace morvane {
@@ -196,16 +197,7 @@ std::shared_ptr<Seat> makeSeat(WaitingRoomKind kind, const Json& options) {
   }
   seat->setPosition(at.x, at.y);
 
-  std::weak_ptr<Seat> weak = seat;
-  set(seat, SetOptions{.onPress = [weak](eng::TouchEvent&) {
-                         if (auto s = weak.lock()) s->press();
-                       },
-                       .onRelease = [weak](eng::TouchEvent&) {
-                         if (auto s = weak.lock()) s->release();
-                       },
-                       .onCancel = [weak](eng::TouchEvent&) {
-                         if (auto s = weak.lock()) s->cancel();
-                       }});
+  waitingParts::touchRules(seat);
   return seat;
 }
 

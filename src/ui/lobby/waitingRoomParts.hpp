@@ -7,6 +7,7 @@
 
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
+#include "lib/display.hpp"
 
 namespace morvane::waitingParts {
 
@@ -24,6 +25,21 @@ inline std::shared_ptr<eng::Rect> rect(eng::Group& parent, double w, double h, e
   r->setFillColor(c);
   parent.insert(r);
   return r;
+}
+
+// The kit's touch protocol on a widget with `press`, `cancel` (a move-off) and `release`.
+template <class W>
+void touchRules(const std::shared_ptr<W>& widget) {
+  std::weak_ptr<W> weak = widget;
+  set(widget, SetOptions{.onPress = [weak](eng::TouchEvent&) {
+                           if (auto w = weak.lock()) w->press();
+                         },
+                         .onRelease = [weak](eng::TouchEvent&) {
+                           if (auto w = weak.lock()) w->release();
+                         },
+                         .onCancel = [weak](eng::TouchEvent&) {
+                           if (auto w = weak.lock()) w->cancel();
+                         }});
 }
 
 // Characters of a UTF-8 text.
