@@ -219,6 +219,50 @@ TEST_F(LiveLobby, ABannedUserRetakingASeatIsKickedAgain) {
 }
 
 
+// The back key asks with the role's text; "yes" leaves to the back scene.
+TEST_F(LiveLobby, TheBackKeyAsksEveryRoleBeforeLeaving) {
+  openLobbies();
+  ASSERT_FALSE(HasFatalFailure());
+  for (auto [m, text] : {std::pair{host, "比賽將中止"}, std::pair{pa, "退出比賽"}, std::pair{aud, "退出觀戰"}}) {
+    SCOPED_TRACE(m->c->uid);
+    cluster.with(*m->c, [&] { m->c->driver->pressKey("back"); });
+    cluster.advance(400);
+    const std::string asked = cluster.with(*m->c, [] {
+      const ScenePtr s = storyboard().getScene("dialog.confirm");
+      const dialog::ConfirmOptions* o = s ? dialog::confirmOptions(*s) : nullptr;
+      return o ? o->title + " " + o->msg.value_or("") : std::string();
+    });
+    EXPECT_EQ(asked, std::string("離開? ") + text);
+    EXPECT_EQ(scene(*m), "lobby");
+  }
+  cluster.with(*aud->c, [] {
+    const ScenePtr s = storyboard().getScene("dialog.confirm");
+    const dialog::ConfirmOptions* o = s ? dialog::confirmOptions(*s) : nullptr;
+    ASSERT_TRUE(o && o->onYes);
+    o->onYes(*s);
+  });
+  ASSERT_TRUE(cluster.stepUntil([&] { return scene(*aud) == "home"; }, 300));
+}
+
+// The host changes who may join: one notice on every device, the line rewritten, the room's rule
+// holding only the three keys.
+TEST_F(LiveLobby, ARuleChangeOfPrivacyGivesOneNotice) {
+  openLobbies();
+  ASSERT_FALSE(HasFatalFailure());
+  cluster.with(*host->c, [&] {
+    lobby(*host)->setRule(Json{{"old", {{"round", 3}, {"time", 5}, {"privacy", "public"}}},
+                               {"new", {{"round", 3}, {"time", 5}, {"privacy", "friends"}}}});
+  });
+  ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return shows(m, "比賽規則已改變, 限定好友參加"); }); }, 600));
+  for (auto& m : members) {
+    const auto b = bubbles(*m);
+    EXPECT_EQ(std::count_if(b.begin(), b.end(), [](const std::string& t) { return t.find("比賽規則已改變") != std::string::npos; }), 1)
+        << m->c->uid;
+    EXPECT_EQ(lobby(*m)->buttons->rule->text(), "限定好友, 3回合, 5秒內回答") << m->c->uid;
+  }
+  EXPECT_EQ(writesOf(*host->c, "rule", Json{{"round", 3}, {"time", 5}, {"privacy", "friends"}}), 1);
+}
+
 TEST_F(LiveLobby, Screens) {
   openLobbies();
   ASSERT_FALSE(HasFatalFailure());
