@@ -2,6 +2,7 @@
 // leave and the start.
 #include <gtest/gtest.h>
 
+#include "src/_USER.hpp"
 #include "src/dialog/message.hpp"
 #include "src/lobby/lobby.hpp"
 #include "src/ui/barr.hpp"
@@ -263,11 +264,15 @@ TEST_F(LiveLobby, ARuleChangeOfPrivacyGivesOneNotice) {
   EXPECT_EQ(writesOf(*host->c, "rule", Json{{"round", 3}, {"time", 5}, {"privacy", "friends"}}), 1);
 }
 
+// The lobby of the host and of the audience with the players' own records: a pledged chest shows
+// with its sponsor.
 TEST_F(LiveLobby, Screens) {
+  realRecords = true;
   openLobbies();
   ASSERT_FALSE(HasFatalFailure());
+  cluster.with(*host->c, [] { USER().call("add", Json::array({"item", "chest_1", 1})); });
   ASSERT_TRUE(pledge(*host));
-  cluster.advance(1500);
+  cluster.advance(5000);  // the welcome lines partly across
   for (auto [m, file] : {std::pair{host, "live-lobby-host.png"}, std::pair{aud, "live-lobby-audience.png"}}) {
     cluster.with(*m->c, [&, file = file] {
       eng::Renderer renderer;
