@@ -301,7 +301,9 @@ std::shared_ptr<WaitingButtons> makeButtons(WaitingRoomKind kind, const Json& op
                                     .fontSize = box ? Json("+2") : Json(nullptr),
                                     .color = {1, 1, 1, 200.0 / 255},
                                     .colorIconPress = "#333",
-                                    .icon = IMG(ImgOptions{.image = {.path = "img/icon/play.png"}, .set = {.wh = 12}}),
+                                    // The play icon left of the text, which the offset moves right.
+                                    .icon = IMG(ImgOptions{.image = {.path = "img/icon/play.png"},
+                                                           .set = {.wh = 12, .x = box ? -40.0 : -36.0}}),
                                     .set = {.y = startY, .alpha = 0, .id = "btnStart", .parent = layer.get()}});
     buildToolBar(*layer, barY);
   }
