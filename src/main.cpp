@@ -46,6 +46,8 @@
 #include "src/dialog/unlock.hpp"
 #include "src/stageList.hpp"
 #include "src/ui/bossTalk.hpp"
+#include "src/ui/lobby/waitingRoom.hpp"
+#include "src/lobby/lobby.hpp"
 
 namespace morvane {
 
@@ -163,6 +165,8 @@ void registerStartUpModules() {
   dialog::registerNewsDialogs();
   registerBossScreenWidgets();
   registerFriendListScene();
+  registerWaitingRoomWidgets();
+  registerLobbyScene();
 }
 
 void runMain(const MainOptions& options) {

@@ -82,6 +82,8 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text);
 
 // Makes `room` the one standInRoom gives (the real match scene, made by useRealRoom).
 void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room);
+// Makes `lobby` the one standInLobby gives (the real live lobby, made by useRealLobby).
+void keepShownLobby(const std::shared_ptr<match::WaitingRoomScreen>& lobby);
 
 // The shown stand-ins of the current engine, as contract interfaces; null when not loaded.
 std::shared_ptr<match::RoomScreen> standInRoom();

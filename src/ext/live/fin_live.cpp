@@ -45,6 +45,7 @@ struct FinLive : std::enable_shared_from_this<FinLive> {
   bool preparing = false, started = false;
 
   bool lobby() const { return fin == nullptr; }
+  WaitingRoomScreen* waitingRoom() const { return lobby() ? dynamic_cast<WaitingRoomScreen*>(&screen) : nullptr; }
   SessionGame& engine() {
     SessionGame* e = liveHooks().base.engine ? liveHooks().base.engine() : nullptr;
     if (!e) throw ProgrammingError("[fin_live]", "match engine missing");
@@ -121,10 +122,12 @@ void FinLive::execPrizeChanged(Command& c) {
   }
   const std::string shown = older ? g.prize : prize;
   if (fin) fin->setPrize(shown);
+  else if (WaitingRoomScreen* room = waitingRoom()) room->setPrize(shown, false);
   else g.prize = shown;
   const Json info = user("getOnlinePrizeInfo", Json::array({shown}));
-  if (fin && info.is_object() && info.value("name", Json()).is_string())
-    fin->barr().add("比賽獎品已變更: " + info["name"].get<std::string>(), "0", "burst");
+  match::BarrLayer* layer = fin ? &fin->barr() : waitingRoom() ? waitingRoom()->barr() : nullptr;
+  if (layer && info.is_object() && info.value("name", Json()).is_string())
+    layer->add("比賽獎品已變更: " + info["name"].get<std::string>(), "0", "burst");
 }
 
 void FinLive::execPrep() {
@@ -217,6 +220,7 @@ void FinLive::showNetworkError() {
     groupGameStart->removeSelf();
     groupGameStart.reset();
   }
+  if (WaitingRoomScreen* room = waitingRoom()) room->startFailed();
   if (!fin) return;
   if (GAME().isPlayer) fin->chatBubble("p1").hide();
   fin->buttons().setVisible("lblRematch", false);
@@ -230,6 +234,15 @@ void FinLive::showGameStartTitle(const std::string& text) {
   auto* scene = dynamic_cast<Scene*>(&screen);
   if (!scene) return;
   pve::playSound("start");
+  WaitingRoomScreen* room = waitingRoom();
+  if (auto look = room ? room->makeStartTitle(text) : nullptr) {
+    look->setId("groupGameStart");
+    look->setAlpha(0);
+    scene->insert(look);
+    scene->transition(look, TransitionParams{.alpha = 1, .time = 500, .easing = eng::easing::outQuad});
+    groupGameStart = look;
+    return;
+  }
   auto group = std::make_shared<eng::Group>();
   group->setId("groupGameStart");
   auto shade = std::make_shared<eng::Rect>(4000, 4000);
@@ -270,7 +283,7 @@ void FinLive::execGameStart() {
         if (auto* overlay = dynamic_cast<match::VsOverlay*>(vs.get())) overlay->hideAnimation();
         auto self = weak.lock();
         if (!self) return;
-        if (auto* scene = dynamic_cast<Scene*>(self->fin)) scene->isHideNoAnimation = true;
+        if (auto* scene = dynamic_cast<Scene*>(&self->screen)) scene->isHideNoAnimation = true;
         storyboard().gotoScene("room");
       },
       "fin_live:game_start");

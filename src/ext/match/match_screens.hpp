@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/core/timer.hpp"
+#include "engine/display/group.hpp"
 #include "lib/_CMD.hpp"
 #include "lib/base.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
@@ -390,6 +391,14 @@ class WaitingRoomScreen : public MatchScreen {
   using MatchScreen::MatchScreen;
   // Main music, back to `backSceneId` (or "home"), `_NET:leaveGame`, thread stopped, all commands cancelled.
   virtual void leaveGame() = 0;
+  // What the live plug-in shows a prize change and the start through. By default the prize is only
+  // kept in the record, there is no barrage layer, and the plug-in draws the start title itself.
+  virtual void setPrize(const std::string& prize, bool /*instant*/) { GAME().prize = prize; }
+  virtual BarrLayer* barr() { return nullptr; }
+  // The start title's look, not yet in the scene (null: the plug-in's plain one).
+  virtual std::shared_ptr<eng::Group> makeStartTitle(const std::string& /*text*/) { return nullptr; }
+  // A start that failed: the start button back for another try.
+  virtual void startFailed() {}
 };
 
 // A round-1 "answer" that the lobby, box or results scene keeps instead of consuming: the record's

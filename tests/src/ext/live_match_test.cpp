@@ -27,16 +27,6 @@ int countOf(const std::vector<Json>& log, const std::string& key, const std::str
   return n;
 }
 
-// Room writes of a client that set a key (or remove it).
-int writesOf(ClusterClient& c, const std::string& key, const Json& value = nullptr) {
-  int n = 0;
-  for (const Json& e : c.runLog) {
-    if (e.value("room", Json()) != "updateProperties" && e.value("room", Json()) != "lock") continue;
-    const Json set = e.contains("set") ? e["set"] : e.value("properties", Json());
-    if (set.is_object() && set.contains(key) && (value.is_null() || set[key] == value)) ++n;
-  }
-  return n;
-}
 
 // ------------------------------------------------------------------ results and rematch
 
@@ -430,6 +420,15 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
   }
 }
 
+// A run log without the bullet comments: those sent to the room and those run.
+std::vector<Json> withoutBarr(std::vector<Json> log) {
+  std::erase_if(log, [](const Json& e) {
+    return e.value("cmd", Json()) == "barr" ||
+           (e.value("room", Json()) == "sendRoomChat" && e.value("text", std::string()).find("\"action\":\"barr\"") != std::string::npos);
+  });
+  return log;
+}
+
 // The stand-in matchmaking and versus overlays while it lives, whatever was registered over them.
 struct StandInOverlaysOnly {
   ModuleFactories kept = registeredModules();
@@ -475,6 +474,13 @@ TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(onReal.size(), runs[0].size());
     for (std::size_t i = 0; i < onReal.size(); ++i) EXPECT_EQ(untimedLog(runs[0][i]), untimedLog(onReal[i])) << i;
+    // In the real lobby: the same logs but for its welcome lines (sent and shown) and the frames.
+    Table lobby(true, ClusterOptions{.realLobby = true});
+    const auto inLobby = lobby.evening(variant ? std::function<void()>([&lobby, v = variant] { (lobby.*v)(); }) : nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(inLobby.size(), runs[0].size());
+    for (std::size_t i = 0; i < inLobby.size(); ++i)
+      EXPECT_EQ(withoutBarr(untimedLog(runs[0][i])), withoutBarr(untimedLog(inLobby[i]))) << i;
   }
 }
 

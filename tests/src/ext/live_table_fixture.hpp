@@ -91,6 +91,17 @@ struct ChestPort : RoomFinPort {
   void saveRecord() override {}
 };
 
+// Room writes of a client that set a key (or remove it).
+inline int writesOf(ClusterClient& c, const std::string& key, const Json& value = nullptr) {
+  int n = 0;
+  for (const Json& e : c.runLog) {
+    if (e.value("room", Json()) != "updateProperties" && e.value("room", Json()) != "lock") continue;
+    const Json set = e.contains("set") ? e["set"] : e.value("properties", Json());
+    if (set.is_object() && set.contains(key) && (value.is_null() || set[key] == value)) ++n;
+  }
+  return n;
+}
+
 struct LiveMember {
   ClusterClient* c = nullptr;
   std::shared_ptr<live::LiveService> svc;
