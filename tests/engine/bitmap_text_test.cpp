@@ -108,8 +108,8 @@ TEST_F(BitmapTextTest, ASheetHookBuildsThePageWithThePagePathAsName) {
   BitmapFonts::load("safe");  // parsed once
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, "fonts/bitmap/safe.png");
-  EXPECT_EQ(asked[0].second, 10u);  // the ten digits
-  EXPECT_EQ(safe->characters(), U"0123456789");
+  EXPECT_EQ(asked[0].second, 21u);  // the digits, the sum's signs and the money units
+  EXPECT_EQ(safe->characters(), U" +,./0123456789=\u4EAC\u5104\u5146\u5343\u767E\u842C");
 }
 
 // Renders on a dark 320 x 480 screen and returns the 200 x 60 cut around the stage's origin.
