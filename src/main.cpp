@@ -21,6 +21,7 @@
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
 #include "src/dialog/match.hpp"
+#include "src/dialog/match_dialogs.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
 #include "src/dialog/room_dialogs.hpp"
@@ -149,6 +150,7 @@ void registerStartUpModules() {
   registerHomeScenes();
   registerRoomScene();
   dialog::registerSuperpowerDialogs();
+  dialog::registerMatchDialogs();
 }
 
 void runMain(const MainOptions& options) {

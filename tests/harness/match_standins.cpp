@@ -859,7 +859,7 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
       button("btnEnd", 50, action(p, "btnEnd"));
     } else if (name_ == "dialog.waitReconnect") {
       button("btnWait", -50, action(p, "btnWait"));
-      auto end = action(p, "btnEnd");
+      auto end = action(p, "btnFin");
       if (!end) end = [this, close] {
           const Json data = opt.data;
           const std::string silent = silentSide(data.is_object() ? data.value("mode", "waitAnswer") : "waitAnswer");
@@ -867,7 +867,7 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
           NET().noresponse(silent, [] { CMD().add(Json{{"action", "fin"}}); });
           close();
         };
-      button("btnEnd", 50, end);
+      button("btnFin", 50, end);
     } else if (name_ == "dialog.chestList" && p.data.is_object() && p.data.value("codes", Json()).is_array()) {
       double x = -80;
       for (const Json& code : p.data["codes"]) {

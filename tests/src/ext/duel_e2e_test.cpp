@@ -225,7 +225,7 @@ TEST(DuelE2E, PbAwayFor21SecondsLosesByDisconnection) {
       s.cluster.with(s.b, [&] { s.b.driver->resume(); });
       // pa has waited for pb's answer all along; its user stops waiting.
       ASSERT_FALSE(s.calls(s.a, "dialog.waitReconnect", "show").empty());
-      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnEnd"));
+      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnFin"));
     };
     s.toFirstRound();
     s.playRounds();
@@ -262,8 +262,8 @@ TEST(DuelE2E, BothWaitDialogsEndedInTheSameFrameGiveOneWinner) {
       ASSERT_TRUE(s.cluster.stepUntil([&] { return !s.calls(s.a, "dialog.waitReconnect", "show").empty() &&
                                                    !s.calls(s.b, "dialog.waitReconnect", "show").empty(); },
                                       4000));
-      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnEnd"));
-      ASSERT_TRUE(s.cluster.tap(s.b, "dialog.waitReconnect.btnEnd"));
+      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnFin"));
+      ASSERT_TRUE(s.cluster.tap(s.b, "dialog.waitReconnect.btnFin"));
     };
     s.toFirstRound();
     s.playRounds();
