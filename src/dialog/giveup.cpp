@@ -16,7 +16,7 @@ namespace morvane::dialog {
 
 namespace {
 
-constexpr double kPanelHeight = 200, kPanelY = -20, kFaceSize = 32;
+constexpr double kPanelHeight = 200, kPanelY = -20, kFaceSize = 32, kAvatarY = -190;
 
 struct GiveUpState {
   DialogCallback onYes;
@@ -31,22 +31,6 @@ DialogCallback onYesOf(const SceneParams& p) {
   if (const auto* o = std::any_cast<GiveUpOptions>(&p.options)) return o->onYes;
   if (const auto* o = std::any_cast<ConfirmOptions>(&p.options)) return o->onYes;
   return nullptr;
-}
-
-std::shared_ptr<RoundButton> iconButton(eng::Group& parent, const std::string& id, const std::string& text,
-                                        const std::string& icon, double x, double y, std::function<void()> fn) {
-  auto b = ROUND_BUTTON({.onRelease = [fn = std::move(fn)](eng::TouchEvent&) { fn(); },
-                         .width = 100,
-                         .height = 34,
-                         .text = text,
-                         .fontSize = getFontSize(),
-                         .bg = ColorValue{1, 1, 1, 0.2},
-                         .bgPress = ColorValue{0, 0, 0, 0.35},
-                         .icon = picture(icon, 18, 18),
-                         .set = {.x = x, .y = y, .id = id, .parent = &parent}});
-  if (b->icon) b->icon->setX(-32);
-  if (b->label) b->label->setX(10);
-  return b;
 }
 
 void cancel(Scene& s) {
@@ -76,19 +60,6 @@ void build(Scene& s, GiveUpState& st, std::weak_ptr<GiveUpState> held) {
   st.bg->setAlpha(0.2);
   root.insert(st.bg);
 
-  st.avatarShadow = picture("img/avatar/giveup/m.png", 240, 320);
-  st.avatarShadow->setId("avatarShadow");
-  if (auto* tint = dynamic_cast<HasColor*>(st.avatarShadow.get())) tint->setColor(ColorValue{0, 0, 0, 1});
-  st.avatarShadow->setAlpha(0.3);
-  st.avatar = picture("img/avatar/giveup/m.png", 240, 320);
-  st.avatar->setId("avatar");
-  for (const auto& a : {st.avatarShadow, st.avatar}) {
-    a->setScale(0.5, 0.5);
-    a->setAnchor(0, 0.5);
-    a->setPosition(-W() / 2 - 130, -40);
-    root.insert(a);
-  }
-
   st.dialog = std::make_shared<eng::Group>();
   st.dialog->setId("dialog");
   auto panel = band(kPanelHeight, "skies", "tb_lr");
@@ -116,6 +87,20 @@ void build(Scene& s, GiveUpState& st, std::weak_ptr<GiveUpState> held) {
   st.dialog->setY(H() / 2 + kPanelHeight);
   root.insert(st.dialog);
 
+  // The character stands on the panel's top edge, its shadow behind it.
+  st.avatarShadow = picture("img/avatar/giveup/m.png", 240, 320);
+  st.avatarShadow->setId("avatarShadow");
+  if (auto* tint = dynamic_cast<HasColor*>(st.avatarShadow.get())) tint->setColor(ColorValue{0, 0, 0, 1});
+  st.avatarShadow->setAlpha(0.3);
+  st.avatar = picture("img/avatar/giveup/m.png", 240, 320);
+  st.avatar->setId("avatar");
+  for (const auto& a : {st.avatarShadow, st.avatar}) {
+    a->setScale(0.5, 0.5);
+    a->setAnchor(0, 0.5);
+    a->setPosition(-W() / 2 - 130, kAvatarY);
+    root.insert(a);
+  }
+
   st.filter = picture("img/ui/shadow/shadow_dialog.png", W(), H());
   st.filter->setId("filter");
   st.filter->setAlpha(0);
@@ -141,7 +126,7 @@ ScenePtr makeGiveUp() {
     s.transition(st->filter, {.alpha = 0.4, .time = 300, .easing = eng::easing::outQuad});
     s.transition(st->dialog, {.y = kPanelY, .time = 300, .easing = eng::easing::outQuad});
     s.transition(st->avatar, {.x = left + 50, .time = 400, .easing = eng::easing::outExpo});
-    s.transition(st->avatarShadow, {.x = left + 60, .y = -34, .time = 500, .easing = eng::easing::outExpo});
+    s.transition(st->avatarShadow, {.x = left + 60, .y = kAvatarY + 6, .time = 500, .easing = eng::easing::outExpo});
     WAIT(300);
     s.transition(st->title, {.x = 0, .time = 300, .easing = eng::easing::outQuad});
     s.transition(st->desc, {.alpha = 1, .time = 300});

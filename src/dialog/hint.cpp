@@ -215,14 +215,14 @@ void build(HintScene& s, const SceneParams& p) {
       UI({.options = Json{{"path", "ui.roundPicture"}, {"role", "host"}, {"id", "host"}, {"x", 0}, {"y", kPortraitY}},
           .parent = &c}));
   s.bubble = std::dynamic_pointer_cast<SpeechBubble>(
-      UI({.options = Json{{"path", "ui.chatBubble"}, {"id", "chatBubble"}, {"x", 40}, {"y", kPortraitY + 90}},
+      UI({.options = Json{{"path", "ui.chatBubble"}, {"id", "chatBubble"}, {"fontSize", 13}, {"x", 40}, {"y", kPortraitY + 110}},
           .parent = &c}));
   s.barrage = std::dynamic_pointer_cast<Barr>(UI({.options = Json{{"path", "ui.barr"},
                                                                    {"id", "barr"},
                                                                    {"num", 8},
                                                                    {"timeMin", 5000},
                                                                    {"timeMax", 10000},
-                                                                   {"y", kPortraitY + 130}},
+                                                                   {"y", kPortraitY + 160}},
                                                   .parent = &c}));
 
   s.groupWait = std::make_shared<eng::Group>();
@@ -259,7 +259,7 @@ void build(HintScene& s, const SceneParams& p) {
                                [] { portQueue(Json{{"action", "fin"}}); });
               }));
 
-  s.btnLeave = imageButton(c, "btnLeave", "img/icon/exit.png", -110, kPortraitY, with([](HintScene&) {
+  s.btnLeave = imageButton(c, "btnLeave", "img/icon/leave.png", -110, kPortraitY, with([](HintScene&) {
                              playSound("click_3");
                              if (auto room = std::dynamic_pointer_cast<match::RoomScreen>(storyboard().getScene("room")))
                                room->leave();
@@ -270,7 +270,7 @@ void build(HintScene& s, const SceneParams& p) {
                              if (h.isHost()) data["role"] = "host";
                              storyboard().showOverlay("dialog.barr", SceneParams{.data = std::move(data)});
                            }));
-  s.btnNext = imageButton(c, "btnNext", "img/icon/next.png", 0, kPortraitY - 90, with([](HintScene& h) {
+  s.btnNext = imageButton(c, "btnNext", "img/icon/play.png", 0, kPortraitY - 90, with([](HintScene& h) {
                             playSound("click_3");
                             h.runAction("btnNext");
                           }));

@@ -153,6 +153,25 @@ eng::DisplayPtr pictureButton(eng::Group& parent, const std::string& id, const s
   return group;
 }
 
+std::shared_ptr<RoundButton> iconButton(eng::Group& parent, const std::string& id, const std::string& text,
+                                        const std::string& icon, double x, double y, std::function<void()> onTap,
+                                        double width, double height) {
+  auto b = ROUND_BUTTON({.onRelease = [fn = std::move(onTap)](eng::TouchEvent&) {
+                           if (fn) fn();
+                         },
+                         .width = width,
+                         .height = height,
+                         .text = text,
+                         .fontSize = getFontSize(),
+                         .bg = ColorValue{1, 1, 1, 0.2},
+                         .bgPress = ColorValue{0, 0, 0, 0.35},
+                         .icon = picture(icon, 18, 18),
+                         .set = {.x = x, .y = y, .id = id, .parent = &parent}});
+  if (b->icon) b->icon->setX(-width / 2 + 18);
+  if (b->label) b->label->setX(10);
+  return b;
+}
+
 void registerMatchDialogs() {
   registerSceneModule("src.dialog.chat", makeChat);
   registerSceneModule("src.dialog.hint", makeHint);

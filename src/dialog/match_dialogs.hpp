@@ -12,6 +12,7 @@
 #include "engine/display/group.hpp"
 #include "lib/base.hpp"
 #include "lib/storyboardEx.hpp"
+#include "lib/ui/_ROUND_BUTTON.hpp"
 #include "src/dialog/message.hpp"
 
 namespace morvane::dialog {
@@ -97,6 +98,11 @@ std::shared_ptr<eng::Group> dialogRoot(Scene& scene, const std::string& id);
 // A picture that acts as a button: it grows while pressed and runs `onTap` when released on it.
 eng::DisplayPtr pictureButton(eng::Group& parent, const std::string& id, const std::string& texture, double wh,
                               double x, double y, std::function<void()> onTap);
+
+// A rounded button with a small icon left of its text; `onTap` runs on its release.
+std::shared_ptr<RoundButton> iconButton(eng::Group& parent, const std::string& id, const std::string& text,
+                                        const std::string& icon, double x, double y, std::function<void()> onTap,
+                                        double width = 100, double height = 34);
 
 ScenePtr makeChat();
 ScenePtr makeHint();

@@ -68,20 +68,11 @@ void build(Scene& s, const std::shared_ptr<ReconnectState>& st) {
   auto desc = LABEL({.text = _(st->opt.desc), .width = W() - 40, .fontSize = getFontSize() - 1,
                      .set = {.x = 0, .y = 0, .alpha = 0.7, .id = "labelDesc", .parent = st->root.get()}});
   (void)desc;
-  ROUND_BUTTON({.onRelease =
-                    [weak, held](eng::TouchEvent&) {
-                      auto live = weak.lock();
-                      auto state = held.lock();
-                      if (live && state) press(*live, *state);
-                    },
-                .width = 120,
-                .height = 36,
-                .text = _(st->opt.btnDesc),
-                .fontSize = getFontSize(),
-                .bg = ColorValue{1, 1, 1, 0.2},
-                .bgPress = ColorValue{0, 0, 0, 0.35},
-                .icon = picture("img/icon/yes.png", 18, 18),
-                .set = {.x = 0, .y = 150, .id = "btnLeave", .parent = st->root.get()}});
+  iconButton(root, "btnLeave", _(st->opt.btnDesc), "img/icon/yes.png", 0, 150, [weak, held] {
+    auto live = weak.lock();
+    auto state = held.lock();
+    if (live && state) press(*live, *state);
+  }, 120, 36);
 }
 
 }  // namespace

@@ -72,14 +72,14 @@ void build(Scene& s, const std::shared_ptr<UnfinishedState>& st) {
   st->face->setY(-kPanelHeight / 2 + 10);
   st->dialog->insert(st->face);
   st->title = LABEL({.text = _("上次未完成的比賽結果"), .fontSize = getFontSize() + 4, .color = "#ffc",
-                     .set = {.x = W(), .y = -60, .id = "title", .parent = st->dialog.get()}});
-  st->msg = UI({.options = Json{{"path", "ui.itemLabel"}, {"id", "msg"}, {"y", -18}}, .parent = st->dialog.get()});
+                     .set = {.x = W(), .y = -50, .id = "title", .parent = st->dialog.get()}});
+  st->msg = UI({.options = Json{{"path", "ui.itemLabel"}, {"id", "msg"}, {"y", -12}}, .parent = st->dialog.get()});
   if (auto label = std::dynamic_pointer_cast<ItemLabel>(st->msg))
     label->update(ItemLabelOptions{.rs = Json{{"coin", st->booking.lose}}, .mode = "list", .title = _("損失金幣:")});
   if (st->msg) st->msg->setAlpha(0);
   auto combo = std::make_shared<eng::Group>();
   combo->setId("groupCombo");
-  combo->setY(20);
+  combo->setY(26);
   auto box = std::make_shared<eng::RoundedRect>(136, 20, 6);
   box->setFillColor(*engColorOf(ColorValue("#80350A")));
   combo->insert(box);
@@ -89,15 +89,7 @@ void build(Scene& s, const std::shared_ptr<UnfinishedState>& st) {
   fitWidth(*value, 130);
   combo->insert(value);
   st->dialog->insert(combo);
-  ROUND_BUTTON({.onRelease = [ok](eng::TouchEvent&) { ok(); },
-                .width = 110,
-                .height = 34,
-                .text = _("確認"),
-                .fontSize = getFontSize(),
-                .bg = ColorValue{1, 1, 1, 0.2},
-                .bgPress = ColorValue{0, 0, 0, 0.35},
-                .icon = picture("img/icon/yes.png", 18, 18),
-                .set = {.x = 0, .y = 66, .id = "btnYes", .parent = st->dialog.get()}});
+  iconButton(*st->dialog, "btnYes", _("確認"), "img/icon/yes.png", 0, 72, ok, 110, 34);
   st->dialog->setScale(2.5, 2.5);
   st->dialog->setAlpha(0);
 }

@@ -165,7 +165,7 @@ struct LiveHint : CountdownWorld {
     m.uid = "1";
     m.isHost = true;
     m.isPlayer = false;
-    m.host = HostRecord{.uid = "1", .fbid = "", .name = "主持人", .avatar = ""};
+    m.host = HostRecord{.uid = "1", .fbid = "", .name = "阿德", .avatar = ""};
   }
   ScenePtr openHint(const std::string& mode = "explain", bool withActions = true,
                     const std::string& text = "等待主持人公佈解答") {
