@@ -16,9 +16,15 @@
 #include "src/dialog/room_dialogs.hpp"
 #include "src/dialog/room_ports.hpp"
 #include "src/dialog/match.hpp"
+#include "src/dialog/match_dialogs.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/match/room_service.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
+#include "src/ui/barr.hpp"
+#include "src/ui/chatBubble.hpp"
+#include "src/ui/gear.hpp"
+#include "src/ui/itemLabel.hpp"
+#include "src/ui/roundPicture.hpp"
 
 namespace morvane::testing {
 
@@ -929,6 +935,19 @@ void registerStandInScreens() {
 
 RealMatchOverlays::RealMatchOverlays() : kept(registeredModules()) { registerMatchOverlays(); }
 RealMatchOverlays::~RealMatchOverlays() { restoreRegisteredModules(kept); }
+
+const std::vector<std::string> kRealMatchDialogPaths = {"src.dialog.chat",          "src.dialog.hint",
+                                                        "src.dialog.giveup",        "src.dialog.waitReconnect",
+                                                        "src.dialog.reconnectRoom", "src.dialog.unfinishedGame"};
+RealMatchDialogs::RealMatchDialogs() : kept(registeredModules()) {
+  registerGearModule();
+  registerRoundPictureModule();
+  registerChatBubbleModule();
+  registerBarrModule();
+  registerItemLabelModule();
+  dialog::registerMatchDialogs();
+}
+RealMatchDialogs::~RealMatchDialogs() { restoreRegisteredModules(kept); }
 
 std::vector<Json> timeless(std::vector<Json> log, const std::string& key) {
   for (Json& e : log)

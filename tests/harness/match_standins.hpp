@@ -68,6 +68,16 @@ struct RealMatchOverlays {
   RealMatchOverlays();
   ~RealMatchOverlays();
 };
+// The real dialogs over a running match (quick chat, intermission, surrender, the duel's wait,
+// connection lost, unfinished match) with the widgets they use, for as long as it lives; the module
+// registry as it was afterwards.
+struct RealMatchDialogs {
+  ModuleFactories kept;
+  RealMatchDialogs();
+  ~RealMatchDialogs();
+};
+// The module paths of those dialogs.
+extern const std::vector<std::string> kRealMatchDialogPaths;
 // A run log without the key of its frame times ("at", "frame"), to compare runs whose timing differs.
 std::vector<Json> timeless(std::vector<Json> log, const std::string& key);
 
