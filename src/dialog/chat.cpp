@@ -66,11 +66,7 @@ void build(Scene& s, const std::shared_ptr<ChatState>& st) {
   eng::Group& root = *rootPtr;
   std::weak_ptr<Scene> weak = s.self();
   std::weak_ptr<ChatState> held = st;
-  const auto doCancel = [weak, held] {
-    auto live = weak.lock();
-    auto state = held.lock();
-    if (live && state) cancel(*live, *state);
-  };
+  const auto doCancel = pressOf(s, st, &cancel);
   st->bg = backdrop(doCancel);
   st->bg->setAlpha(0);
   root.insert(st->bg);
@@ -131,7 +127,7 @@ void build(Scene& s, const std::shared_ptr<ChatState>& st) {
     row->addListener("touch", view->rowListener());
     view->insert(row);
   }
-  auto btnCancel = ROUND_BUTTON({.onRelease = [doCancel](eng::TouchEvent&) { doCancel(); },
+  ROUND_BUTTON({.onRelease = [doCancel](eng::TouchEvent&) { doCancel(); },
                                  .width = 110,
                                  .height = 34,
                                  .text = _("取消"),
@@ -139,7 +135,6 @@ void build(Scene& s, const std::shared_ptr<ChatState>& st) {
                                  .bg = ColorValue{1, 1, 1, 0.2},
                                  .bgPress = ColorValue{0, 0, 0, 0.35},
                                  .set = {.x = 0, .y = kHeight / 2 - 30, .id = "btnCancel", .parent = st->dialog.get()}});
-  (void)btnCancel;
 }
 
 }  // namespace

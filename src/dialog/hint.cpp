@@ -20,10 +20,7 @@
 #include "src/dialog/match_dialogs.hpp"
 #include "src/dialog/panel.hpp"
 #include "lib/helpers.hpp"
-#include "src/dialog/room_ports.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
-#include "src/ext/_SESSION/session_game_engine.hpp"
-#include "src/ext/live/room_live.hpp"
 #include "src/ext/match/match_screens.hpp"
 #include "src/ext/match/round_rules.hpp"
 #include "src/ui/barr.hpp"
@@ -60,7 +57,7 @@ class HintScene : public Scene, public match::HintOverlay {
   std::shared_ptr<Label> labelLine;
   std::shared_ptr<EffectLabel> title, caption;
   std::shared_ptr<BitmapLabel> labelCountdown;
-  eng::DisplayPtr btnNext, btnLeave, btnSpeak;
+  eng::DisplayPtr btnNext, btnLeave, btnSpeak, btnEnd;
   std::shared_ptr<EmitterWidget> light;
 
   match::BarrLayer& barr() override {
@@ -90,17 +87,17 @@ class HintScene : public Scene, public match::HintOverlay {
   int round = 0;
 
   bool isHost() const { return findGame() && GAME().isHost; }
-  // A side's answer of the round as the live plug-in counts it: a player's own also from its tap
-  // and its own list.
+  // A side's answer of the round in the match record, as the live plug-in counts it: a player's own
+  // also from its tap and its own list.
   bool answered(const std::string& side) const {
     const GameRecord& g = GAME();
     if (side == "p1" && g.isPlayer) {
       if (round == g.roundNow && g.answerNow) return true;
       if (answerAt(g.au, round)) return true;
     }
-    const live::LiveHooks& hooks = live::liveHooks();
-    SessionGame* e = hooks.base.engine ? hooks.base.engine() : nullptr;
-    return (e ? *e : roomEngine()).getAnswer(side, round).has_value();
+    const std::shared_ptr<PlayerRecord>& p = side == "p1" ? g.p1 : g.p2;
+    if (!p) return false;
+    return answerAt(p == g.pa ? g.aa : g.ab, round).has_value();
   }
   bool bothAnswered() const { return answered("p1") && answered("p2"); }
 
@@ -164,6 +161,7 @@ class HintScene : public Scene, public match::HintOverlay {
     noresponse = !one && !two ? "both" : !one ? uid(g.p1) : uid(g.p2);
     title->setText(_("是否繼續等待?"));
     ended = false;  // a new offer: the cross may act again
+    if (btnEnd) btnEnd->setAlpha(1);
     transition(groupKeepWaiting, {.alpha = 1, .time = 200});
   }
 
@@ -244,15 +242,16 @@ void build(HintScene& s, const SceneParams& p) {
   s.groupKeepWaiting->setAlpha(0);
   c.insert(s.groupKeepWaiting);
   imageButton(*s.groupKeepWaiting, "btnWait", "img/icon/pictureCorrect.png", 60, 0, with([](HintScene& h) {
-                if (h.groupKeepWaiting->alpha() < 1) return;
+                if (h.groupKeepWaiting->alpha() <= 0) return;
                 playSound("click_2");
                 h.waitAnswer();
               }));
-  imageButton(*s.groupKeepWaiting, "btnEnd", "img/icon/pictureWrong.png", -60, 0, with([](HintScene& h) {
-                // Untouchable from the first tap: the end runs once.
+  s.btnEnd = imageButton(*s.groupKeepWaiting, "btnEnd", "img/icon/pictureWrong.png", -60, 0, with([](HintScene& h) {
+                // Untouchable from the first tap: the end runs once an offer. Waiting stays possible,
+                // for a claim the room refuses while it still hears the silent side.
                 if (h.ended) return;
                 h.ended = true;
-                h.groupKeepWaiting->setAlpha(0);
+                h.btnEnd->setAlpha(0);
                 playSound("click_3");
                 if (h.actions.count("btnEnd")) return h.runAction("btnEnd");
                 portNoresponse(h.noresponse.empty() ? "both" : h.noresponse,

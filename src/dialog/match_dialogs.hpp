@@ -99,6 +99,19 @@ std::shared_ptr<eng::Group> dialogRoot(Scene& scene, const std::string& id);
 eng::DisplayPtr pictureButton(eng::Group& parent, const std::string& id, const std::string& texture, double wh,
                               double x, double y, std::function<void()> onTap);
 
+// A press that holds the dialog and its state weakly (the state holds the controls) and runs `fn`
+// while both live.
+template <class S>
+std::function<void()> pressOf(Scene& scene, const std::shared_ptr<S>& state, void (*fn)(Scene&, S&)) {
+  std::weak_ptr<Scene> weak = scene.self();
+  std::weak_ptr<S> held = state;
+  return [weak, held, fn] {
+    auto live = weak.lock();
+    auto st = held.lock();
+    if (live && st) fn(*live, *st);
+  };
+}
+
 // A rounded button with a small icon left of its text; `onTap` runs on its release.
 std::shared_ptr<RoundButton> iconButton(eng::Group& parent, const std::string& id, const std::string& text,
                                         const std::string& icon, double x, double y, std::function<void()> onTap,

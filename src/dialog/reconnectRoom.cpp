@@ -41,8 +41,6 @@ void press(Scene& s, ReconnectState& st) {
 void build(Scene& s, const std::shared_ptr<ReconnectState>& st) {
   auto rootPtr = dialogRoot(s, "dialog.reconnectRoom");
   eng::Group& root = *rootPtr;
-  std::weak_ptr<Scene> weak = s.self();
-  std::weak_ptr<ReconnectState> held = st;
   st->root = std::make_shared<eng::Group>();
   st->root->setId("page");
   root.insert(st->root);
@@ -65,14 +63,9 @@ void build(Scene& s, const std::shared_ptr<ReconnectState>& st) {
   st->icon->setAlpha(0);
   st->icon->setY(-20);
   st->root->insert(st->icon);
-  auto desc = LABEL({.text = _(st->opt.desc), .width = W() - 40, .fontSize = getFontSize() - 1,
-                     .set = {.x = 0, .y = 0, .alpha = 0.7, .id = "labelDesc", .parent = st->root.get()}});
-  (void)desc;
-  iconButton(root, "btnLeave", _(st->opt.btnDesc), "img/icon/yes.png", 0, 150, [weak, held] {
-    auto live = weak.lock();
-    auto state = held.lock();
-    if (live && state) press(*live, *state);
-  }, 120, 36);
+  LABEL({.text = _(st->opt.desc), .width = W() - 40, .fontSize = getFontSize() - 1,
+         .set = {.x = 0, .y = 0, .alpha = 0.7, .id = "labelDesc", .parent = st->root.get()}});
+  iconButton(*st->root, "btnLeave", _(st->opt.btnDesc), "img/icon/yes.png", 0, 150, pressOf(s, st, &press), 120, 36);
 }
 
 }  // namespace

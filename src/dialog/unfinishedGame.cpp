@@ -52,13 +52,7 @@ void close(Scene& s, UnfinishedState& st) {
 void build(Scene& s, const std::shared_ptr<UnfinishedState>& st) {
   auto rootPtr = dialogRoot(s, "dialog.unfinishedGame");
   eng::Group& root = *rootPtr;
-  std::weak_ptr<Scene> weak = s.self();
-  std::weak_ptr<UnfinishedState> held = st;
-  const auto ok = [weak, held] {
-    auto live = weak.lock();
-    auto state = held.lock();
-    if (live && state) close(*live, *state);
-  };
+  const auto ok = pressOf(s, st, &close);
   st->bg = backdrop();
   st->bg->setAlpha(0);
   root.insert(st->bg);

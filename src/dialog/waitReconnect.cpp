@@ -34,6 +34,7 @@ struct WaitState {
   std::shared_ptr<EffectLabel> title;
   std::shared_ptr<BitmapLabel> labelCountdown;
   std::shared_ptr<eng::Group> groupKeepWaiting;
+  eng::DisplayPtr btnFin;
 };
 
 std::string uidOf(const std::shared_ptr<PlayerRecord>& p) { return p ? p->uid : std::string(); }
@@ -45,6 +46,7 @@ void setTitle(WaitState& st, const std::string& text) {
 void offerChoice(Scene& s, WaitState& st) {
   setTitle(st, "繼續等待?");
   st.ended = false;  // a new offer: the end may be asked again
+  if (st.btnFin) st.btnFin->setAlpha(1);
   s.transition(st.groupKeepWaiting, {.alpha = 1, .time = 200});
 }
 
@@ -144,16 +146,17 @@ void build(Scene& s, const std::shared_ptr<WaitState>& st) {
   pictureButton(*st->groupKeepWaiting, "btnWait", "img/icon/pictureCorrect.png", 64, 60, 0, [weak, held] {
     auto scene = weak.lock();
     auto state = held.lock();
-    if (!scene || !state || state->isHiding || state->groupKeepWaiting->alpha() < 1) return;
+    if (!scene || !state || state->isHiding || state->groupKeepWaiting->alpha() <= 0) return;
     playSound("click_3");
     startCountdown(*scene, state);
   });
-  pictureButton(*st->groupKeepWaiting, "btnFin", "img/icon/pictureWrong.png", 64, -60, 0, [held] {
+  st->btnFin = pictureButton(*st->groupKeepWaiting, "btnFin", "img/icon/pictureWrong.png", 64, -60, 0, [held] {
     auto state = held.lock();
     if (!state || state->isHiding || state->ended) return;
-    // Untouchable from the first tap: the end is asked once.
+    // Untouchable from the first tap: the end is asked once an offer. Waiting stays possible, for
+    // a claim the room refuses while it still hears the other side.
     state->ended = true;
-    state->groupKeepWaiting->setAlpha(0);
+    state->btnFin->setAlpha(0);
     playSound("click_3");
     portNoresponse(state->noresponse.empty() ? "both" : state->noresponse, [] { portQueue(Json{{"action", "fin"}}); });
   });

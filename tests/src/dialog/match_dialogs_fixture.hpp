@@ -9,6 +9,7 @@
 
 #include "engine/bmfont/bmfont.hpp"
 #include "lib/ui/effect_label.hpp"
+#include "lib/vantleEx.hpp"
 #include "src/dialog/match_dialogs.hpp"
 #include "src/ui/roomWidgets.hpp"
 #include "tests/src/dialog/room_dialogs_fixture.hpp"
@@ -16,6 +17,7 @@
 namespace morvane::testing {
 
 struct MatchDialogWorld : RoomDialogWorld {
+  ModuleFactories kept = registeredModules();  // the registry is the process's: given back at the end
   std::vector<Json> calls;  // [port, args...]
   bool connected = true;
   std::vector<std::function<void()>> settles;  // the claims' `settled`, run by the test
@@ -51,6 +53,8 @@ struct MatchDialogWorld : RoomDialogWorld {
     m.roundNow = 2;
     m.timeNow = 10;
   }
+
+  ~MatchDialogWorld() override { restoreRegisteredModules(kept); }
 
   // An answer of a seat ("p1", "p2") in the current round at tick 3.
   void answer(const std::string& seatName) {

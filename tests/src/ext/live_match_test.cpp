@@ -387,6 +387,21 @@ struct LiveE2E : LiveTable {
     cluster.with(*pb->c, [] { NET().testAbnormalDisconnect(); });
   }
 
+  // Round 1 played; in round 2 pb's connection is silently gone and pa answers.
+  void pbGoneInRoundTwo() {
+  openTable();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(pledge(*host));
+  startFromLobby();
+  ASSERT_FALSE(HasFatalFailure());
+  playRound(1, Taps{2, 3});
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2; }, 3000));
+  cluster.hub().dropSilently("b");
+  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pa) == 2 && g(*pa).timeNow >= 1; }, 3000));
+  ASSERT_TRUE(tapOption(*pa, "對"));
+  }
+
   // The audience writes every key and asks for kicks.
   void hostileAudience() {
     cluster.with(*aud->c, [] {
@@ -498,17 +513,8 @@ TEST_F(LiveE2E, APlayerBackAfterThreeSeconds) {
 // pb is gone for 25 s in round 2: pa stops waiting and, once the room has seen pb go, ends the match
 // with pb not responding; pb, back in the room, ends it the same way.
 TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
-  openTable();
+  pbGoneInRoundTwo();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(pledge(*host));
-  startFromLobby();
-  ASSERT_FALSE(HasFatalFailure());
-  playRound(1, Taps{2, 3});
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2; }, 3000));
-  cluster.hub().dropSilently("b");
-  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pa) == 2 && g(*pa).timeNow >= 1; }, 3000));
-  ASSERT_TRUE(tapOption(*pa, "對"));
   ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*pa, "explain"); }, 3000));
   cluster.advance(8500);  // the overlay's wait for the silent side
   // The room has not yet seen pb go (its heartbeat limit is 20 s): the claim marks nothing.
@@ -532,9 +538,9 @@ TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
   expectRecordsAfter(*pa, "disconnect");
 }
 
-// The intermission on four devices: pb's connection is silently gone in round 2, so the host's
-// overlay counts down naming pb; the host keeps waiting; pb comes back and its answer arrives; the
-// host taps next twice and the room gets one reveal.
+// The intermission on four devices: pb's connection is gone in round 2, so the host's overlay
+// counts down naming pb; the host keeps waiting; pb comes back and its answer arrives; the host
+// taps next twice and the room gets one reveal.
 TEST_F(LiveE2E, LiveHintE2EWaitsForTheSilentPlayerAndRevealsOnce) {
   openTable();
   ASSERT_FALSE(HasFatalFailure());
@@ -543,8 +549,13 @@ TEST_F(LiveE2E, LiveHintE2EWaitsForTheSilentPlayerAndRevealsOnce) {
   ASSERT_FALSE(HasFatalFailure());
   playRound(1, Taps{2, 3});
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2; }, 3000));
-  cluster.hub().dropSilently("b");
+  // pb's connection breaks, pb answers unheard, and the room takes it back only after the host's
+  // first countdown; it then rejoins and sends its answer again.
+  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2 && g(*pb).timeNow >= 1; }, 3000));
+  cluster.hub().refuseConnects(cluster.nowMs() / 1000 + 19);
+  cluster.with(*pb->c, [] { NET().testAbnormalDisconnect(); });
+  ASSERT_TRUE(cluster.stepUntil([&] { return g(*pb).timeNow >= 3; }, 3000));
+  ASSERT_TRUE(tapOption(*pb, "錯一"));  // answered while the room cannot hear it
   ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pa) == 2 && g(*pa).timeNow >= 1; }, 3000));
   ASSERT_TRUE(tapOption(*pa, "對"));
   ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*host, "explain"); }, 3000));
@@ -564,7 +575,6 @@ TEST_F(LiveE2E, LiveHintE2EWaitsForTheSilentPlayerAndRevealsOnce) {
   ASSERT_TRUE(cluster.stepUntil([&] { return offered(*host, "dialog.hint.btnWait"); }, 900));
   EXPECT_EQ(hostText("title"), "是否繼續等待?");
   ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnWait"));
-  cluster.hub().dropSilently("b", false);
   ASSERT_TRUE(cluster.stepUntil([&] { return offered(*host, "dialog.hint.btnNext"); }, 1500));
   const std::string title = hostText("title");
   EXPECT_TRUE(title == "收到回應" || title == "連線成功") << title;
