@@ -189,7 +189,9 @@ TEST_F(LiveRace, ATapInTheLastMomentCounts) {
     cluster.stepUntil([&] { return cluster.nowMs() >= tickStart + 990 - 1e-9; }, 200, 1);
     ASSERT_TRUE(tapOption(*pa, "對"));
     for (const char* mode : {"explain", "next_round"}) {
-      ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*host, mode) && !answersMissing(r); }, 3000)) << mode;
+      ASSERT_TRUE(cluster.stepUntil(
+          [&] { return hintIn(*host, mode) && !answersMissing(r) && offered(*host, "dialog.hint.btnNext"); }, 3000))
+          << mode;
       ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
     }
   }
@@ -213,7 +215,8 @@ TEST_F(LiveRace, TheHostsSecondNextSkipsNothing) {
       ASSERT_TRUE(tapOption(*m, text));
     }
     for (const char* mode : {"explain", "next_round"}) {
-      ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*host, mode) && !answersMissing(r); }, 3000));
+      ASSERT_TRUE(cluster.stepUntil(
+          [&] { return hintIn(*host, mode) && !answersMissing(r) && offered(*host, "dialog.hint.btnNext"); }, 3000));
       const int step = g(*host).stepNo;
       ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
       ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
