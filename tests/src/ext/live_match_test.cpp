@@ -390,19 +390,23 @@ struct LiveE2E : LiveTable {
     cluster.with(*pb->c, [] { NET().testAbnormalDisconnect(); });
   }
 
+  // The room opened and pledged, the match started and round 1 played.
+  void throughRoundOne() {
+    openTable();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pledge(*host));
+    startFromLobby();
+    ASSERT_FALSE(HasFatalFailure());
+    playRound(1, Taps{2, 3});
+  }
   // Round 1 played; in round 2 pb's connection is silently gone and pa answers.
   void pbGoneInRoundTwo() {
-  openTable();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(pledge(*host));
-  startFromLobby();
-  ASSERT_FALSE(HasFatalFailure());
-  playRound(1, Taps{2, 3});
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2; }, 3000));
-  cluster.hub().dropSilently("b");
-  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pa) == 2 && g(*pa).timeNow >= 1; }, 3000));
-  ASSERT_TRUE(tapOption(*pa, "對"));
+    throughRoundOne();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2; }, 3000));
+    cluster.hub().dropSilently("b");
+    ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pa) == 2 && g(*pa).timeNow >= 1; }, 3000));
+    ASSERT_TRUE(tapOption(*pa, "對"));
   }
 
   // The audience writes every key and asks for kicks.
@@ -545,12 +549,7 @@ TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
 // counts down naming pb; the host keeps waiting; pb comes back and its answer arrives; the host
 // taps next twice and the room gets one reveal.
 TEST_F(LiveE2E, LiveHintE2EWaitsForTheSilentPlayerAndRevealsOnce) {
-  openTable();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(pledge(*host));
-  startFromLobby();
-  ASSERT_FALSE(HasFatalFailure());
-  playRound(1, Taps{2, 3});
+  throughRoundOne();
   ASSERT_FALSE(HasFatalFailure());
   // pb's connection breaks, pb answers unheard, and the room takes it back only after the host's
   // first countdown; it then rejoins and sends its answer again.
