@@ -22,6 +22,7 @@
 #include "src/data/data_sets.hpp"
 #include "src/dialog/devPanels.hpp"
 #include "src/dialog/match.hpp"
+#include "src/dialog/match_dialogs.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/options.hpp"
 #include "src/dialog/room_dialogs.hpp"
@@ -167,6 +168,7 @@ void registerStartUpModules() {
   registerFriendListScene();
   registerWaitingRoomWidgets();
   registerLobbyScene();
+  dialog::registerMatchDialogs();
 }
 
 void runMain(const MainOptions& options) {

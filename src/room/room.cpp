@@ -15,6 +15,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/_R.hpp"
 #include "src/_SESSION.hpp"
+#include "src/dialog/match_dialogs.hpp"
 #include "src/dialog/message.hpp"
 #include "src/ext/_SESSION/session_helper.hpp"
 #include "src/ext/match/room_service.hpp"
@@ -258,23 +259,7 @@ match::RoomScreen::Combo& MatchRoom::comboP2() {
 match::RoomScreen::Flash& MatchRoom::userWrong() { return *wrongFlash; }
 match::RoomScreen::Flash& MatchRoom::speedLine() { return *lines; }
 
-bool MatchRoom::developerKey(const SceneParams& params) {
-  if (!IS_SIMULATOR() || !params.key || params.key->phase != "down") return false;
-  const std::string& k = params.key->keyName;
-  if (k == "d") {
-    showTempLabel("斷線");
-    NET().testAbnormalDisconnect();
-  } else if (k == "c") {
-    showTempLabel("重新連線");
-    if (auto service = match::installedService()) service->on_self_recovery();
-  } else if (k == "l") {
-    showTempLabel("離開遊戲");
-    SYNC([] { NET().leaveGame(); }, "room:devLeave");
-  } else {
-    return false;
-  }
-  return true;
-}
+bool MatchRoom::developerKey(const SceneParams& params) { return dialog::roomDeveloperKey(params); }
 
 void registerRoomScene() {
   registerSceneModule("src.room", [] { return ScenePtr(storyboard().newScene<MatchRoom>()); });

@@ -16,9 +16,15 @@
 #include "src/dialog/room_dialogs.hpp"
 #include "src/dialog/room_ports.hpp"
 #include "src/dialog/match.hpp"
+#include "src/dialog/match_dialogs.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/match/room_service.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
+#include "src/ui/barr.hpp"
+#include "src/ui/chatBubble.hpp"
+#include "src/ui/gear.hpp"
+#include "src/ui/itemLabel.hpp"
+#include "src/ui/roundPicture.hpp"
 
 namespace morvane::testing {
 
@@ -859,7 +865,7 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
       button("btnEnd", 50, action(p, "btnEnd"));
     } else if (name_ == "dialog.waitReconnect") {
       button("btnWait", -50, action(p, "btnWait"));
-      auto end = action(p, "btnEnd");
+      auto end = action(p, "btnFin");
       if (!end) end = [this, close] {
           const Json data = opt.data;
           const std::string silent = silentSide(data.is_object() ? data.value("mode", "waitAnswer") : "waitAnswer");
@@ -867,7 +873,7 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
           NET().noresponse(silent, [] { CMD().add(Json{{"action", "fin"}}); });
           close();
         };
-      button("btnEnd", 50, end);
+      button("btnFin", 50, end);
     } else if (name_ == "dialog.chestList" && p.data.is_object() && p.data.value("codes", Json()).is_array()) {
       double x = -80;
       for (const Json& code : p.data["codes"]) {
@@ -929,6 +935,19 @@ void registerStandInScreens() {
 
 RealMatchOverlays::RealMatchOverlays() : kept(registeredModules()) { registerMatchOverlays(); }
 RealMatchOverlays::~RealMatchOverlays() { restoreRegisteredModules(kept); }
+
+const std::vector<std::string> kRealMatchDialogPaths = {"src.dialog.chat",          "src.dialog.hint",
+                                                        "src.dialog.giveup",        "src.dialog.waitReconnect",
+                                                        "src.dialog.reconnectRoom", "src.dialog.unfinishedGame"};
+RealMatchDialogs::RealMatchDialogs() : kept(registeredModules()) {
+  registerGearModule();
+  registerRoundPictureModule();
+  registerChatBubbleModule();
+  registerBarrModule();
+  registerItemLabelModule();
+  dialog::registerMatchDialogs();
+}
+RealMatchDialogs::~RealMatchDialogs() { restoreRegisteredModules(kept); }
 
 std::vector<Json> untimedLog(std::vector<Json> log, const std::vector<std::string>& keys) {
   for (Json& e : log)

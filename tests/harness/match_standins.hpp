@@ -7,13 +7,13 @@
 // Ids for the driver: "room.buttons.btn1".."btn4" (labelled with the option text), "room.clock",
 // "dialog.match.btnCancel", "fin.buttons.btnRematch", "lobby.btnStart", "box.btnStart",
 // "dialog.giveup.btnYes"/"btnNo", "dialog.hint.btnNext"/"btnEnd", "dialog.waitReconnect.btnWait"/
-// "btnEnd", "dialog.chestList.<code>" (codes from the overlay's data `codes`).
+// "btnFin", "dialog.chestList.<code>" (codes from the overlay's data `codes`).
 //
 // Every call is noted in the current engine's StandInLog as {at, who, op, args}: `at` the frame
 // clock in ms, `who` the member ("room.buttons", "room.p1", "dialog.match.bg", "sound" ...), `op`
 // its operation. Overlay buttons whose behaviour belongs to screens not built yet (hint, wait for
 // reconnect, prize chooser) note the tap and run the action named by the button in the overlay's
-// SceneParams::options (a StandInActions), when given. Without one, "dialog.waitReconnect.btnEnd"
+// SceneParams::options (a StandInActions), when given. Without one, "dialog.waitReconnect.btnFin"
 // does what the dialog does: publishes the silent side with `_NET:noresponse` ("waitAnswer": the
 // side without a visible answer, "both" when neither has one; "waitNextRound": the user) and queues
 // "fin" once the claim is settled; "btnWait" counts again (nothing to do here).
@@ -68,6 +68,16 @@ struct RealMatchOverlays {
   RealMatchOverlays();
   ~RealMatchOverlays();
 };
+// The real dialogs over a running match (quick chat, intermission, surrender, the duel's wait,
+// connection lost, unfinished match) with the widgets they use, for as long as it lives; the module
+// registry as it was afterwards.
+struct RealMatchDialogs {
+  ModuleFactories kept;
+  RealMatchDialogs();
+  ~RealMatchDialogs();
+};
+// The module paths of those dialogs.
+extern const std::vector<std::string> kRealMatchDialogPaths;
 // A run log without the keys of its times (by default both: the frame number "frame" and the
 // time "at"), to compare runs whose timing differs.
 std::vector<Json> untimedLog(std::vector<Json> log, const std::vector<std::string>& keys = {"frame", "at"});

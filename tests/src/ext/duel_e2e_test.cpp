@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/display/group.hpp"
+#include "engine/display/text.hpp"
 #include "engine/render/renderer.hpp"
 #include "src/ext/match/matchmaking.hpp"
 #include "src/ext/pvf/match_pvf.hpp"
@@ -153,7 +154,11 @@ void twice(const std::function<void(DuelScript&)>& scenario) {
   for (int run = 0; run < 4; ++run) {
     SCOPED_TRACE(run);
     std::optional<RealMatchOverlays> real;
-    if (run > 0) real.emplace();
+    std::optional<RealMatchDialogs> dialogs;
+    if (run > 0) {
+      real.emplace();
+      dialogs.emplace();
+    }
     DuelScript s(ClusterOptions{.realRoom = run == 3});
     scenario(s);
     if (::testing::Test::HasFatalFailure()) return;
@@ -224,8 +229,8 @@ TEST(DuelE2E, PbAwayFor21SecondsLosesByDisconnection) {
       s.cluster.hub().dropSilently("8", false);
       s.cluster.with(s.b, [&] { s.b.driver->resume(); });
       // pa has waited for pb's answer all along; its user stops waiting.
-      ASSERT_FALSE(s.calls(s.a, "dialog.waitReconnect", "show").empty());
-      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnEnd"));
+      ASSERT_TRUE(s.waitShown(s.a));
+      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnFin"));
     };
     s.toFirstRound();
     s.playRounds();
@@ -234,6 +239,40 @@ TEST(DuelE2E, PbAwayFor21SecondsLosesByDisconnection) {
     EXPECT_EQ(s.outcomes(s.b), std::vector<std::string>{"disconnect"});
     s.expectRecordsAfter(s.a);
   });
+}
+
+// The real wait dialog: pb goes silent in round 3; pa's dialog names pb and counts down, pa ends the
+// match from it once the room has dropped pb, and both agree on the result.
+TEST(DuelWaitE2E, PbSilentInRoundThreeEndsTheSameOnBoth) {
+  RealMatchOverlays real;
+  RealMatchDialogs dialogs;
+  DuelScript s;
+  s.beforeRound = [&s](int r) {
+    if (r != 3) return;
+    ASSERT_TRUE(s.untilTick(s.b, 3, 1));
+    s.cluster.with(s.b, [&] { s.b.driver->suspend(); });
+    s.cluster.hub().dropSilently("8");
+    ASSERT_TRUE(s.cluster.stepUntil([&] { return s.waitShown(s.a); }, 1200));
+    s.cluster.advance(500);
+    const std::string name = s.g(s.a).p2 ? s.g(s.a).p2->name : "";
+    const std::string subtitle = s.cluster.with(s.a, [&] {
+      auto t = std::dynamic_pointer_cast<eng::Text>(s.a.driver->find("dialog.waitReconnect.subtitle"));
+      return t ? t->text() : std::string("<none>");
+    });
+    EXPECT_EQ(subtitle, name + "尚未回應");
+    s.cluster.advance(21000);
+    s.cluster.hub().dropSilently("8", false);
+    s.cluster.with(s.b, [&] { s.b.driver->resume(); });
+    ASSERT_TRUE(s.waitShown(s.a));
+    ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnFin"));
+    s.cluster.tap(s.a, "dialog.waitReconnect.btnFin");  // once: the choice is gone
+  };
+  s.toFirstRound();
+  s.playRounds();
+  s.toResults();
+  s.expectAgreed("7", "dc");
+  EXPECT_EQ(s.outcomes(s.b), std::vector<std::string>{"disconnect"});
+  EXPECT_EQ(s.outcomes(s.a), std::vector<std::string>{"win"});
 }
 
 TEST(DuelE2E, PaLeavesMidMatchAndPbWinsByGiveUp) {
@@ -256,14 +295,14 @@ TEST(DuelE2E, BothWaitDialogsEndedInTheSameFrameGiveOneWinner) {
   twice([](DuelScript& s) {
     s.beforeRound = [&s](int r) {
       if (r != 2) return;
-      // Neither sees the other's answer in time: both wait, then both give up waiting at once.
-      s.cluster.hub().setDelay("7", 2500);
-      s.cluster.hub().setDelay("8", 2500);
-      ASSERT_TRUE(s.cluster.stepUntil([&] { return !s.calls(s.a, "dialog.waitReconnect", "show").empty() &&
-                                                   !s.calls(s.b, "dialog.waitReconnect", "show").empty(); },
-                                      4000));
-      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnEnd"));
-      ASSERT_TRUE(s.cluster.tap(s.b, "dialog.waitReconnect.btnEnd"));
+      // Neither sees the other's answer in time: both wait, both countdowns run out, then both
+      // give up waiting at once.
+      s.cluster.hub().setDelay("7", 10000);
+      s.cluster.hub().setDelay("8", 10000);
+      ASSERT_TRUE(s.cluster.stepUntil([&] { return s.waitShown(s.a) && s.waitShown(s.b); }, 4000));
+      s.cluster.advance(7000);
+      ASSERT_TRUE(s.cluster.tap(s.a, "dialog.waitReconnect.btnFin"));
+      ASSERT_TRUE(s.cluster.tap(s.b, "dialog.waitReconnect.btnFin"));
     };
     s.toFirstRound();
     s.playRounds();

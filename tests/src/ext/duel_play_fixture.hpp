@@ -204,6 +204,10 @@ struct DuelPlay {
   std::vector<Json> calls(ClusterClient& c, const std::string& who, const std::string& op = {}) {
     return cluster.with(c, [&] { return standInLog().of(who, op); });
   }
+  // The wait dialog is on the client's screen, stand-in or real.
+  bool waitShown(ClusterClient& c) {
+    return cluster.with(c, [] { return storyboard().getScene("dialog.waitReconnect") != nullptr; });
+  }
   std::vector<Json> allCalls(ClusterClient& c) {
     return cluster.with(c, [&] { return standInLog().calls; });
   }

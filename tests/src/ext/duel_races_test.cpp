@@ -125,8 +125,8 @@ TEST_F(DuelRoundsRace, BothWaitDialogsEndedInOneFrameWhileBothAreHeardGiveOneRes
   ASSERT_TRUE(cluster.stepUntil([&] { return !calls(a, "dialog.waitReconnect", "show").empty() &&
                                              !calls(b, "dialog.waitReconnect", "show").empty(); },
                                 30000, 5));
-  ASSERT_TRUE(cluster.tap(a, "dialog.waitReconnect.btnEnd"));
-  ASSERT_TRUE(cluster.tap(b, "dialog.waitReconnect.btnEnd"));
+  ASSERT_TRUE(cluster.tap(a, "dialog.waitReconnect.btnFin"));
+  ASSERT_TRUE(cluster.tap(b, "dialog.waitReconnect.btnFin"));
   expectSameResult();
   EXPECT_EQ(result(a).reason, "draw");
   EXPECT_TRUE(result(a).winner.empty());

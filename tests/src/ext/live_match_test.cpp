@@ -10,6 +10,7 @@
 #include "engine/render/renderer.hpp"
 #include "lib/_CMD.hpp"
 #include "lib/_NET.hpp"
+#include "lib/ui/effect_label.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "lib/vantleEx.hpp"
 #include "tests/harness/match_standins.hpp"
@@ -178,7 +179,9 @@ TEST_F(LiveRace, ATapInTheLastMomentCounts) {
     cluster.stepUntil([&] { return cluster.nowMs() >= tickStart + 990 - 1e-9; }, 200, 1);
     ASSERT_TRUE(tapOption(*pa, "對"));
     for (const char* mode : {"explain", "next_round"}) {
-      ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*host, mode) && !answersMissing(r); }, 3000)) << mode;
+      ASSERT_TRUE(cluster.stepUntil(
+          [&] { return hintIn(*host, mode) && !answersMissing(r) && offered(*host, "dialog.hint.btnNext"); }, 3000))
+          << mode;
       ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
     }
   }
@@ -202,7 +205,8 @@ TEST_F(LiveRace, TheHostsSecondNextSkipsNothing) {
       ASSERT_TRUE(tapOption(*m, text));
     }
     for (const char* mode : {"explain", "next_round"}) {
-      ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*host, mode) && !answersMissing(r); }, 3000));
+      ASSERT_TRUE(cluster.stepUntil(
+          [&] { return hintIn(*host, mode) && !answersMissing(r) && offered(*host, "dialog.hint.btnNext"); }, 3000));
       const int step = g(*host).stepNo;
       ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
       ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
@@ -315,11 +319,15 @@ TEST_F(LiveRace, AHostGoneMidMatchCallsTheMatchOff) {
 struct LiveE2E : LiveTable {
   std::map<LiveMember*, Belongings> start;  // each record's belongings before the host's pledge
   std::optional<RealMatchOverlays> realOverlays;
+  std::optional<RealMatchDialogs> realDialogs;
 
   explicit LiveE2E(bool real = true, ClusterOptions options = {}) : LiveTable(std::move(options)) {
     config = {5, 5};
     realRecords = true;
-    if (real) realOverlays.emplace();
+    if (real) {
+      realOverlays.emplace();
+      realDialogs.emplace();
+    }
   }
 
   void giveChest(LiveMember& m, const std::string& code) {
@@ -370,6 +378,25 @@ struct LiveE2E : LiveTable {
     ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 1 && g(*pb).timeNow >= 1; }, 3000));
     cluster.hub().refuseConnects(cluster.nowMs() / 1000 + 3);
     cluster.with(*pb->c, [] { NET().testAbnormalDisconnect(); });
+  }
+
+  // The room opened and pledged, the match started and round 1 played.
+  void throughRoundOne() {
+    openTable();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pledge(*host));
+    startFromLobby();
+    ASSERT_FALSE(HasFatalFailure());
+    playRound(1, Taps{2, 3});
+  }
+  // Round 1 played; in round 2 pb's connection is silently gone and pa answers.
+  void pbGoneInRoundTwo() {
+    throughRoundOne();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2; }, 3000));
+    cluster.hub().dropSilently("b");
+    ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pa) == 2 && g(*pa).timeNow >= 1; }, 3000));
+    ASSERT_TRUE(tapOption(*pa, "對"));
   }
 
   // The audience writes every key and asks for kicks.
@@ -429,12 +456,13 @@ std::vector<Json> withoutBarr(std::vector<Json> log) {
   return log;
 }
 
-// The stand-in matchmaking and versus overlays while it lives, whatever was registered over them.
+// The stand-in overlays and dialogs while it lives, whatever was registered over them.
 struct StandInOverlaysOnly {
   ModuleFactories kept = registeredModules();
   StandInOverlaysOnly() {
     ModuleFactories without = kept;
     for (const char* path : {"src.dialog.match", "src.dialog.vs"}) without.erase(path);
+    for (const std::string& path : kRealMatchDialogPaths) without.erase(path);
     restoreRegisteredModules(without);
   }
   ~StandInOverlaysOnly() { restoreRegisteredModules(kept); }
@@ -498,24 +526,17 @@ TEST_F(LiveE2E, APlayerBackAfterThreeSeconds) {
 // pb is gone for 25 s in round 2: pa stops waiting and, once the room has seen pb go, ends the match
 // with pb not responding; pb, back in the room, ends it the same way.
 TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
-  openTable();
+  pbGoneInRoundTwo();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(pledge(*host));
-  startFromLobby();
-  ASSERT_FALSE(HasFatalFailure());
-  playRound(1, Taps{2, 3});
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2; }, 3000));
-  cluster.hub().dropSilently("b");
-  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pa) == 2 && g(*pa).timeNow >= 1; }, 3000));
-  ASSERT_TRUE(tapOption(*pa, "對"));
   ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*pa, "explain"); }, 3000));
-  cluster.advance(8000);  // the overlay's wait for the silent side
+  cluster.advance(8500);  // the overlay's wait for the silent side
   // The room has not yet seen pb go (its heartbeat limit is 20 s): the claim marks nothing.
   ASSERT_TRUE(cluster.tap(*pa->c, "dialog.hint.btnEnd"));
   cluster.advance(1000);
   EXPECT_EQ(scene(*pa), "room");
   EXPECT_FALSE(g(*pa).giveup);
+  // The cross acts once an offer: pa keeps waiting and is asked again after another countdown.
+  ASSERT_TRUE(cluster.tap(*pa->c, "dialog.hint.btnWait"));
   // Past the limit the room has dropped pb, and the same claim holds.
   cluster.advance(22000 - 9000);
   ASSERT_TRUE(cluster.tap(*pa->c, "dialog.hint.btnEnd"));
@@ -528,6 +549,54 @@ TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
     EXPECT_EQ(g(*m).winner, "a") << m->c->uid;
   }
   expectRecordsAfter(*pa, "disconnect");
+}
+
+// The intermission on four devices: pb's connection is gone in round 2, so the host's overlay
+// counts down naming pb; the host keeps waiting; pb comes back and its answer arrives; the host
+// taps next twice and the room gets one reveal.
+TEST_F(LiveE2E, LiveHintE2EWaitsForTheSilentPlayerAndRevealsOnce) {
+  throughRoundOne();
+  ASSERT_FALSE(HasFatalFailure());
+  // pb's connection breaks, pb answers unheard, and the room takes it back only after the host's
+  // first countdown; it then rejoins and sends its answer again.
+  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pb) == 2 && g(*pb).timeNow >= 1; }, 3000));
+  cluster.hub().refuseConnects(cluster.nowMs() / 1000 + 19);
+  cluster.with(*pb->c, [] { NET().testAbnormalDisconnect(); });
+  ASSERT_TRUE(cluster.stepUntil([&] { return g(*pb).timeNow >= 3; }, 3000));
+  ASSERT_TRUE(tapOption(*pb, "錯一"));  // answered while the room cannot hear it
+  ASSERT_TRUE(cluster.stepUntil([&] { return shownRound(*pa) == 2 && g(*pa).timeNow >= 1; }, 3000));
+  ASSERT_TRUE(tapOption(*pa, "對"));
+  ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*host, "explain"); }, 3000));
+  const auto hostText = [&](const std::string& path) {
+    return cluster.with(*host->c, [&] {
+      const eng::DisplayPtr o = host->c->driver->find("dialog.hint." + path);
+      if (auto t = std::dynamic_pointer_cast<eng::Text>(o)) return t->text();
+      if (auto t = std::dynamic_pointer_cast<EffectLabel>(o)) return t->opt().text;
+      return std::string("<none>");
+    });
+  };
+  cluster.advance(1000);
+  const std::string pbName = g(*host).p2 ? g(*host).p2->name : "";
+  EXPECT_EQ(hostText("labelLine"), pbName + "尚未回應");
+  EXPECT_EQ(hostText("title"), "等待網路連線");
+  EXPECT_FALSE(offered(*host, "dialog.hint.btnNext"));
+  ASSERT_TRUE(cluster.stepUntil([&] { return offered(*host, "dialog.hint.btnWait"); }, 900));
+  EXPECT_EQ(hostText("title"), "是否繼續等待?");
+  ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnWait"));
+  ASSERT_TRUE(cluster.stepUntil([&] { return offered(*host, "dialog.hint.btnNext"); }, 1500));
+  const std::string title = hostText("title");
+  EXPECT_TRUE(title == "收到回應" || title == "連線成功") << title;
+  const std::size_t before = host->c->runLog.size();
+  ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
+  ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
+  cluster.advance(3000);
+  int reveals = 0;
+  for (std::size_t i = before; i < host->c->runLog.size(); ++i) {
+    const Json& e = host->c->runLog[i];
+    if (e.value("room", "") == "updateProperties" && e.contains("set") && e["set"].value("stepAction", "") == "reveal") ++reveals;
+  }
+  EXPECT_EQ(reveals, 1);
+  EXPECT_TRUE(hintIn(*host, "next_round"));
 }
 
 // A hostile audience member writes every key and asks for kicks: the match is not touched.

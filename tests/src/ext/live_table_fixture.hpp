@@ -306,13 +306,22 @@ struct LiveTable : ::testing::Test {
     }
     return false;
   }
-  // The host's intermission overlay when shown in `mode` (its last opening).
+  // The intermission overlay when shown in `mode` (its last opening), stand-in or real.
   bool hintIn(LiveMember& m, const std::string& mode) {
     return cluster.with(*m.c, [&] {
       const auto s = storyboard().getScene("dialog.hint");
       if (!s || s->lifecycle < SceneDef::showing || s->lifecycle > SceneDef::shown) return false;
-      const auto shows = standInLog().of("dialog.hint", "show");
-      return !shows.empty() && shows.back()["args"][0]["mode"] == mode;
+      return s->opt.data.is_object() && s->opt.data.value("mode", Json()) == mode;
+    });
+  }
+  // Whether a button of the overlay can take a tap now (the real one offers some only in time).
+  bool offered(LiveMember& m, const std::string& path) {
+    return cluster.with(*m.c, [&] {
+      const eng::DisplayPtr found = m.c->driver->find(path);
+      if (!found) return false;
+      for (const eng::DisplayObject* o = found.get(); o; o = o->parent())
+        if (!o->isVisible() || o->alpha() <= 0) return false;
+      return true;
     });
   }
 
@@ -331,7 +340,9 @@ struct LiveTable : ::testing::Test {
       ASSERT_TRUE(tapOption(*m, text)) << m->c->uid;
     }
     for (const char* mode : {"explain", "next_round"}) {
-      ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*host, mode) && !answersMissing(r); }, 3000)) << mode << " " << r;
+      ASSERT_TRUE(cluster.stepUntil(
+          [&] { return hintIn(*host, mode) && !answersMissing(r) && offered(*host, "dialog.hint.btnNext"); }, 3000))
+          << mode << " " << r;
       for (int i = 0; i < nextTaps; ++i) {
         ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
         cluster.step();

@@ -139,18 +139,20 @@ double coinOf(const Json& record) {
   return record.is_object() && record.contains("coin") ? toNumber(record["coin"]).value_or(-1) : -1;
 }
 
-// The unfinished-match dialog's booking, as it applies it: the loss added to the coins, the booking
-// emptied, saved, uploaded without waiting, and the server's lock released.
+// The unfinished-match dialog on the booking, as the home screen's one-time step shows it; its
+// caller waits until it has left and the record's requests are done.
 void settleUnfinished(StageClient& c) {
   const std::optional<Json> booking = c.session().match().getUnfinishedGame();
   ASSERT_TRUE(booking);
-  User& user = c.user();
-  user.call("add", Json::array({Json{{"coin", (*booking)["lose"]}}}));
-  user.data().attrs.set("game", Json::object());
-  user.save();
-  user.call("upload", true);
-  c.run([&] { return user.call("unlock"); });
-  ASSERT_TRUE(c.stepUntil([&] { return !recordChannel(user).isBusy(); }, 600));
+  RealMatchDialogs dialogs;
+  ScenePtr d = storyboard().showOverlay("dialog.unfinishedGame", SceneParams{.data = *booking});
+  ASSERT_TRUE(c.stepUntil([&] { return d->lifecycle == SceneDef::shown; }, 600));
+  // Applied before it showed: saved with the loss and the booking gone.
+  const Json saved = fileLayer().loadData("_USER.es", nullptr, "doc", true, false);
+  EXPECT_EQ(coinOf(saved), c.user().data().coin());
+  EXPECT_FALSE(saved.value("game", Json::object()).contains("lose"));
+  ASSERT_TRUE(c.driver().tap("dialog.unfinishedGame.btnYes"));
+  ASSERT_TRUE(c.stepUntil([&] { return d->lifecycle == SceneDef::dead && !recordChannel(c.user()).isBusy(); }, 600));
   c.advance(100);
 }
 
@@ -319,6 +321,18 @@ TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
     EXPECT_TRUE(std::none_of(first.calls.begin(), first.calls.end(), byStandIn)) << "the real overlay played";
     EXPECT_TRUE(std::any_of(standIn.calls.begin(), standIn.calls.end(), byStandIn));
   }
+}
+
+// An abandoned stage match after its fee: a new engine signs in and the unfinished-match dialog
+// settles the booked loss once; the server's lock is released.
+TEST(UnfinishedGameE2E, AnAbandonedStageMatchIsSettledOnceByTheDialog) {
+  for (const Case& k : cases()) {
+    if (std::string(k.name).find("engine dropped") == std::string::npos) continue;
+    Trace trace;
+    runCase(k, false, trace);
+    return;
+  }
+  FAIL() << "no abandoned-match case";
 }
 
 // The real match scene in the same runs: the commands, room writes and requests as with the stand-in.
