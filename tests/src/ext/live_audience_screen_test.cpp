@@ -34,7 +34,8 @@ TEST_F(LiveAudienceScreen, TheRevealWithBothTintsTheMarksAndWatching) {
     ASSERT_TRUE(tapOption(*m, text)) << m->c->uid;
   }
   // The host reveals the answer; the reveal reaches the audience.
-  ASSERT_TRUE(cluster.stepUntil([&] { return hintIn(*host, "explain") && !answersMissing(1); }, 3000));
+  ASSERT_TRUE(cluster.stepUntil(
+      [&] { return hintIn(*host, "explain") && !answersMissing(1) && offered(*host, "dialog.hint.btnNext"); }, 3000));
   ASSERT_TRUE(cluster.tap(*host->c, "dialog.hint.btnNext"));
   ASSERT_TRUE(cluster.stepUntil([&] { return g(*aud).state == "reveal"; }, 600));
   cluster.advance(2200);
@@ -44,8 +45,7 @@ TEST_F(LiveAudienceScreen, TheRevealWithBothTintsTheMarksAndWatching) {
   const bool watching = cluster.with(*aud->c, [&] { return aud->c->driver->find("room.buttons.labelAudience") != nullptr; });
   EXPECT_TRUE(watching);
 
-  // The intermission over the reveal is still a stand-in (a grey box) until its dialog is built;
-  // it is hidden for the picture.
+  // The intermission over the reveal is hidden for the picture of the match scene under it.
   cluster.with(*aud->c, [] { storyboard().hideScene("dialog.hint"); });
   cluster.advance(100);
 
