@@ -37,6 +37,7 @@
 #include "src/ui/room/answerArea.hpp"
 #include "src/ui/room/bg.hpp"
 #include "src/ui/room/sides.hpp"
+#include "src/fin/fin.hpp"
 #include "src/room/room.hpp"
 #include "src/dialog/sp.hpp"
 
@@ -149,6 +150,7 @@ void registerStartUpModules() {
   registerHomeScenes();
   registerRoomScene();
   dialog::registerSuperpowerDialogs();
+  registerFinScene();
 }
 
 void runMain(const MainOptions& options) {

@@ -81,6 +81,8 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text);
 
 // Makes `room` the one standInRoom gives (the real match scene, made by useRealRoom).
 void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room);
+// Makes `fin` the one standInFin gives (the real results scene, made by useRealFin).
+void keepShownFin(const std::shared_ptr<match::FinScreen>& fin);
 
 // The shown stand-ins of the current engine, as contract interfaces; null when not loaded.
 std::shared_ptr<match::RoomScreen> standInRoom();
