@@ -76,12 +76,12 @@ void ResultButtons::show() {
     showLive();
   }
   if (g.mode == "pvf" || g.mode == "live") applyConnection();
-  setY(BOTTOM(-lift(g.mode, IS_WIDE_SCREEN()), "safe"));
+  setY(BOTTOM(lift(g.mode, IS_WIDE_SCREEN()), "safe"));
   transition::play(shared_from_this(), TransitionParams{.alpha = 1, .time = 500});
 }
 
 void ResultButtons::hide() {
-  transition::play(shared_from_this(), TransitionParams{.y = BOTTOM(kHeight), .time = 500, .easing = eng::easing::inQuad});
+  transition::play(shared_from_this(), TransitionParams{.y = BOTTOM(-kHeight), .time = 500, .easing = eng::easing::inQuad});
 }
 
 void ResultButtons::showPveTutor() {

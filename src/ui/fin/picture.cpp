@@ -53,7 +53,7 @@ void ResultCard::setMono() { pic->setFillEffect("filter.grayscale"); }
 
 void ResultCard::hide() {
   const double w = width() * xScale();
-  transition::play(shared_from_this(), TransitionParams{.x = style == "right" ? RIGHT(w) : LEFT(-w), .alpha = 0,
+  transition::play(shared_from_this(), TransitionParams{.x = style == "right" ? RIGHT(-w) : LEFT(-w), .alpha = 0,
                                                         .time = 500, .easing = eng::easing::inQuad});
 }
 

@@ -45,9 +45,15 @@ std::shared_ptr<eng::Group> row(eng::Group& parent, const std::string& id, doubl
   return g;
 }
 
+// A row's title, right-aligned before the icons.
+void rowTitle(eng::Group& r, const std::string& text) {
+  auto t = SHADOW_LABEL({.text = text, .set = {.id = "title", .parent = &r}});
+  t->setX(-22 - t->width() / 2);
+}
+
 // The label, icon and number of a row; the icon sits at x 0 so that the rows line up on it.
 void fillRow(eng::Group& r, const std::string& title, const char* icon, double iconWh, const std::string& number) {
-  SHADOW_LABEL({.text = title, .set = {.anchor = eng::Point{1, 0.5}, .x = -22, .id = "title", .parent = &r}});
+  rowTitle(r, title);
   IMG(ImgOptions{.image = {.texture = ImgTexture(icon)}, .set = {.wh = iconWh, .id = "icon", .parent = &r}});
   BITMAP_LABEL({.text = number, .font = "number", .fontSize = getFontSize() + 5, .align = "left",
                 .set = {.anchor = eng::Point{0, 0.5}, .x = 20, .id = "number", .parent = &r}});
@@ -101,7 +107,7 @@ void RewardRows::show(double time) {
   fillRow(*exp, _("經驗:"), "img/icon/exp.png", 23, signedText(g.reward.value("exp", Json(0))));
   clearRow(*prize);
   if (hasPrize) {
-    SHADOW_LABEL({.text = _("獎品:"), .set = {.anchor = eng::Point{1, 0.5}, .x = -22, .id = "title", .parent = prize.get()}});
+    rowTitle(*prize, _("獎品:"));
     const Json info = rsInfo(drops);
     double x = -10;
     for (std::size_t i = 0; i < drops.size() && i < info.size(); ++i) {

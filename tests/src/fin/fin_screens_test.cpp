@@ -6,6 +6,7 @@
 
 #include "engine/render/renderer.hpp"
 #include "tests/harness/screenshot.hpp"
+#include "src/ui/fin/buttons.hpp"
 #include "tests/src/fin/fin_fixture.hpp"
 
 namespace morvane::testing {
@@ -21,7 +22,10 @@ struct ResultsSceneShots : FinFixture {
     enter();
     ASSERT_TRUE(finished());
     cluster.advance(1500);  // the rows and the shine settle
-    cluster.with(user, [&] { EXPECT_TRUE(writeScreenshot(renderer, file)); });
+    cluster.with(user, [&] {
+      EXPECT_DOUBLE_EQ(fin().buttonBar->alpha(), 1) << "the bar is shown";
+      EXPECT_TRUE(writeScreenshot(renderer, file));
+    });
     cluster.with(user, [] { storyboard().gotoScene("home"); });
     cluster.advance(900);
   }

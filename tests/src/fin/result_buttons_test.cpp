@@ -51,7 +51,7 @@ TEST_F(ResultButtons, RowsByModeAndCase) {
     enter();
     ASSERT_TRUE(finished());
     EXPECT_EQ(row(), r.row);
-    EXPECT_NEAR(bar().y(), cluster.with(user, [&] { return BOTTOM(-::morvane::ResultButtons::lift(g.mode, IS_WIDE_SCREEN()), "safe"); }), 1e-6);
+    EXPECT_NEAR(bar().y(), cluster.with(user, [&] { return BOTTOM(::morvane::ResultButtons::lift(g.mode, IS_WIDE_SCREEN()), "safe"); }), 1e-6);
     leave();
   }
 }
