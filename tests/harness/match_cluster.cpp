@@ -1,4 +1,5 @@
 #include "tests/harness/match_cluster.hpp"
+#include "tests/harness/real_fin.hpp"
 #include "tests/harness/real_room.hpp"
 
 #include <optional>
@@ -188,6 +189,7 @@ ClusterClient& MatchCluster::add(const std::string& uid) {
   c.netMatch = std::make_unique<RecordView>(c.game);
   net.game = [&c] { return c.netMatch.get(); };
   if (options_.realRoom) useRealRoom();
+  if (options_.realFin) useRealFin();
   return c;
 }
 

@@ -63,6 +63,7 @@ struct ClusterOptions {
   double wallClock = 1.8e9;                  // the injected wall clock's start (seconds)
   server::ServerOptions server{};            // e.g. its seed and replay scenario
   bool realRoom = false;                     // every client plays on the real match scene
+  bool realFin = false;                      // and sees the real results scene
 };
 
 // A run log without its frame numbers: what two runs whose screens hold differently must share.

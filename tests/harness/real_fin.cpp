@@ -125,6 +125,25 @@ class TracedFin : public ResultsScene {
   Background bg_;
 };
 
+// A result dialog whose module is not built here ("dialog.levelup", "dialog.lottery",
+// "dialog.beatBoss"): it notes its showing and closes 1000 ms later, as a player taps it away.
+void registerSeenDialog(const std::string& name) {
+  registerSceneModule("src." + name, [name] {
+    auto s = storyboard().newScene<Scene>();
+    s->isAutoRemove = true;
+    s->on("beforeEnter", [name](Scene&, const SceneParams& p) {
+      noteCall(name, "show", p.data.is_null() ? Json::array() : Json::array({p.data}));
+    });
+    s->on("afterEnter", [](Scene& me) {
+      std::weak_ptr<Scene> weak = me.self();
+      me.delay(1000, [weak](const eng::TimerEvent&) {
+        if (auto d = weak.lock()) d->hide();
+      });
+    });
+    return ScenePtr(s);
+  });
+}
+
 }  // namespace
 
 void useRealFin() {
@@ -140,6 +159,8 @@ void useRealFin() {
   registerCommonWidgets();
   registerRoomWidgets();
   registerFinWidgetModules();
+  for (const char* dialog : {"dialog.levelup", "dialog.lottery", "dialog.beatBoss"})
+    if (!hasModule(std::string("src.") + dialog)) registerSeenDialog(dialog);
   registerSceneModule("src.fin", [] {
     auto fin = storyboard().newScene<TracedFin>();
     keepShownFin(fin);

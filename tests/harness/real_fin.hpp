@@ -4,7 +4,8 @@
 // portrait), and "src.fin" registered as the real scene over the stand-in. The scene notes the calls
 // the tests read of the stand-in ("fin.buttons", "fin.bg", "fin", "fin.p1.chatBubble", "fin.barr",
 // "sound" music) in the same form, takes the owner's services of standInSetup().fin, and standInFin
-// gives it. Call it after the stand-ins are registered.
+// gives it. The result dialogs not built here close by themselves a second after they open. Call
+// it after the stand-ins are registered.
 #pragma once
 
 namespace morvane::testing {

@@ -30,6 +30,11 @@ HttpEvent reply(Json data) {
 // joins by the code; each round pb answers right at tick 2 and pa wrong at tick 3 unless a variant
 // says otherwise.
 struct DuelScript : DuelPlay {
+  // Taps the results' button once the bar shows it (the real results show it after their sequence).
+  bool tapButton(ClusterClient& c, const std::string& path) {
+    cluster.stepUntil([&] { return cluster.with(c, [&] { return c.driver->exists(path); }); }, 400);
+    return cluster.tap(c, path);
+  }
   std::map<std::string, Json> codes;  // the invite codes: iid to room id
   int nextCode = 123456;
   std::function<void(int round)> beforeRound;  // a variant's step at the start of each round
@@ -150,17 +155,18 @@ struct DuelScript : DuelPlay {
 // scene. All give the same logs but for the frames, which the real screens' fades move.
 void twice(const std::function<void(DuelScript&)>& scenario) {
   std::vector<Json> standIn, first;
-  for (int run = 0; run < 4; ++run) {
+  for (int run = 0; run < 5; ++run) {
     SCOPED_TRACE(run);
     std::optional<RealMatchOverlays> real;
     if (run > 0) real.emplace();
-    DuelScript s(ClusterOptions{.realRoom = run == 3});
+    DuelScript s(ClusterOptions{.realRoom = run >= 3, .realFin = run == 4});
     scenario(s);
     if (::testing::Test::HasFatalFailure()) return;
     if (run == 0) standIn = s.logs();
     else if (run == 1) first = s.logs();
     else if (run == 2) EXPECT_TRUE(first == s.logs()) << "the two runs differ";
-    else EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's run differs";
+    else if (run == 3) EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's run differs";
+    else EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's and results' run differs";
   }
   EXPECT_EQ(timeless(first, "frame"), timeless(standIn, "frame")) << "the real overlays change the run";
 }
@@ -189,7 +195,7 @@ TEST(DuelE2E, ADuelFromTheBoxToTheResultsAndARematch) {
     // Rematch: the host pledges again (the first chest was drawn), both ask, a second duel starts.
     s.cluster.advance(2000);
     ASSERT_TRUE(s.cluster.run(s.a, [&] { return Json(s.services[&s.a]->pledgePrize(kFreeChest)); }).get<bool>());
-    ASSERT_TRUE(s.cluster.tap(s.b, "fin.buttons.btnRematch"));
+    ASSERT_TRUE(s.tapButton(s.b, "fin.buttons.btnRematch"));
     // pb's results, for people to look at.
     eng::Renderer renderer;
     s.cluster.with(s.b, [&] { renderer.installHooks(); });
@@ -202,7 +208,7 @@ TEST(DuelE2E, ADuelFromTheBoxToTheResultsAndARematch) {
       EXPECT_TRUE(renderer.screenshot(shot));
     });
     EXPECT_GT(std::filesystem::file_size(shot), 1000u);
-    ASSERT_TRUE(s.cluster.tap(s.a, "fin.buttons.btnRematch"));
+    ASSERT_TRUE(s.tapButton(s.a, "fin.buttons.btnRematch"));
     ASSERT_TRUE(s.cluster.stepUntil([&] { return s.scene(s.a) == "room" && s.scene(s.b) == "room"; }, 1200));
     EXPECT_TRUE(s.g(s.a).isRematch && s.g(s.b).isRematch);
     EXPECT_FALSE(s.steps(s.a).back()["rule"].contains("room"));

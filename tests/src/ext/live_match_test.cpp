@@ -422,6 +422,9 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
   giveChest(*host, "chest_2");
   ASSERT_TRUE(pledge(*host, "chest_2"));
   cluster.advance(300);
+  // The real results show their bar after their sequence.
+  for (LiveMember* m : {pa, pb, host})
+    cluster.stepUntil([&] { return cluster.with(*m->c, [&] { return m->c->driver->exists("fin.buttons.btnRematch"); }); }, 400);
   for (LiveMember* m : {pa, pb, host}) ASSERT_TRUE(cluster.tap(*m->c, "fin.buttons.btnRematch"));
   ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return shownRound(m) == 1; }); }, 3000));
   for (auto& m : members) {
@@ -475,6 +478,13 @@ TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(onReal.size(), runs[0].size());
     for (std::size_t i = 0; i < onReal.size(); ++i) EXPECT_EQ(untimedLog(runs[0][i]), untimedLog(onReal[i])) << i;
+    // And with the real results scene too.
+    Table realFin(true, ClusterOptions{.realRoom = true, .realFin = true});
+    const auto onRealFin =
+        realFin.evening(variant ? std::function<void()>([&realFin, v = variant] { (realFin.*v)(); }) : nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(onRealFin.size(), runs[0].size());
+    for (std::size_t i = 0; i < onRealFin.size(); ++i) EXPECT_EQ(untimedLog(runs[0][i]), untimedLog(onRealFin[i])) << "results " << i;
   }
 }
 
