@@ -74,19 +74,18 @@ void setUpSampleFin() {
 
 ResultsScene::ResultsScene(Storyboard& board) : Scene(board), match::FinScreen("fin") {
   isAutoRemove = true;
-  services.refereeGame = [] {
-    if (findSession()) sessionCall("refereeGame");
-  };
-  services.fin = [] {
-    if (findSession()) sessionCall("fin");
-  };
-  services.showFinAnimation = [](match::FinScreen& fin) {
-    if (globals().peek("_USER"))
+  // The session's and the player record's, where they are loaded; a runtime without them leaves
+  // the entries to the scene's owner and the mode's plug-in.
+  if (findSession()) {
+    services.refereeGame = [] { sessionCall("refereeGame"); };
+    services.fin = [] { sessionCall("fin"); };
+  }
+  if (globals().peek("_USER")) {
+    services.showFinAnimation = [](match::FinScreen& fin) {
       if (auto* scene = dynamic_cast<Scene*>(&fin)) showFinAnimation(USER(), *scene);
-  };
-  services.logEvent = [] {
-    if (globals().peek("_USER")) USER().call("logEvent");
-  };
+    };
+    services.logEvent = [] { USER().call("logEvent"); };
+  }
   services.playMusic = [](const std::string& m) {
     if (findAUDIO()) AUDIO().play("music", m, AudioPlayOptions{.rewind = true});
   };

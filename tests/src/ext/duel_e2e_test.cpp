@@ -9,6 +9,7 @@
 
 #include "engine/display/group.hpp"
 #include "engine/render/renderer.hpp"
+#include "lib/ui_core.hpp"
 #include "src/ext/match/matchmaking.hpp"
 #include "src/ext/pvf/match_pvf.hpp"
 #include "tests/harness/match_standins.hpp"
@@ -30,9 +31,11 @@ HttpEvent reply(Json data) {
 // joins by the code; each round pb answers right at tick 2 and pa wrong at tick 3 unless a variant
 // says otherwise.
 struct DuelScript : DuelPlay {
-  // Taps the results' button once the bar shows it (the real results show it after their sequence).
+  // Taps the results' button once the bar shows it and the screen is free (the real results show
+  // it at the end of their locked sequence).
   bool tapButton(ClusterClient& c, const std::string& path) {
-    cluster.stepUntil([&] { return cluster.with(c, [&] { return c.driver->exists(path); }); }, 400);
+    cluster.stepUntil(
+        [&] { return cluster.with(c, [&] { return c.driver->exists(path) && !uiCore().locker.isScreenLocked(); }); }, 400);
     return cluster.tap(c, path);
   }
   std::map<std::string, Json> codes;  // the invite codes: iid to room id

@@ -2,6 +2,8 @@
 // races of the room's timing, each ending with one result on every device.
 #include <gtest/gtest.h>
 
+#include "lib/ui_core.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -424,7 +426,9 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
   cluster.advance(300);
   // The real results show their bar after their sequence.
   for (LiveMember* m : {pa, pb, host})
-    cluster.stepUntil([&] { return cluster.with(*m->c, [&] { return m->c->driver->exists("fin.buttons.btnRematch"); }); }, 400);
+    cluster.stepUntil([&] {
+      return cluster.with(*m->c, [&] { return m->c->driver->exists("fin.buttons.btnRematch") && !uiCore().locker.isScreenLocked(); });
+    }, 400);
   for (LiveMember* m : {pa, pb, host}) ASSERT_TRUE(cluster.tap(*m->c, "fin.buttons.btnRematch"));
   ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return shownRound(m) == 1; }); }, 3000));
   for (auto& m : members) {
