@@ -11,6 +11,7 @@
 #include "src/ui/commonWidgets.hpp"
 #include "src/ui/roomWidgets.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/harness/real_room.hpp"
 
 namespace morvane::testing {
 
@@ -147,16 +148,7 @@ void registerSeenDialog(const std::string& name) {
 }  // namespace
 
 void useRealFin() {
-  ResourceCache& r = loadR();
-  const Json full = makeResourceManifest();
-  Json manifest{{"sheet", full["sheet"]}, {"bitmapFont", full["bitmapFont"]}, {"particle", full["particle"]}};
-  r.preloadAll(manifest);
-  if (!findAUDIO()) {
-    eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
-    loadAudioEx();
-  }
-  loadUiKit();
-  registerCommonWidgets();
+  prepareWidgetRuntime();
   registerRoomWidgets();
   registerFinWidgetModules();
   for (const char* dialog : {"dialog.levelup", "dialog.lottery", "dialog.beatBoss"})

@@ -97,14 +97,7 @@ class TracedRoom : public MatchRoom {
 
 }  // namespace
 
-void useRealRoom(std::shared_ptr<DS> ds) {
-  if (!globals().peek("_DS")) {
-    if (!ds) {
-      ds = std::make_shared<DS>();
-      data::addGameDataSets(*ds);
-    }
-    globals().global("_DS", ds);
-  }
+void prepareWidgetRuntime() {
   ResourceCache& r = loadR();
   const Json full = makeResourceManifest();
   Json manifest{{"sheet", full["sheet"]}, {"bitmapFont", full["bitmapFont"]}, {"particle", full["particle"]}};
@@ -115,6 +108,17 @@ void useRealRoom(std::shared_ptr<DS> ds) {
   }
   loadUiKit();
   registerCommonWidgets();
+}
+
+void useRealRoom(std::shared_ptr<DS> ds) {
+  if (!globals().peek("_DS")) {
+    if (!ds) {
+      ds = std::make_shared<DS>();
+      data::addGameDataSets(*ds);
+    }
+    globals().global("_DS", ds);
+  }
+  prepareWidgetRuntime();
   registerRoomSideModules();
   registerRoomBackgroundModules();
   registerRoomAnswerModules();

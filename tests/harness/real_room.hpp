@@ -12,6 +12,10 @@
 
 namespace morvane::testing {
 
+// What the real screens' widgets need in a test runtime: the shipped art's sheets, bitmap fonts and
+// particle types, a silent audio back end, the widget kit and the common widgets.
+void prepareWidgetRuntime();
+
 // `ds` becomes `_DS` unless one is declared already.
 void useRealRoom(std::shared_ptr<DS> ds = nullptr);
 

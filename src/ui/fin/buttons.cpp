@@ -84,6 +84,20 @@ void ResultButtons::hide() {
   transition::play(shared_from_this(), TransitionParams{.y = BOTTOM(-kHeight), .time = 500, .easing = eng::easing::inQuad});
 }
 
+ResultButtons::Spec ResultButtons::backToStages() {
+  return {.id = "btnStage", .text = "回到關卡", .onRelease = [] {
+            sound("click_2");
+            go("stageList");
+          }};
+}
+
+ResultButtons::Spec ResultButtons::backHome() {
+  return {.id = "btnHome", .text = "回到首頁", .onRelease = [] {
+            sound("click_2");
+            go("home");
+          }};
+}
+
 void ResultButtons::showPveTutor() {
   row({{.id = "btnNew", .text = "教學完成", .width = 200, .onRelease = [] {
           sound("blip");
@@ -103,14 +117,7 @@ void ResultButtons::showPveBoss() {
           uiCore().locker.lockScreen();
           CMD().add(Json{{"action", "rematch"}});
         }},
-       {.id = "btnStage", .text = "回到關卡", .onRelease = [] {
-          sound("click_2");
-          go("stageList");
-        }},
-       {.id = "btnHome", .text = "回到首頁", .onRelease = [] {
-          sound("click_2");
-          go("home");
-        }}});
+       backToStages(), backHome()});
 }
 
 void ResultButtons::showPvePlayer() {
@@ -118,14 +125,7 @@ void ResultButtons::showPvePlayer() {
           uiCore().locker.lockScreen();
           CMD().add(Json{{"action", "new_player"}});
         }},
-       {.id = "btnStage", .text = "回到關卡", .onRelease = [] {
-          sound("click_2");
-          go("stageList");
-        }},
-       {.id = "btnHome", .text = "回到首頁", .onRelease = [] {
-          sound("click_2");
-          go("home");
-        }}});
+       backToStages(), backHome()});
 }
 
 void ResultButtons::showPvf() { roomRow(false); }

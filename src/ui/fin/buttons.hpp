@@ -48,6 +48,8 @@ class ResultButtons : public eng::Group, public match::FinScreen::RematchButtons
     std::function<void()> onRelease = {};
   };
   void row(const std::vector<Spec>& specs);
+  static Spec backToStages();
+  static Spec backHome();
   void applyConnection();
   void roomRow(bool live);
   void leave(bool live);
