@@ -44,18 +44,7 @@ class TracedFin : public ResultsScene {
       real->reset(w);
     }
   };
-  struct Bubble : match::ChatBubble {
-    std::string who;
-    match::ChatBubble* real = nullptr;
-    void show(const std::string& text, bool stays) override {
-      noteCall(who, "show", Json::array({text, stays}));
-      real->show(text, stays);
-    }
-    void hide() override {
-      noteCall(who, "hide");
-      real->hide();
-    }
-  };
+  using Bubble = TracedBubble;
   struct Layer : match::BarrLayer {
     match::BarrLayer* real = nullptr;
     void add(const std::string& msg, const std::string& uid, const Json& bubble) override {

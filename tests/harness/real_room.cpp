@@ -24,18 +24,7 @@ class TracedRoom : public MatchRoom {
  public:
   using MatchRoom::MatchRoom;
 
-  struct Bubble : match::ChatBubble {
-    std::string who;
-    match::ChatBubble* real = nullptr;
-    void show(const std::string& text, bool stays) override {
-      noteCall(who, "show", Json::array({text, stays}));
-      real->show(text, stays);
-    }
-    void hide() override {
-      noteCall(who, "hide");
-      real->hide();
-    }
-  };
+  using Bubble = TracedBubble;
   struct Side : match::RoomScreen::Portrait {
     match::RoomScreen::Portrait* real = nullptr;
     Bubble bubble;
