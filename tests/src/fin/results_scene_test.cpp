@@ -179,6 +179,27 @@ TEST_F(ResultsScene, PrizeFlightNormalAndSlow) {
   }
 }
 
+// The prize display opens the prize chooser for a player, but not while the rematch label shows.
+TEST_F(ResultsScene, PrizeTapIgnoredWhileTheRematchLabelShows) {
+  match("pvf", "u1");
+  enter();
+  ASSERT_TRUE(finished());
+  const auto chooser = [&] { return cluster.with(user, [] { return storyboard().getScene("dialog.chestList") != nullptr; }); };
+  cluster.with(user, [this] {
+    fin().buttons().setLabel("lblRematch", "等待對方回應");
+    fin().buttons().setVisible("lblRematch", true);
+  });
+  cluster.advance(300);
+  cluster.tap(user, "fin.groupPrize.btnPrize");
+  cluster.advance(100);
+  EXPECT_FALSE(chooser()) << "ignored while the label shows";
+  cluster.with(user, [this] { fin().buttons().setVisible("lblRematch", false); });
+  cluster.advance(100);
+  cluster.tap(user, "fin.groupPrize.btnPrize");
+  cluster.advance(100);
+  EXPECT_TRUE(chooser());
+}
+
 TEST_F(ResultsScene, RuleChangeOfTheTimeOnlyGivesOneLine) {
   GameRecord& g = match("live", "u1");
   g.isHost = true;
