@@ -144,6 +144,8 @@ void ResultButtons::roomRow(bool live) {
             sound("click_3");
             leaveNow("home");
           }}});
+    // Without a rematch button the status line stands above the row.
+    lblRematch->setY(-kHeight / 2 - 14);
     return;
   }
   const bool host = g.isHost;
