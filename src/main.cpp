@@ -40,6 +40,7 @@
 #include "src/ui/room/answerArea.hpp"
 #include "src/ui/room/bg.hpp"
 #include "src/ui/room/sides.hpp"
+#include "src/fin/fin.hpp"
 #include "src/room/room.hpp"
 #include "src/dialog/sp.hpp"
 #include "src/dialog/safes.hpp"
@@ -169,6 +170,7 @@ void registerStartUpModules() {
   registerWaitingRoomWidgets();
   registerLobbyScene();
   dialog::registerMatchDialogs();
+  registerFinScene();
 }
 
 void runMain(const MainOptions& options) {

@@ -1,5 +1,6 @@
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/real_lobby.hpp"
+#include "tests/harness/real_fin.hpp"
 #include "tests/harness/real_room.hpp"
 
 #include <optional>
@@ -190,6 +191,7 @@ ClusterClient& MatchCluster::add(const std::string& uid) {
   net.game = [&c] { return c.netMatch.get(); };
   if (options_.realRoom) useRealRoom();
   if (options_.realLobby) useRealLobby();
+  if (options_.realFin) useRealFin();
   return c;
 }
 

@@ -64,6 +64,7 @@ struct ClusterOptions {
   server::ServerOptions server{};            // e.g. its seed and replay scenario
   bool realRoom = false;                     // every client plays on the real match scene
   bool realLobby = false;                    // every client waits in the real live lobby
+  bool realFin = false;                      // every client sees the real results scene
 };
 
 class MatchCluster {

@@ -976,6 +976,7 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text) {
 
 void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room) { screens().room = room; }
 void keepShownLobby(const std::shared_ptr<match::WaitingRoomScreen>& lobby) { screens().lobby = lobby; }
+void keepShownFin(const std::shared_ptr<match::FinScreen>& fin) { screens().fin = fin; }
 std::shared_ptr<match::RoomScreen> standInRoom() { return screens().room.lock(); }
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog() { return screens().matchDialog.lock(); }
 std::shared_ptr<match::MatchDialogScreen> shownMatchDialog() {

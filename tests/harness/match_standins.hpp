@@ -94,6 +94,8 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text);
 void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room);
 // Makes `lobby` the one standInLobby gives (the real live lobby, made by useRealLobby).
 void keepShownLobby(const std::shared_ptr<match::WaitingRoomScreen>& lobby);
+// Makes `fin` the one standInFin gives (the real results scene, made by useRealFin).
+void keepShownFin(const std::shared_ptr<match::FinScreen>& fin);
 
 // The shown stand-ins of the current engine, as contract interfaces; null when not loaded.
 std::shared_ptr<match::RoomScreen> standInRoom();

@@ -24,18 +24,7 @@ class TracedRoom : public MatchRoom {
  public:
   using MatchRoom::MatchRoom;
 
-  struct Bubble : match::ChatBubble {
-    std::string who;
-    match::ChatBubble* real = nullptr;
-    void show(const std::string& text, bool stays) override {
-      noteCall(who, "show", Json::array({text, stays}));
-      real->show(text, stays);
-    }
-    void hide() override {
-      noteCall(who, "hide");
-      real->hide();
-    }
-  };
+  using Bubble = TracedBubble;
   struct Side : match::RoomScreen::Portrait {
     match::RoomScreen::Portrait* real = nullptr;
     Bubble bubble;
@@ -97,14 +86,7 @@ class TracedRoom : public MatchRoom {
 
 }  // namespace
 
-void useRealRoom(std::shared_ptr<DS> ds) {
-  if (!globals().peek("_DS")) {
-    if (!ds) {
-      ds = std::make_shared<DS>();
-      data::addGameDataSets(*ds);
-    }
-    globals().global("_DS", ds);
-  }
+void prepareWidgetRuntime() {
   ResourceCache& r = loadR();
   const Json full = makeResourceManifest();
   Json manifest{{"sheet", full["sheet"]}, {"bitmapFont", full["bitmapFont"]}, {"particle", full["particle"]}};
@@ -115,6 +97,17 @@ void useRealRoom(std::shared_ptr<DS> ds) {
   }
   loadUiKit();
   registerCommonWidgets();
+}
+
+void useRealRoom(std::shared_ptr<DS> ds) {
+  if (!globals().peek("_DS")) {
+    if (!ds) {
+      ds = std::make_shared<DS>();
+      data::addGameDataSets(*ds);
+    }
+    globals().global("_DS", ds);
+  }
+  prepareWidgetRuntime();
   registerRoomSideModules();
   registerRoomBackgroundModules();
   registerRoomAnswerModules();

@@ -21,6 +21,7 @@
 #include "src/login.hpp"
 #include "src/ui/loading.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/harness/real_fin.hpp"
 #include "tests/harness/real_room.hpp"
 
 namespace morvane::testing {
@@ -102,6 +103,7 @@ StageClient::StageClient(test::LocalServerFixture& server, const std::string& fo
   registerReloginScene();
   registerStandInScreens();
   if (options.realRoom) useRealRoom();
+  if (options.realFin) useRealFin();
   pve::registerPveModules();
   registerSceneModule("src.home", [] { return storyboard().newScene<Scene>(); });
 }

@@ -33,6 +33,7 @@ struct StageClientOptions {
   double wallClock = 1.8e9;  // the injected wall clock's start (seconds)
   bool debug = true;         // the test configuration: debug log lines kept in `log`
   bool realRoom = false;     // the real match scene in place of the stand-in room
+  bool realFin = false;      // the real results scene in place of the stand-in
 };
 
 class StageClient {

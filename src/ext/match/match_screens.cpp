@@ -242,7 +242,7 @@ void FinScreen::prepareFin() {
   if (g.mode != "pvf" || APP().debug)
     if (auto bots = findGlobal<BotRegistry>("_BOT")) bots->exec(*Command::make(Json{{"action", "fin"}}));
   const std::string own = g.p1 ? g.p1->uid : g.uid;
-  const std::string music = g.mode == "live" ? "live_2" : !own.empty() && g.winner == own ? "fin_win" : "fin_lose";
+  const std::string music = g.mode == "live" || g.mode == "pvf" ? "live_2" : !own.empty() && g.winner == own ? "fin_win" : "fin_lose";
   if (services.playMusic) services.playMusic(music);
 }
 

@@ -375,7 +375,7 @@ class FinScreen : public MatchScreen, public PrizeFlyer {
 
   Services services;
   // Before entering: `state` "fin", the plug-in of the mode (when registered), refereeGame, fin, "fin" to the bots (in
-  // a duel only with the debug flag), then "fin_win" / "fin_lose" ("live_2" in a live room).
+  // a duel only with the debug flag), then "fin_win" / "fin_lose" ("live_2" in a duel or live room).
   void prepareFin();
   // After entering (inside a task): the plug-in's `replay`, then with the screen locked
   // showFinAnimation and, in stage mode, logEvent.

@@ -31,17 +31,19 @@ bool photoId(const Json& fbid) {
 
 }  // namespace
 
-void RoomPortrait::setPlayer(const Json& player) {
+void setSeatPicture(PictureFrame& pic, const Json& player, bool right) {
   const std::string nick = textField(player, "nick");
-  pic->setName(playerText(nick.empty() ? textField(player, "name") : nick));
+  pic.setName(playerText(nick.empty() ? textField(player, "name") : nick));
   const std::shared_ptr<GameRecord> game = findGame();
   Json source{{"avatar", textField(player, "avatar")}};
   // Any other id shows the avatar, as a player without a social profile.
   if (!game || game->mode != "pve")
     if (const Json fbid = player.is_object() ? player.value("fbid", Json()) : Json(); photoId(fbid)) source["fbid"] = fbid;
-  pic->setImg(source, false);
-  if (style == "right" && choosePicture(source).fbid.is_null()) pic->flipImg();
+  pic.setImg(source, false);
+  if (right && choosePicture(source).fbid.is_null()) pic.flipImg();
 }
+
+void RoomPortrait::setPlayer(const Json& player) { setSeatPicture(*pic, player, style == "right"); }
 
 void RoomPortrait::show() {
   transition::cancel(slide_);

@@ -60,6 +60,9 @@ class RoomPortrait : public eng::Group, public match::RoomScreen::Portrait {
   std::optional<double> restY_;  // the place a running shake returns to
 };
 
+// A player's name and picture in a frame by the rules of RoomPortrait::setPlayer; `right` mirrors it.
+void setSeatPicture(PictureFrame& pic, const Json& player, bool right);
+
 void registerRoomPortraitModule();
 
 }  // namespace morvane

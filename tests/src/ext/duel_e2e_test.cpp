@@ -10,6 +10,7 @@
 #include "engine/display/group.hpp"
 #include "engine/display/text.hpp"
 #include "engine/render/renderer.hpp"
+#include "lib/ui_core.hpp"
 #include "src/ext/match/matchmaking.hpp"
 #include "src/ext/pvf/match_pvf.hpp"
 #include "tests/harness/match_standins.hpp"
@@ -31,6 +32,13 @@ HttpEvent reply(Json data) {
 // joins by the code; each round pb answers right at tick 2 and pa wrong at tick 3 unless a variant
 // says otherwise.
 struct DuelScript : DuelPlay {
+  // Taps the results' button once the bar shows it and the screen is free (the real results show
+  // it at the end of their locked sequence).
+  bool tapButton(ClusterClient& c, const std::string& path) {
+    cluster.stepUntil(
+        [&] { return cluster.with(c, [&] { return c.driver->exists(path) && !uiCore().locker.isScreenLocked(); }); }, 400);
+    return cluster.tap(c, path);
+  }
   std::map<std::string, Json> codes;  // the invite codes: iid to room id
   int nextCode = 123456;
   std::function<void(int round)> beforeRound;  // a variant's step at the start of each round
@@ -147,11 +155,12 @@ struct DuelScript : DuelPlay {
 };
 
 // Runs a scenario on fresh clusters with the same seeds: with the stand-in overlays, twice with the
-// real matchmaking and versus overlays (the same logs), and with the real overlays and the real match
-// scene. All give the same logs but for the frames, which the real screens' fades move.
+// real matchmaking and versus overlays and the real dialogs over the match (the same logs), with the
+// real match scene too, and with the real results scene as well. All give the same logs but for the
+// frames, which the real screens' fades move.
 void twice(const std::function<void(DuelScript&)>& scenario) {
   std::vector<Json> standIn, first;
-  for (int run = 0; run < 4; ++run) {
+  for (int run = 0; run < 5; ++run) {
     SCOPED_TRACE(run);
     std::optional<RealMatchOverlays> real;
     std::optional<RealMatchDialogs> dialogs;
@@ -159,13 +168,14 @@ void twice(const std::function<void(DuelScript&)>& scenario) {
       real.emplace();
       dialogs.emplace();
     }
-    DuelScript s(ClusterOptions{.realRoom = run == 3});
+    DuelScript s(ClusterOptions{.realRoom = run >= 3, .realFin = run == 4});
     scenario(s);
     if (::testing::Test::HasFatalFailure()) return;
     if (run == 0) standIn = s.logs();
     else if (run == 1) first = s.logs();
     else if (run == 2) EXPECT_TRUE(first == s.logs()) << "the two runs differ";
-    else EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's run differs";
+    else if (run == 3) EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's run differs";
+    else EXPECT_EQ(untimedLog(first), untimedLog(s.logs())) << "the real room's and results' run differs";
   }
   EXPECT_EQ(untimedLog(first, {"frame"}), untimedLog(standIn, {"frame"})) << "the real overlays change the run";
 }
@@ -194,7 +204,7 @@ TEST(DuelE2E, ADuelFromTheBoxToTheResultsAndARematch) {
     // Rematch: the host pledges again (the first chest was drawn), both ask, a second duel starts.
     s.cluster.advance(2000);
     ASSERT_TRUE(s.cluster.run(s.a, [&] { return Json(s.services[&s.a]->pledgePrize(kFreeChest)); }).get<bool>());
-    ASSERT_TRUE(s.cluster.tap(s.b, "fin.buttons.btnRematch"));
+    ASSERT_TRUE(s.tapButton(s.b, "fin.buttons.btnRematch"));
     // pb's results, for people to look at.
     eng::Renderer renderer;
     s.cluster.with(s.b, [&] { renderer.installHooks(); });
@@ -207,7 +217,7 @@ TEST(DuelE2E, ADuelFromTheBoxToTheResultsAndARematch) {
       EXPECT_TRUE(renderer.screenshot(shot));
     });
     EXPECT_GT(std::filesystem::file_size(shot), 1000u);
-    ASSERT_TRUE(s.cluster.tap(s.a, "fin.buttons.btnRematch"));
+    ASSERT_TRUE(s.tapButton(s.a, "fin.buttons.btnRematch"));
     ASSERT_TRUE(s.cluster.stepUntil([&] { return s.scene(s.a) == "room" && s.scene(s.b) == "room"; }, 1200));
     EXPECT_TRUE(s.g(s.a).isRematch && s.g(s.b).isRematch);
     EXPECT_FALSE(s.steps(s.a).back()["rule"].contains("room"));

@@ -2,6 +2,8 @@
 // races of the room's timing, each ending with one result on every device.
 #include <gtest/gtest.h>
 
+#include "lib/ui_core.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -439,6 +441,11 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
   giveChest(*host, "chest_2");
   ASSERT_TRUE(pledge(*host, "chest_2"));
   cluster.advance(300);
+  // The real results show their bar after their sequence.
+  for (LiveMember* m : {pa, pb, host})
+    cluster.stepUntil([&] {
+      return cluster.with(*m->c, [&] { return m->c->driver->exists("fin.buttons.btnRematch") && !uiCore().locker.isScreenLocked(); });
+    }, 400);
   for (LiveMember* m : {pa, pb, host}) ASSERT_TRUE(cluster.tap(*m->c, "fin.buttons.btnRematch"));
   ASSERT_TRUE(cluster.stepUntil([&] { return all([&](LiveMember& m) { return shownRound(m) == 1; }); }, 3000));
   for (auto& m : members) {
@@ -509,6 +516,13 @@ TEST_F(LiveE2E, RunsTwiceToTheSameLogs) {
     ASSERT_EQ(inLobby.size(), runs[0].size());
     for (std::size_t i = 0; i < inLobby.size(); ++i)
       EXPECT_EQ(withoutBarr(untimedLog(runs[0][i])), withoutBarr(untimedLog(inLobby[i]))) << i;
+    // And with the real results scene too.
+    Table realFin(true, ClusterOptions{.realRoom = true, .realFin = true});
+    const auto onRealFin =
+        realFin.evening(variant ? std::function<void()>([&realFin, v = variant] { (realFin.*v)(); }) : nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(onRealFin.size(), runs[0].size());
+    for (std::size_t i = 0; i < onRealFin.size(); ++i) EXPECT_EQ(untimedLog(runs[0][i]), untimedLog(onRealFin[i])) << "results " << i;
   }
 }
 

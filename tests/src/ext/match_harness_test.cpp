@@ -9,6 +9,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/display/group.hpp"
 #include "engine/core/timer.hpp"
+#include "lib/_APP.hpp"
 #include "lib/_BOT.hpp"
 #include "lib/_CMD.hpp"
 #include "lib/_HTTP.hpp"
@@ -24,6 +25,7 @@
 #include "src/ui/match/radar.hpp"
 #include "tests/harness/match_cluster.hpp"
 #include "tests/harness/match_standins.hpp"
+#include "tests/harness/real_fin.hpp"
 #include "tests/harness/real_room.hpp"
 
 namespace morvane::testing {
@@ -414,41 +416,61 @@ TEST_P(MatchHarnessRoom, FirstRoundAnswerQueuedInLobbyReachesRoom) {
   EXPECT_EQ(answers[0]["args"][0]["uid"], "rival");
 }
 
-TEST_F(MatchHarness, ResultsSceneRunsItsStepsInOrder) {
-  stageMatch();
-  cluster.with(user, [] {
-    GAME().winner = "u1";
-    auto order = [](const std::string& step) {
-      noteCall("order", step, Json::array({GAME().state.value_or(""), uiCore().locker.isScreenLocked()}));
-    };
-    auto bot = std::make_shared<Bot>();
-    bot->exec = [order](const Command& c) { order("bot:" + c.action()); };
-    BOT().add("probe", bot);
-    storyboard().loadScene("fin");
-    match::FinScreen& fin = *standInFin();
-    fin.services.refereeGame = [order] { order("refereeGame"); };
-    fin.services.fin = [order] { order("fin"); };
-    fin.services.playMusic = [order](const std::string& m) { order("music:" + m); };
-    fin.services.showFinAnimation = [order](match::FinScreen&) { order("showFinAnimation"); };
-    fin.services.logEvent = [order] { order("logEvent"); };
-    fin.setHook("replay", [order] { order("replay"); });
-    storyboard().gotoScene("fin");
-  });
-  cluster.advance(200);
-  cluster.with(user, [] {
-    std::vector<std::string> steps;
-    for (const Json& c : standInLog().of("order"))
-      steps.push_back(c["op"].get<std::string>() + (c["args"][1].get<bool>() ? " (locked)" : ""));
-    // The steps before entering run under the scene change's own lock; after entering, the results
-    // scene locks the screen itself for the animation.
-    const std::vector<std::string> expected{"refereeGame (locked)", "fin (locked)",   "bot:fin (locked)",
-                                            "music:fin_win (locked)", "replay", "showFinAnimation (locked)",
-                                            "logEvent (locked)"};
-    EXPECT_EQ(steps, expected);
-    EXPECT_EQ(standInLog().of("order").at(0)["args"][0], "fin");
-    EXPECT_TRUE(standInFin()->threadRunning());
-    EXPECT_FALSE(uiCore().locker.isScreenLocked());
-  });
+// The results scene's contract, against the stand-in (false) and the real scene (true).
+struct MatchHarnessFin : MatchHarness, ::testing::WithParamInterface<bool> {
+  MatchHarnessFin() {
+    if (GetParam()) cluster.with(user, [] { useRealFin(); });
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Fins, MatchHarnessFin, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Real" : "StandIn"; });
+
+TEST_P(MatchHarnessFin, ResultsSceneRunsItsStepsInOrder) {
+  // The stage mode plays the win's music; a duel the room's "live_2".
+  for (const auto& [mode, music] : std::vector<std::pair<std::string, std::string>>{{"pve", "fin_win"}, {"pvf", "live_2"}}) {
+    SCOPED_TRACE(mode);
+    stageMatch();
+    cluster.with(user, [mode] {
+      standInLog().calls.clear();
+      GAME().mode = mode;
+      GAME().winner = "u1";
+      auto order = [](const std::string& step) {
+        noteCall("order", step, Json::array({GAME().state.value_or(""), uiCore().locker.isScreenLocked()}));
+      };
+      auto bot = std::make_shared<Bot>();
+      bot->exec = [order](const Command& c) { order("bot:" + c.action()); };
+      BOT().add("probe", bot);
+      storyboard().loadScene("fin");
+      match::FinScreen& fin = *standInFin();
+      fin.services.refereeGame = [order] { order("refereeGame"); };
+      fin.services.fin = [order] { order("fin"); };
+      fin.services.playMusic = [order](const std::string& m) { order("music:" + m); };
+      fin.services.showFinAnimation = [order](match::FinScreen&) { order("showFinAnimation"); };
+      fin.services.logEvent = [order] { order("logEvent"); };
+      fin.setHook("replay", [order] { order("replay"); });
+      storyboard().gotoScene("fin");
+    });
+    // The real scene's sequence runs about 2 s before its dialogs.
+    cluster.advance(GetParam() ? 3000 : 200);
+    cluster.with(user, [&] {
+      std::vector<std::string> steps;
+      for (const Json& c : standInLog().of("order"))
+        steps.push_back(c["op"].get<std::string>() + (c["args"][1].get<bool>() ? " (locked)" : ""));
+      // The steps before entering run under the scene change's own lock; after entering, the results
+      // scene locks the screen itself for the animation (the real one for its whole sequence).
+      std::vector<std::string> expected{"refereeGame (locked)", "fin (locked)", "bot:fin (locked)", "music:" + music + " (locked)",
+                                        GetParam() ? "replay (locked)" : "replay", "showFinAnimation (locked)"};
+      if (mode == "pve") expected.push_back("logEvent (locked)");
+      if (mode == "pvf" && !APP().debug) expected.erase(expected.begin() + 2);  // the bots hear a duel's end only with debug
+      EXPECT_EQ(steps, expected);
+      EXPECT_EQ(standInLog().of("order").at(0)["args"][0], "fin");
+      EXPECT_TRUE(standInFin()->threadRunning());
+      EXPECT_FALSE(uiCore().locker.isScreenLocked());
+      storyboard().gotoScene("home");
+      BOT().remove("probe");
+    });
+    cluster.advance(800);
+  }
 }
 
 // ------------------------------------------------------------------ cluster

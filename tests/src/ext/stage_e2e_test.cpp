@@ -55,9 +55,9 @@ struct Run {
   std::unique_ptr<StageClient> c;
   Trace trace;
 
-  bool realRoom = false;
+  bool realRoom = false, realFin = false;
 
-  explicit Run(bool real = false) : realRoom(real) {
+  explicit Run(bool real = false, bool fin = false) : realRoom(real), realFin(fin) {
     // The recording knows the first two answers and misses the rest.
     server.switches().setReplayScenario("2_correct");
     start();
@@ -68,7 +68,7 @@ struct Run {
   void start() {
     if (c) keepTrace();
     c.reset();
-    c = std::make_unique<StageClient>(server, folder.path(), StageClientOptions{.realRoom = realRoom});
+    c = std::make_unique<StageClient>(server, folder.path(), StageClientOptions{.realRoom = realRoom, .realFin = realFin});
   }
   void keepTrace() {
     trace.runLog.insert(trace.runLog.end(), c->runLog.begin(), c->runLog.end());
@@ -241,8 +241,8 @@ void arrange(Run& r, const Case& k) {
 }
 
 // Runs one case and checks what it left; `trace` gets what the two runs must share.
-void runCase(const Case& k, bool screenshot, Trace& trace, bool realRoom = false) {
-  Run r(realRoom);
+void runCase(const Case& k, bool screenshot, Trace& trace, bool realRoom = false, bool realFin = false) {
+  Run r(realRoom, realFin);
   r.openMatch();
   if (::testing::Test::HasFatalFailure()) return;
   arrange(r, k);
@@ -347,6 +347,30 @@ TEST(StageE2E, RealRoomRunsAsTheStandIn) {
     // Frame times move by the real screen's fades; order and content are the same.
     const auto untimed = [](std::vector<Json> log) {
       for (Json& e : log) e.erase("at");
+      return log;
+    };
+    EXPECT_EQ(untimed(standIn.runLog), untimed(real.runLog));
+    EXPECT_EQ(standIn.record, real.record);
+  }
+}
+
+
+// The real match scene and the real results scene together: the same commands, room writes and
+// requests as with the stand-ins.
+TEST(StageE2E, RealRoomAndResultsRunAsTheStandIns) {
+  for (const Case& k : cases()) {
+    SCOPED_TRACE(k.name);
+    Trace standIn, real;
+    runCase(k, false, standIn);
+    if (HasFatalFailure()) return;
+    runCase(k, false, real, true, true);
+    if (HasFatalFailure()) return;
+    // In order up to the results; there the real scene sends the match log at the end of its
+    // sequence, so the rival's closing lines may come first: the same entries, in either order.
+    const auto untimed = [](std::vector<Json> log) {
+      for (Json& e : log) e.erase("at");
+      const auto fin = std::find(log.begin(), log.end(), Json{{"cmd", "fin_start"}});
+      if (fin != log.end()) std::sort(fin + 1, log.end(), [](const Json& a, const Json& b) { return a.dump() < b.dump(); });
       return log;
     };
     EXPECT_EQ(untimed(standIn.runLog), untimed(real.runLog));
