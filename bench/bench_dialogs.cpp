@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/runtime.hpp"
+#include "bench/screen_runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "lib/audioEx.hpp"
@@ -24,13 +24,7 @@ struct DialogWorld {
   eng::Engine engine;
   Storyboard* board = nullptr;
   DialogWorld() {
-    bench::loadQuietRuntime();
-    eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
-    loadAudioEx();
-    board = &loadStoryboard();
-    loadR();
-    loadUiKit();
-    createScreenBlocker();
+    board = &bench::loadScreenRuntime();
     dialog::registerMessageDialogs();
     dialog::registerOptionPickers();
     ScenePtr main = board->newScene();

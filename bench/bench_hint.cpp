@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/match_world.hpp"
-#include "bench/runtime.hpp"
+#include "bench/screen_runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/driver/driver.hpp"
 #include "lib/_R.hpp"
@@ -27,22 +27,9 @@ namespace {
 
 using namespace morvane;
 
-std::shared_ptr<PlayerRecord> seat(const std::string& uid, const std::string& name) {
-  auto p = std::make_shared<PlayerRecord>();
-  p->uid = uid;
-  p->name = name;
-  return p;
-}
-
 void BM_HintFrame(benchmark::State& state) {
   bench::MatchWorld world;
-  bench::loadQuietRuntime();
-  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
-  loadAudioEx();
-  Storyboard& board = loadStoryboard();
-  loadR();
-  loadUiKit();
-  createScreenBlocker();
+  Storyboard& board = bench::loadScreenRuntime();
   registerGearModule();
   registerRoundPictureModule();
   registerChatBubbleModule();
@@ -57,8 +44,8 @@ void BM_HintFrame(benchmark::State& state) {
   g.uid = "h";
   g.isHost = true;
   g.host = HostRecord{.uid = "h", .fbid = "", .name = "主持人", .avatar = ""};
-  g.pa = g.p1 = seat("pa", "阿明");
-  g.pb = g.p2 = seat("pb", "小華");
+  g.pa = g.p1 = bench::seatRecord("pa", "阿明");
+  g.pb = g.p2 = bench::seatRecord("pb", "小華");
   g.roundNow = 2;
   g.timeNow = 10;
   setAnswerAt(g.aa, 2, AnswerEntry{1, 3});

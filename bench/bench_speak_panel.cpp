@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/runtime.hpp"
+#include "bench/screen_runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "lib/_R.hpp"
@@ -21,31 +21,18 @@ namespace {
 
 using namespace morvane;
 
-std::shared_ptr<PlayerRecord> seat(const std::string& uid, const std::string& name) {
-  auto p = std::make_shared<PlayerRecord>();
-  p->uid = uid;
-  p->name = name;
-  return p;
-}
-
 // A host in the lobby with both seats taken: three tabs.
 void BM_SpeakPanelTab(benchmark::State& state) {
   eng::Engine engine;
-  bench::loadQuietRuntime();
-  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
-  loadAudioEx();
-  Storyboard& board = loadStoryboard();
-  loadR();
-  loadUiKit();
-  createScreenBlocker();
+  Storyboard& board = bench::loadScreenRuntime();
   dialog::registerRoomDialogs();
   ScenePtr main = board.newScene();
   board.root->insert(main);
   auto game = std::make_shared<GameRecord>();
   game->mode = "live";
   game->isHost = true;
-  game->pa = game->p1 = seat("pa", "阿明");
-  game->pb = game->p2 = seat("pb", "小華");
+  game->pa = game->p1 = bench::seatRecord("pa", "阿明");
+  game->pb = game->p2 = bench::seatRecord("pb", "小華");
   declareGlobal("_GAME", game);
 
   auto panel = std::static_pointer_cast<dialog::BarrPanel>(board.showOverlay("dialog.barr", {.data = Json{{"state", "lobby"}}}));
