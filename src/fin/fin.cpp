@@ -107,7 +107,9 @@ ResultsScene::ResultsScene(Storyboard& board) : Scene(board), match::FinScreen("
     fin.cleanup();
     if (fin.sequence) CANCEL(fin.sequence);
     fin.sequence.reset();
-    if (!fin.isHideNoAnimation) fin.exitAnimations();
+    if (fin.isHideNoAnimation) return;
+    fin.exitAnimations();
+    WAIT(500);  // the leaving parts finish before the next scene
   });
   on("onDestroy", [](Scene& me) {
     auto& fin = static_cast<ResultsScene&>(me);
@@ -131,6 +133,9 @@ std::shared_ptr<CommandTarget> ResultsScene::commandTarget() {
 void ResultsScene::mixInPlugin(const std::string& path) { mixin<match::FinScreen>(*this, path); }
 
 void ResultsScene::build() {
+  // Both outcomes' music is loaded up front, so that the sequence starts its music at once.
+  if (findAUDIO())
+    for (const char* music : {"fin_win", "fin_lose"}) AUDIO().load("music", music);
   root = std::make_shared<eng::Group>();
   root->setId("fin");
   insert(root);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/_NET.hpp"
+#include "lib/audioEx.hpp"
 #include "lib/cowork.hpp"
 #include "src/ui/fin/buttons.hpp"
 #include "src/ui/fin/parts.hpp"
@@ -216,6 +217,28 @@ TEST_F(ResultsScene, RuleChangeOfTheTimeOnlyGivesOneLine) {
 
 // A kick of the user in the middle of the sequence: the queue is cancelled before the thread
 // stops, the room is left, and the sequence's screen lock is given back with the scene.
+// Both outcomes' music is loaded when the scene is made; leaving plays the parts out and then waits
+// 500 ms before the next scene shows.
+TEST_F(ResultsScene, MadeWithBothMusicsAndLeftAfterItsPartsHavePlayedOut) {
+  match("pve", "u1");
+  cluster.with(user, [] {
+    for (const char* music : {"fin_win", "fin_lose"}) {
+      AUDIO().pathList.music[music] = std::string("audio/") + music + ".mp3";
+      EXPECT_FALSE(AUDIO().audioList.contains(music)) << music;
+    }
+  });
+  enter();
+  ASSERT_TRUE(finished());
+  cluster.with(user, [] {
+    for (const char* music : {"fin_win", "fin_lose"}) EXPECT_TRUE(AUDIO().audioList.contains(music)) << music;
+    storyboard().gotoScene("home");
+  });
+  const auto finExists = [&] { return cluster.with(user, [] { return storyboard().getScene("fin") != nullptr; }); };
+  cluster.advance(300);
+  EXPECT_TRUE(finExists()) << "still leaving";
+  ASSERT_TRUE(cluster.stepUntil([&] { return !finExists(); }, 120));
+}
+
 TEST_F(ResultsScene, KickDuringTheSequenceLeavesWithTheQueueCancelledAndTheScreenFree) {
   GameRecord& g = match("pvf", "u1");
   g.iid = "77";
