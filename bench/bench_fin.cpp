@@ -56,18 +56,34 @@ void BM_FinSequenceFrame(benchmark::State& state) {
   auto bg = std::dynamic_pointer_cast<morvane::FinBackground>(part("ui.fin.bg"));
   part("ui.fin.picture", {{"style", "left"}, {"id", "p1"}});
   part("ui.fin.picture", {{"style", "right"}, {"id", "p2"}});
-  part("ui.fin.confetti");
-  auto spray = std::dynamic_pointer_cast<morvane::CoinSpray>(part("ui.fin.rewardAnimation"));
+  auto confetti = std::dynamic_pointer_cast<morvane::Confetti>(part("ui.fin.confetti"));
   bg->show(0);
-  bg->showFlare();
-  spray->play();
-  // The spray's emitters start after its first frame and are fullest near the end of their second.
-  engine.advance(900);
-  for (auto _ : state) engine.step();
-  std::size_t particles = 0;
-  for (const char* name : {"emtWinFlare", "emtWinConfetti", morvane::CoinSpray::kCoin, morvane::CoinSpray::kFlare})
-    if (auto* fx = eng::Fx::find(name)) particles += fx->particles().size();
-  state.counters["particles"] = double(particles);
+  std::shared_ptr<morvane::CoinSpray> spray;
+  std::size_t particles = 0, peaks = 0;
+  // The effects at their peak: the flare and confetti running, a fresh spray whose emitters started
+  // after its first frame and are near their fullest; started again every half second.
+  const auto peak = [&] {
+    if (spray) spray->removeSelf();
+    spray = std::dynamic_pointer_cast<morvane::CoinSpray>(part("ui.fin.rewardAnimation"));
+    bg->showFlare();
+    if (confetti && confetti->emitter) confetti->emitter->start(2000);
+    spray->play();
+    engine.advance(600);
+    for (const char* name : {"emtWinFlare", "emtWinConfetti", morvane::CoinSpray::kCoin, morvane::CoinSpray::kFlare})
+      if (auto* fx = eng::Fx::find(name)) particles += fx->particles().size();
+    ++peaks;
+  };
+  peak();
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    if (++frames % 30 == 0) {
+      state.PauseTiming();
+      peak();
+      state.ResumeTiming();
+    }
+    engine.step();
+  }
+  state.counters["particles"] = double(particles) / double(peaks);  // live at each peak, on average
 }
 BENCHMARK(BM_FinSequenceFrame)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 
 #include "bench/runtime.hpp"
 #include "bench/user_world.hpp"
+#include "engine/io/files.hpp"
 #include "lib/_R.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/kit.hpp"
@@ -25,6 +26,7 @@ using namespace morvane;
 struct SafeWorld : bench::UserWorld {
   ScenePtr main;
   SafeWorld() {
+    eng::io::setRoots({.documents = base, .temporary = base});  // the generated pictures and fonts
     bench::loadQuietRuntime();
     Storyboard& board = loadStoryboard();
     loadR();
