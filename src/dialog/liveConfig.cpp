@@ -1,6 +1,7 @@
 // "dialog.liveConfig": the host's room settings. Rounds, seconds per question, who may join and the
 // question set, each a button that opens a picker; every way out confirms. Confirming announces a
 // new question set to the room and hands a changed rule to the scene underneath.
+#include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
 #include "lib/ui/_LABEL.hpp"
 #include "lib/ui/_ROUND_BUTTON.hpp"
@@ -176,12 +177,16 @@ ScenePtr makeLiveConfig() {
 
 std::vector<std::string> ruleNotices(const Json& before, const Json& after) {
   std::vector<std::string> out;
+  if (!after.is_object()) return out;
+  const Json old = before.is_object() ? before : Json::object();
   const std::string head = _("比賽規則已改變, ");
-  const auto changed = [&](const char* key) { return after.contains(key) && after[key] != before.value(key, Json()); };
-  if (changed("time") && after["time"].is_number_integer()) out.push_back(head + _F("%d秒內回答", after["time"].get<int>()));
-  if (changed("round") && after["round"].is_number_integer()) out.push_back(head + _F("共%d回合", after["round"].get<int>()));
+  const auto changed = [&](const char* key) { return after.contains(key) && after[key] != old.value(key, Json()); };
+  if (changed("time"))
+    if (const auto t = toNumber(after["time"])) out.push_back(head + _F("%d秒內回答", static_cast<int>(*t)));
+  if (changed("round"))
+    if (const auto r = toNumber(after["round"])) out.push_back(head + _F("共%d回合", static_cast<int>(*r)));
   if (changed("privacy"))
-    out.push_back(head + (after["privacy"] == "friends" ? _("限定好友參加") : _("任何人皆可參加")));
+    out.push_back(head + (after["privacy"] == "public" ? _("任何人皆可參加") : _("限定好友參加")));
   return out;
 }
 

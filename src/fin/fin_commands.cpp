@@ -5,6 +5,7 @@
 #include "lib/i18n.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/_SESSION.hpp"
+#include "src/dialog/room_dialogs.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/fin/fin.hpp"
 #include "src/ui/fin/parts.hpp"
@@ -96,16 +97,7 @@ void ResultsScene::installHandlers() {
 }
 
 void ResultsScene::ruleChanged(const Json& oldRule, const Json& newRule) {
-  if (!newRule.is_object()) return;
-  const Json old = oldRule.is_object() ? oldRule : Json::object();
-  const auto changed = [&](const char* key) { return newRule.contains(key) && old.value(key, Json()) != newRule[key]; };
-  const std::string prefix = _("比賽規則已改變, ");
-  if (changed("time"))
-    if (const auto t = toNumber(newRule["time"])) barr().add(prefix + _F("%d秒內回答", static_cast<int>(*t)), "0", kBurst);
-  if (changed("round"))
-    if (const auto r = toNumber(newRule["round"])) barr().add(prefix + _F("共%d回合", static_cast<int>(*r)), "0", kBurst);
-  if (changed("privacy"))
-    barr().add(prefix + (newRule["privacy"] == "public" ? _("任何人皆可參加") : _("限定好友參加")), "0", kBurst);
+  for (const std::string& line : dialog::ruleNotices(oldRule, newRule)) barr().add(line, "0", kBurst);
 }
 
 void ResultsScene::setRule(const Json& change) {

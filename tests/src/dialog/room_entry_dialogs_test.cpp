@@ -214,6 +214,24 @@ struct JoinByCode : RoomDialogWorld {
   bool joinShown(const std::shared_ptr<dialog::JoinRoomScene>& s) { return s->btnJoin->alpha() > 0.99 && !s->strip->isVisible(); }
 };
 
+// The notices of a rule change: one per changed setting, in the order time, rounds, privacy; only
+// "public" reads as open to anyone, any other privacy as friends only.
+TEST_F(RoomSettings, RuleNoticesOnePerChangedSettingAndOnlyPublicIsOpen) {
+  const std::string head = "比賽規則已改變, ";
+  struct Row {
+    Json before, after;
+    std::vector<std::string> lines;
+  };
+  for (const Row& r : {Row{Json{{"time", 10}, {"round", 5}, {"privacy", "public"}}, Json{{"time", 8}, {"round", 3}, {"privacy", "friends"}},
+                           {head + "8秒內回答", head + "共3回合", head + "限定好友參加"}},
+                       Row{Json{{"privacy", "friends"}}, Json{{"privacy", "public"}}, {head + "任何人皆可參加"}},
+                       Row{Json{{"privacy", "public"}}, Json{{"privacy", "invited"}}, {head + "限定好友參加"}},
+                       Row{Json{{"time", 10}}, Json{{"time", 10}, {"round", 4.0}}, {head + "共4回合"}},
+                       Row{Json(), Json{{"time", 6}}, {head + "6秒內回答"}},
+                       Row{Json{{"time", 10}}, Json(), {}}})
+    EXPECT_EQ(dialog::ruleNotices(r.before, r.after), r.lines) << r.after.dump();
+}
+
 TEST_F(JoinByCode, TheJoinButtonNeedsFourDigitsAndTheCodeStopsAtSix) {
   auto s = open();
   type(s, "123");
