@@ -568,7 +568,8 @@ TEST_F(LiveE2E, APlayerGoneForTwentyFiveSeconds) {
 // The intermission on four devices: pb's connection is gone in round 2, so the host's overlay
 // counts down naming pb; the host keeps waiting; pb comes back and its answer arrives; the host
 // taps next twice and the room gets one reveal.
-TEST_F(LiveE2E, LiveHintE2EWaitsForTheSilentPlayerAndRevealsOnce) {
+using LiveHintE2E = LiveE2E;
+TEST_F(LiveHintE2E, WaitsForTheSilentPlayerAndRevealsOnce) {
   throughRoundOne();
   ASSERT_FALSE(HasFatalFailure());
   // pb's connection breaks, pb answers unheard, and the room takes it back only after the host's
