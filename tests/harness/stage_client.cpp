@@ -15,6 +15,7 @@
 #include "lib/_SERVER.hpp"
 #include "lib/cowork.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/data/data_sets.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/dialog/message.hpp"
@@ -123,6 +124,17 @@ std::string StageClient::signIn() {
 void StageClient::step(double ms) {
   if (auto* http = engine_->findService<eng::net::Http>()) http->settle(APP().expire.http);
   engine_->step(ms);
+}
+
+void StageClient::openTaipeiMatch() {
+  storyboard().gotoScene("home");
+  step();
+  GameOptions o;
+  o.mode = "pve";
+  o.stage = "taipei";
+  session().match().initGame(o);
+  game().rule.merge(Json{{"round", 5}, {"time", 10}, {"bet", 100}});
+  storyboard().showOverlay("dialog.match");
 }
 
 bool StageClient::stepUntil(const std::function<bool()>& done, int limit, double frameMs) {

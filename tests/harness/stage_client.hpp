@@ -65,6 +65,9 @@ class StageClient {
   std::string current();
   // Taps the room's option whose label is `text`; whether a button took it.
   bool tapOption(const std::string& text);
+  // From home, a plain match in Taipei (five rounds of 10 s, a bet of 100) through the matchmaking
+  // overlay, as the stage list opens one.
+  void openTaipeiMatch();
 
   std::vector<std::string> log;  // debug log lines
   std::vector<Json> runLog;      // {at, cmd} and {at, http: "METHOD path"}

@@ -30,14 +30,7 @@ TEST(MatchScreensE2E, MatchmakingRoomResultsLevelUpNewOpponentAndBack) {
   user.data().setExp(exp[0].get<double>() - 1);
   user.save();
   ASSERT_FALSE(c.run([&] { return user.call("upload"); }).value("isError", true));
-  storyboard().gotoScene("home");
-  c.step();
-  GameOptions o;
-  o.mode = "pve";
-  o.stage = "taipei";
-  c.session().match().initGame(o);
-  c.game().rule.merge(Json{{"round", 5}, {"time", 10}, {"bet", 100}});
-  storyboard().showOverlay("dialog.match");
+  c.openTaipeiMatch();
 
   for (int round = 1; round <= 5; ++round) {
     ASSERT_TRUE(c.stepUntil([&] { return c.game().roundNow == round && c.game().timeNow == 2; }, 4000)) << round;

@@ -27,14 +27,7 @@ TEST(MatchSceneScreens, StageRoundTwoAtTickThreeAfterTwoRightAnswers) {
   StageClient c(server, folder.path(), StageClientOptions{.realRoom = true});
   ASSERT_EQ(c.signIn(), "login_success");
   c.user().data().setCoin(1000);
-  storyboard().gotoScene("home");
-  c.step();
-  GameOptions o;
-  o.mode = "pve";
-  o.stage = "taipei";
-  c.session().match().initGame(o);
-  c.game().rule.merge(Json{{"round", 5}, {"time", 10}, {"bet", 100}});
-  storyboard().showOverlay("dialog.match");
+  c.openTaipeiMatch();
   const auto untilTick = [&](int round, int tick) {
     return c.stepUntil([&] { return c.game().roundNow == round && c.game().timeNow == tick; }, 4000);
   };
