@@ -75,10 +75,7 @@ bool allAsked(const GameRecord& g) { return g.host_rematch && g.pa_rematch && g.
 void FinLive::btnRematch() {
   GameRecord& g = GAME();
   if (!g.isHost && !g.isPlayer) return;
-  if (g.isHost && g.prize.empty()) {
-    storyboard().showOverlay("dialog.chestList");
-    return;
-  }
+  if (pve::sendHostToPrizeChooser(*fin)) return;
   fin->buttons().setVisible("btnRematch", false);
   fin->buttons().setLabel("lblRematch", "邀請已送出");
   fin->buttons().setVisible("lblRematch", true);

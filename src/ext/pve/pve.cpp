@@ -4,7 +4,9 @@
 
 #include "lib/audioEx.hpp"
 #include "lib/helpers.hpp"
+#include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
+#include "src/ext/match/match_screens.hpp"
 
 namespace morvane::pve {
 
@@ -28,6 +30,15 @@ std::shared_ptr<AudioService> findAudio() {
 void playSound(const std::string& name) {
   logText("[pve] sound " + name);
   if (auto audio = findAudio()) audio->play("sound", name);
+}
+
+bool sendHostToPrizeChooser(match::FinScreen& fin) {
+  const GameRecord& g = GAME();
+  if (!g.isHost || !g.prize.empty()) return false;
+  playSound("click_3");
+  storyboard().showOverlay("dialog.chestList");
+  fin.buttons().reset("btnRematch");
+  return true;
 }
 
 void playMusic(const std::string& name) {

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace morvane::match {
+class FinScreen;
+}
+
 namespace morvane::pve {
 
 // Makes the three plug-ins loadable by their paths (harmless again).
@@ -13,6 +17,10 @@ void registerPveModules();
 // the debug log either way ("[pve] sound user_correct").
 void playSound(const std::string& name);
 void playMusic(const std::string& name);
+
+// The results' rematch asked by a room host with no prize set (duel and live): "click_3" again, the
+// prize chooser, the rematch button pressable again, and true: nothing is published. False otherwise.
+bool sendHostToPrizeChooser(match::FinScreen& fin);
 
 }  // namespace morvane::pve
 

@@ -227,10 +227,7 @@ struct FinPvf {
 
   void btnRematch() {
     GameRecord& g = GAME();
-    if (g.isHost && g.prize.empty()) {
-      storyboard().showOverlay("dialog.chestList");
-      return;
-    }
+    if (pve::sendHostToPrizeChooser(fin)) return;
     fin.buttons().setVisible("btnRematch", false);
     fin.buttons().setLabel("lblRematch", "等待對方回應");
     fin.buttons().setVisible("lblRematch", true);

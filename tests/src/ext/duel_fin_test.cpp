@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "src/fin/fin.hpp"
+#include "src/ui/fin/buttons.hpp"
 #include "tests/src/ext/duel_play_fixture.hpp"
 
 namespace morvane::testing {
@@ -11,8 +13,8 @@ namespace {
 const std::string kChestA = "7:item#chest_free=1";
 const std::string kChestB = "8:item#chest_1=1";
 
-struct DuelFin : DuelWorld {
-  DuelFin() { rounds = 1; }
+struct DuelFinOn : ::testing::Test, DuelPlay {
+  explicit DuelFinOn(ClusterOptions options = {}) : DuelPlay(std::move(options)) { rounds = 1; }
 
   // A one-round duel played to the results on both devices ("8" wins).
   void toResults() {
@@ -40,6 +42,11 @@ struct DuelFin : DuelWorld {
     for (const Json& x : calls(c, "sound", "play")) n += x["args"][0] == "start";
     return n;
   }
+};
+struct DuelFin : DuelFinOn {};
+// The same on the real match and results scenes.
+struct DuelFinReal : DuelFinOn {
+  DuelFinReal() : DuelFinOn(ClusterOptions{.realRoom = true, .realFin = true}) {}
 };
 
 TEST_F(DuelFin, BothFlagsWithoutARoomPrizeStartNothing) {
@@ -206,5 +213,29 @@ TEST_F(DuelFin, AForeignPrizeSeenWhileTheOwnClaimIsAskedGivesNothingBack) {
   EXPECT_EQ(ledgers[&a]->returned, 1);
 }
 
+
+// The host's rematch without a prize opens the prize chooser and leaves the button pressable, so
+// the host can ask again once a prize is chosen.
+TEST_F(DuelFinReal, TheHostWithoutAPrizeGetsTheChooserAndTheButtonBack) {
+  toResults();
+  const auto button = [&] {
+    return cluster.with(a, []() -> std::shared_ptr<RoundButton> {
+      auto fin = std::dynamic_pointer_cast<ResultsScene>(storyboard().getScene("fin"));
+      if (!fin || !fin->buttonBar || !fin->buttonBar->buttons.contains("btnRematch")) return nullptr;
+      return fin->buttonBar->buttons.at("btnRematch");
+    });
+  };
+  ASSERT_TRUE(cluster.stepUntil([&] { return !calls(a, "fin.sequence", "unlock").empty(); }, 8000));
+  cluster.advance(20);
+  ASSERT_TRUE(button() && button()->isVisible());
+  tapRematch(a);
+  cluster.advance(50);
+  EXPECT_TRUE(cluster.with(a, [] { return storyboard().getScene("dialog.chestList") != nullptr; }));
+  EXPECT_FALSE(button()->cover()) << "the button springs back from its pressed look";
+  EXPECT_TRUE(button()->isVisible());
+  EXPECT_FALSE(g(b).pa_rematch) << "nothing is published";
+}
+
 }  // namespace
+
 }  // namespace morvane::testing
