@@ -1,11 +1,14 @@
 // "dialog.liveConfig": the host's room settings. Rounds, seconds per question, who may join and the
 // question set, each a button that opens a picker; every way out confirms. Confirming announces a
 // new question set to the room and hands a changed rule to the scene underneath.
+#include "lib/_DS.hpp"
+#include "lib/_NET.hpp"
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
 #include "lib/ui/_LABEL.hpp"
 #include "lib/ui/_ROUND_BUTTON.hpp"
 #include "lib/ui_core.hpp"
+#include "lib/vantleEx.hpp"
 #include "src/dialog/options.hpp"
 #include "src/dialog/panel.hpp"
 #include "src/dialog/room_dialogs.hpp"
@@ -188,6 +191,31 @@ std::vector<std::string> ruleNotices(const Json& before, const Json& after) {
   if (changed("privacy"))
     out.push_back(head + (after["privacy"] == "public" ? _("任何人皆可參加") : _("限定好友參加")));
   return out;
+}
+
+Json applyRuleChange(const Json& change) {
+  GameRecord& g = GAME();
+  const Json fresh = change.is_object() ? change.value("new", Json()) : Json();
+  if (!fresh.is_object()) return nullptr;
+  const auto current = [&g] {
+    Json r{{"round", g.rule.round}, {"time", g.rule.time}};
+    if (g.rule.privacy) r["privacy"] = *g.rule.privacy;
+    return r;
+  };
+  Json old = change.value("old", Json());
+  if (!old.is_object()) old = current();
+  Json patch = Json::object();
+  for (const char* k : {"time", "round", "privacy", "music", "room"})
+    if (fresh.contains(k)) patch[k] = fresh[k];
+  g.rule.merge(patch);
+  if (fresh.contains("room") && fresh["room"].is_string())
+    if (const auto ds = globals().isDeclared("_DS") ? findGlobal<DS>("_DS") : nullptr) {
+      RowPtr row = ds->find("room", fresh["room"].get<std::string>());
+      if (!row) row = ds->find("room", "tutor");
+      if (row) g.room = row->toJson();
+    }
+  if (globals().peek("_NET")) NET().setRoomInfo(Json{{"rule", current()}});
+  return Json{{"old", old}, {"new", fresh}};
 }
 
 }  // namespace morvane::dialog

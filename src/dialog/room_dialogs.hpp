@@ -24,6 +24,13 @@ void registerRoomDialogs();
 // seconds, rounds, then who may join. `before` and `after` hold `round`, `time`, `privacy`.
 std::vector<std::string> ruleNotices(const Json& before, const Json& after);
 
+// Applies the host's rule change {old, new} to the match record and the room: `old` defaults to
+// the record's rule; `time`, `round`, `privacy`, `music` and `room` of `new` are copied into it (a
+// new room also brings that room's record from the room table, the "tutor" room for an unknown
+// code); the room's `rule` property becomes {round, time, privacy} of the changed rule. Returns
+// {old, new} for the scene's announcement, or null when `new` is not a record.
+Json applyRuleChange(const Json& change);
+
 // The code a pending deep link carries: the leading digits (at most six) after one of the two
 // prefixes ("morvane01live://?iid=", or "morvane01live://" + `inviteHost` + "/?iid="); none for
 // another link or one without leading digits.

@@ -101,23 +101,8 @@ void ResultsScene::ruleChanged(const Json& oldRule, const Json& newRule) {
 }
 
 void ResultsScene::setRule(const Json& change) {
-  GameRecord& g = GAME();
-  Json old = change.value("old", Json());
-  if (!old.is_object()) {
-    old = Json{{"round", g.rule.round}, {"time", g.rule.time}};
-    if (g.rule.privacy) old["privacy"] = *g.rule.privacy;
-  }
-  const Json now = change.value("new", Json::object());
-  if (!now.is_object()) return;
-  if (const auto t = toNumber(now.value("time", Json()))) g.rule.time = static_cast<int>(*t);
-  if (const auto r = toNumber(now.value("round", Json()))) g.rule.round = static_cast<int>(*r);
-  if (now.contains("privacy") && now["privacy"].is_string()) g.rule.privacy = now["privacy"].get<std::string>();
-  if (now.contains("music") && now["music"].is_string()) g.rule.music = now["music"].get<std::string>();
-  if (now.contains("room") && now["room"].is_string()) g.rule.room = now["room"].get<std::string>();
-  Json rule{{"round", g.rule.round}, {"time", g.rule.time}};
-  if (g.rule.privacy) rule["privacy"] = *g.rule.privacy;
-  if (globals().peek("_NET")) NET().setRoomInfo(Json{{"rule", rule}});
-  ruleChanged(old, now);
+  const Json applied = dialog::applyRuleChange(change);
+  if (applied.is_object()) ruleChanged(applied["old"], applied["new"]);
 }
 
 }  // namespace morvane

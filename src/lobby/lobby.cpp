@@ -20,6 +20,7 @@
 #include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
 #include "src/dialog/message.hpp"
+#include "src/dialog/room_dialogs.hpp"
 #include "src/dialog/panel.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/_THEME.hpp"
@@ -339,21 +340,9 @@ void Lobby::askLeave() {
 }
 
 void Lobby::setRule(const Json& change) {
-  GameRecord& g = GAME();
-  const Json now = g.rule.toJson();
-  Json old = change.value("old", Json());
-  if (!old.is_object()) old = Json{{"round", now.value("round", Json())}, {"time", now.value("time", Json())},
-                                  {"privacy", now.value("privacy", Json())}};
-  const Json fresh = change.value("new", Json::object());
-  Json patch = Json::object();
-  for (const char* k : {"time", "round", "privacy", "music", "room"})
-    if (fresh.is_object() && fresh.contains(k)) patch[k] = fresh[k];
-  g.rule.merge(patch);
-  Json rule = Json::object();
-  for (const char* k : {"round", "time", "privacy"})
-    if (fresh.is_object() && fresh.contains(k)) rule[k] = fresh[k];
-  if (globals().peek("_NET")) NET().setRoomInfo(Json{{"rule", rule}});
-  execRuleChanged(*Command::make(Json{{"action", "rule_changed"}, {"old", old}, {"new", fresh}}));
+  const Json applied = dialog::applyRuleChange(change);
+  if (!applied.is_object()) return;
+  execRuleChanged(*Command::make(Json{{"action", "rule_changed"}, {"old", applied["old"]}, {"new", applied["new"]}}));
 }
 
 bool Lobby::developerKey(const SceneParams& params) {

@@ -5,6 +5,7 @@
 #include "lib/_NET.hpp"
 #include "lib/audioEx.hpp"
 #include "lib/cowork.hpp"
+#include "src/data/data_sets.hpp"
 #include "src/ui/fin/buttons.hpp"
 #include "src/ui/fin/parts.hpp"
 #include "src/ui/fin/picture.hpp"
@@ -213,6 +214,33 @@ TEST_F(ResultsScene, RuleChangeOfTheTimeOnlyGivesOneLine) {
   for (const Json& c : noted("fin.barr", "add")) lines.push_back(c["args"]);
   EXPECT_EQ(lines, (std::vector<Json>{{"比賽規則已改變, 15秒內回答", "0", "burst"}}));
   EXPECT_EQ(game().rule.time, 15);
+}
+
+// A new room in the host's rule change brings that room's record from the room table; an unknown
+// code the "tutor" room's. The room's rule property is the changed rule.
+TEST_F(ResultsScene, RuleChangeOfTheRoomTakesTheRoomTableRecord) {
+  GameRecord& g = match("live", "u1");
+  g.isHost = true;
+  enter();
+  ASSERT_TRUE(finished());
+  cluster.with(user, [] {
+    if (!globals().peek("_DS")) {
+      auto ds = std::make_shared<DS>();
+      data::addGameDataSets(*ds);
+      globals().global("_DS", ds);
+    }
+  });
+  for (const auto& [code, expected] : {std::pair{"moon", "moon"}, std::pair{"no_such_room", "tutor"}}) {
+    cluster.with(user, [&, code = code] {
+      fin().setRule(Json{{"new", {{"round", 4}, {"time", 12}, {"privacy", "friends"}, {"room", code}}}});
+    });
+    EXPECT_EQ(game().rule.room, code);
+    ASSERT_TRUE(game().room.is_object()) << code;
+    EXPECT_EQ(game().room.value("code", ""), expected) << code;
+    EXPECT_TRUE(game().room.contains("bg")) << "the whole record, not the code alone";
+  }
+  EXPECT_EQ(game().rule.round, 4);
+  EXPECT_EQ(game().rule.time, 12);
 }
 
 // A kick of the user in the middle of the sequence: the queue is cancelled before the thread
