@@ -60,16 +60,34 @@ constexpr const char* kConfetti[] = {"img/particle/confetti/1.jpg", "img/particl
 
 std::string finPeerText(const std::string& text) { return match::peerText(removeEmoji(text)); }
 
+constexpr int kSampleQuest = 5;
+
 void setUpSampleFin() {
   SessionGame& engine = SESSION().match();
   GameOptions options;
   options.mode = "pve";
   options.stage = std::string("london");
-  options.quest = 5;
+  options.quest = kSampleQuest;
   engine.initGame(options);
   GameRecord& g = engine.game();
-  for (const auto& seat : {g.p1, g.p2})
-    if (seat) seat->replay = engine.createReplay(*seat, "all_correct");
+  // The user is right every time at the last second, the rival at once: the answer lists as a
+  // played match leaves them (the user's in `aa` and `au`, the rival's in `ab`).
+  const auto answer = [&](const std::shared_ptr<PlayerRecord>& seat, const char* scenario, std::initializer_list<AnswerList*> lists) {
+    if (!seat) return;
+    seat->replay = engine.createReplay(*seat, scenario);
+    for (std::size_t r = 0; r < seat->replay->room.size(); ++r)
+      if (const auto& e = seat->replay->room[r])
+        for (AnswerList* list : lists) setAnswerAt(*list, static_cast<int>(r) + 1, {e->code, e->tick});
+  };
+  answer(g.p1, "all_min", {&g.aa, &g.au});
+  answer(g.p2, "all_correct", {&g.ab});
+  g.roundNow = g.rule.round;
+  if (g.stage)
+    for (const auto& q : g.stage->quest)
+      if (q && q->id <= kSampleQuest) {
+        q->status = data::status::finished;
+        q->win = std::max(q->win, q->goal);
+      }
 }
 
 ResultsScene::ResultsScene(Storyboard& board) : Scene(board), match::FinScreen("fin") {
