@@ -33,14 +33,14 @@ struct BossWidgets : CampaignWorld {
     o.mode = "pve";
     SESSION().match().initGame(o);
   }
-  std::shared_ptr<BoosterToggle> toggle(const std::string& booster, double x = 0) {
+  std::shared_ptr<::morvane::BoosterToggle> toggle(const std::string& booster, double x = 0) {
     auto t = makeBoosterToggle({.scene = boss.get(), .booster = booster, .x = x, .y = 60});
     boss->insert(t);
     return t;
   }
   void hold(const std::string& code, double n) { user.call("set", Json::array({"item#" + code + "=" + numberToText(n)})); }
   static bool shown(const eng::DisplayPtr& o) { return o && o->isVisible(); }
-  static std::string amount(const BoosterToggle& t) {
+  static std::string amount(const ::morvane::BoosterToggle& t) {
     auto b = std::dynamic_pointer_cast<BitmapLabel>(t.lblAmount);
     return b ? b->text() : "";
   }
@@ -52,14 +52,18 @@ std::shared_ptr<data::AvatarRecord> bossWith(DS& ds, std::vector<std::string> op
   return a;
 }
 
-TEST_F(BossWidgets, TalkBubbleFitsItsLine) {
+// The suites by widget: the boss's talk bubble and the booster toggle.
+using BossTalk = BossWidgets;
+using BoosterToggle = BossWidgets;
+
+TEST_F(BossTalk, TalkBubbleFitsItsLine) {
   const struct Case {
     const char* what;
     std::string line;
   } cases[] = {{"a short line", "你好"}, {"a long line", "我是紐約最強的律師，今天你一定會輸得心服口服，快點認輸吧"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto talk = std::make_shared<BossTalk>();
+    auto talk = std::make_shared<::morvane::BossTalk>();
     boss->insert(talk);
     talk->init({.avatar = bossWith(ds, {c.line})});
     auto label = std::dynamic_pointer_cast<Label>(talk->lblText);
@@ -77,7 +81,7 @@ TEST_F(BossWidgets, TalkBubbleFitsItsLine) {
     talk->removeSelf();
   }
   // Without a line of the kind: the fallback text.
-  auto talk = std::make_shared<BossTalk>();
+  auto talk = std::make_shared<::morvane::BossTalk>();
   boss->insert(talk);
   talk->init({.avatar = bossWith(ds, {}), .talk = "open"});
   EXPECT_EQ(std::dynamic_pointer_cast<Label>(talk->lblText)->text(), "???");
@@ -90,7 +94,7 @@ TEST_F(BossWidgets, TalkBubbleFitsItsLine) {
   EXPECT_DOUBLE_EQ(talk->bubble->alpha(), 1);
 }
 
-TEST_F(BossWidgets, LevelFourWithNoBoosters) {
+TEST_F(BoosterToggle, LevelFourWithNoBoosters) {
   user.data().setLv(4);
   auto ans = toggle("ans", -60), score = toggle("score"), time = toggle("time", 60);
   EXPECT_TRUE(shown(ans->imgbooster));
@@ -103,7 +107,7 @@ TEST_F(BossWidgets, LevelFourWithNoBoosters) {
   }
 }
 
-TEST_F(BossWidgets, NoneHeldNeverChecksAndATapOpensThePurchase) {
+TEST_F(BoosterToggle, NoneHeldNeverChecksAndATapOpensThePurchase) {
   user.data().flag["tutorBoosterAns"] = 1;
   game()->booster.ans = 1;
   auto ans = toggle("ans");
@@ -135,12 +139,12 @@ TEST_F(BossWidgets, NoneHeldNeverChecksAndATapOpensThePurchase) {
   EXPECT_EQ(boss->tags.back(), "-ans");
 }
 
-TEST_F(BossWidgets, TalkAndTheThreeLooks) {
+TEST_F(BossTalk, TalkAndTheThreeLooks) {
   user.data().setLv(4);
   user.data().flag["tutorBoosterAns"] = 1;
   user.data().flag["tutorBoosterScore"] = 1;
   hold("booster_ans", 3);
-  auto talk = std::make_shared<BossTalk>();
+  auto talk = std::make_shared<::morvane::BossTalk>();
   boss->insert(talk);
   talk->init({.avatar = data::findAvatar(ds, "lawyer")});
   talk->show();
@@ -155,7 +159,7 @@ TEST_F(BossWidgets, TalkAndTheThreeLooks) {
   shoot("boss-talk-boosters.png");
 }
 
-TEST_F(BossWidgets, ALockedToggleIgnoresTouches) {
+TEST_F(BoosterToggle, ALockedToggleIgnoresTouches) {
   user.data().setLv(1);
   auto time = toggle("time");
   ASSERT_TRUE(shown(time->imgQuestion));

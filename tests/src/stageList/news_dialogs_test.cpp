@@ -41,7 +41,9 @@ struct NewsDialogs : CampaignWorld {
   }
 };
 
-TEST_F(NewsDialogs, UnlockSplashWithAndWithoutTitle) {
+using UnlockSplash = NewsDialogs;
+
+TEST_F(UnlockSplash, WithAndWithoutTitle) {
   ScenePtr s = show("dialog.unlock", nullptr, dialog::UnlockOptions{});
   auto splash = std::dynamic_pointer_cast<dialog::UnlockSplash>(s);
   ASSERT_TRUE(splash);
