@@ -40,6 +40,14 @@ void bubbleLayer(eng::Group& parent, double w, double dx, double dy, bool shadow
   c.y = dy;
   if (auto mid = image("img/ui/chat/chat_bubble_boss_c.png", std::move(c)); mid && mid->width() > 0) {
     mid->setScale(std::max(0.0, (w - 5) - leftEnd) / mid->width(), kCapScale);
+    // Stretched this far, the middle's edge columns blur into the clear around it: it lies under
+    // the two caps, reaching halfway into each, so that no seam shows where they meet.
+    if (left) {
+      const double reach = left->width() * kCapScale / 2;
+      mid->setX(leftEnd - reach + dx);
+      mid->setScale(std::max(0.0, (w - 5) - leftEnd + 2 * reach) / mid->width(), kCapScale);
+      parent.insert(parent.indexOf(left.get()), mid);
+    }
   }
 }
 

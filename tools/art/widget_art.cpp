@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <cmath>
 #include <string>
 
 #include "tools/art/glyph.hpp"
@@ -112,15 +113,16 @@ void prizeBracket(Pen& p, const Resource& r, bool upper) {
   p.fillStroke(kGold, 1.5, kGoldDark);
 }
 
-// The round portrait's frame: a gold ring with a light inner edge, clear inside and out.
-void portraitRing(Pen& p, const Resource& r) {
-  const double c = r.w / 2.0, t = r.w * 0.05, ro = c - 2;
+// A ring with a light inner edge, clear inside and out, shaded from `top` to `bottom`; `width` is
+// the ring's share of the picture's width.
+void ring(Pen& p, const Resource& r, const C& top, const C& bottom, double width) {
+  const double c = r.w / 2.0, t = r.w * width, ro = c - 2;
   p.circle(c, c, ro);
   p.circle(c, c, ro - t);
   cairo_set_fill_rule(p.cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, r.h);
-  cairo_pattern_add_color_stop_rgb(g, 0, 1, 0.9, 0.5);
-  cairo_pattern_add_color_stop_rgb(g, 1, kGoldDark.r, kGoldDark.g, kGoldDark.b);
+  cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
   cairo_set_source(p.cr, g);
   cairo_pattern_destroy(g);
   cairo_fill(p.cr);
@@ -132,6 +134,19 @@ void portraitRing(Pen& p, const Resource& r) {
   p.circle(c, c, ro - t + 1);
   p.set(kWhite, 0.7);
   cairo_stroke(p.cr);
+}
+
+// The round portrait's frame: a gold ring.
+void portraitRing(Pen& p, const Resource& r) { ring(p, r, {1, 0.9, 0.5, 1}, kGoldDark, 0.05); }
+
+// A beaten boss's marker frame: a grey-silver ring over the greyed disc.
+void beatenMarkerRing(Pen& p, const Resource& r) { ring(p, r, {0.86, 0.87, 0.9, 1}, {0.45, 0.47, 0.52, 1}, 0.09); }
+
+// The soft round shadow under a map marker: dark in the middle, fading out well inside the edge.
+void markerShadow(Pen& p, const Resource& r) {
+  const double c = r.w / 2.0;
+  p.radial(c, c, c * 0.9, kInk, 0.55, 0);
+  cairo_paint(p.cr);
 }
 
 // ---- the flip card: a front face the content's picture stands on, a frame laid over it (clear
@@ -412,6 +427,54 @@ void safeSheet(Pen& p, const Resource& r) {
 
 }  // namespace
 
+// The boss's speech bubble, a magenta band in three pieces: `side` -1 the rounded left end, +1 the
+// right end, 0 the middle that is stretched between them. The ends carry on the band's colour, so
+// that a line running onto them stays readable.
+void bossBubble(Pen& p, const Resource& r, int side) {
+  const double w = r.w, h = r.h, m = 2;
+  const auto outline = [&] {
+    cairo_new_path(p.cr);
+    if (side == 0) {
+      cairo_rectangle(p.cr, 0, m, w, h - 2 * m);
+      return;
+    }
+    // Half an ellipse from the flat edge, closed along that edge.
+    const double cx = side < 0 ? w : 0;
+    cairo_save(p.cr);
+    cairo_translate(p.cr, cx, h / 2);
+    cairo_scale(p.cr, w - m, h / 2 - m);
+    if (side < 0) cairo_arc(p.cr, 0, 0, 1, M_PI / 2, 3 * M_PI / 2);
+    else cairo_arc(p.cr, 0, 0, 1, -M_PI / 2, M_PI / 2);
+    cairo_restore(p.cr);
+    cairo_close_path(p.cr);
+  };
+  outline();
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, m, 0, h - m);
+  cairo_pattern_add_color_stop_rgb(g, 0, 1, 0.62, 0.84);
+  cairo_pattern_add_color_stop_rgb(g, 0.45, 0.9, 0.16, 0.55);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.62, 0.05, 0.36);
+  cairo_set_source(p.cr, g);
+  cairo_pattern_destroy(g);
+  cairo_fill(p.cr);
+  // The dark edge: top and bottom lines, and the round end's curve.
+  p.set(kInk, 0.85);
+  cairo_set_line_width(p.cr, 2);
+  if (side == 0) {
+    cairo_move_to(p.cr, 0, m);
+    cairo_line_to(p.cr, w, m);
+    cairo_move_to(p.cr, 0, h - m);
+    cairo_line_to(p.cr, w, h - m);
+  } else {
+    cairo_save(p.cr);
+    cairo_translate(p.cr, side < 0 ? w : 0, h / 2);
+    cairo_scale(p.cr, w - m, h / 2 - m);
+    if (side < 0) cairo_arc(p.cr, 0, 0, 1, M_PI / 2, 3 * M_PI / 2);
+    else cairo_arc(p.cr, 0, 0, 1, -M_PI / 2, M_PI / 2);
+    cairo_restore(p.cr);
+  }
+  cairo_stroke(p.cr);
+}
+
 bool widgetPicture(Pen& p, const Resource& r) {
   const std::string& path = r.path;
   if (path == "img/ui/room/clock.png") clockSegment(p, r);
@@ -424,6 +487,11 @@ bool widgetPicture(Pen& p, const Resource& r) {
   else if (path == "img/ui/live/upper_bound.png" || path == "img/ui/live/lower_bound.png")
     prizeBracket(p, r, path == "img/ui/live/upper_bound.png");
   else if (path == "img/ui/pic_round.png") portraitRing(p, r);
+  else if (path == "img/ui/marker/circle_2.png") beatenMarkerRing(p, r);
+  else if (path == "img/ui/marker/shadow_back.png") markerShadow(p, r);
+  else if (path == "img/ui/chat/chat_bubble_boss_l.png") bossBubble(p, r, -1);
+  else if (path == "img/ui/chat/chat_bubble_boss_c.png") bossBubble(p, r, 0);
+  else if (path == "img/ui/chat/chat_bubble_boss_r.png") bossBubble(p, r, 1);
   else if (path.starts_with("img/card/")) card(p, r);
   else if (path == "img/ui/combo/bg_combo.png") streakBanner(p, r, {0.62, 0.16, 0.1, 1});
   else if (path == "img/ui/combo/bg_combo_live.png") streakBanner(p, r, {0.45, 0.2, 0.08, 1});
