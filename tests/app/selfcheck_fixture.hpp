@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/render/renderer.hpp"
+#include "lib/_HTTP.hpp"
 #include "src/test/unittest/all.hpp"
 #include "tests/app/startup_road.hpp"
 #include "tests/harness/http_rig.hpp"
@@ -18,10 +20,16 @@
 namespace morvane::testing {
 
 struct SelfCheckRun : ::testing::Test, RoadRun {
-  eng::Renderer renderer;
+  // Only the screenshot installs a renderer: its image cache keeps decoded pictures that the
+  // memory checks would count.
+  std::optional<eng::Renderer> renderer;
   std::shared_ptr<unittest::SelfTestRunner> runner;
 
-  SelfCheckRun() : RoadRun(delaySecond(250)) { renderer.installHooks(); }
+  SelfCheckRun() : RoadRun(delaySecond(250)) {}
+  void useRenderer() {
+    renderer.emplace();
+    renderer->installHooks();
+  }
 
   // Frames without waiting for transfers in real time: the time-out checks need the virtual clock
   // to pass while the endpoint is still answering.
@@ -38,6 +46,18 @@ struct SelfCheckRun : ::testing::Test, RoadRun {
       runner = unittest::findRunner();
       return runner && runner->lifecycle == SceneDef::shown && !isScreenLocked();
     }, 300)) << tail();
+    warmHttp();
+  }
+
+  // Twenty concurrent enciphered requests before the run, as the app has made by the time a
+  // developer gets here: the client's connection pool and the cipher library's tables, made once
+  // per process, do not count against the first check that needs them.
+  void warmHttp() {
+    int left = 20;
+    for (int i = 0; i < 20; ++i)
+      httpRequest({.url = APP().url.test + "test_http.php", .data = Json{{"a", i}}, .json = true, .encrypt = true,
+                   .onComplete = [&](const HttpEvent&) { --left; }});
+    ASSERT_TRUE(stepFrames([&] { return left == 0; }, 600));
   }
 
   // Runs the modules through the runner until it is idle again; false when it did not end.

@@ -48,6 +48,11 @@ TEST_F(SelfCheck, testDS) {
   runModuleThroughRunner(*this, "src.test.unittest.testDS", 6);
 }
 
+TEST_F(SelfCheck, testImg) {
+  openRunner();
+  runModuleThroughRunner(*this, "src.test.unittest.testImg", 3);
+}
+
 // The module refuses a test base that is not on the loopback address.
 TEST_F(SelfCheck, testHttpRefusesAnotherHost) {
   openRunner();

@@ -217,12 +217,13 @@ TEST_F(SelfCheckRunner, RefusedWithoutTheTestFlagTheSnapshotFolderStaysDefault) 
 }
 
 TEST_F(SelfCheckRunner, ScreenshotAfterTheCoreModules) {
+  useRenderer();
   openRunner();
   ASSERT_TRUE(run({"src.test.unittest.testVantleEx", "src.test.unittest.testFileSystem", "src.test.unittest.testI18n",
                    "src.test.unittest.testCowork"}));
   EXPECT_EQ(result(), "[ALL PASS]") << report();
   advance(600);
-  ASSERT_TRUE(writeScreenshot(renderer, "selfcheck-runner.png"));
+  ASSERT_TRUE(writeScreenshot(*renderer, "selfcheck-runner.png"));
 }
 
 }  // namespace

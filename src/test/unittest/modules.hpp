@@ -15,5 +15,6 @@ std::shared_ptr<SelfTestModule> makeTestHttp();
 std::shared_ptr<SelfTestModule> makeTestEncrypt();
 std::shared_ptr<SelfTestModule> makeTestData();
 std::shared_ptr<SelfTestModule> makeTestDS();
+std::shared_ptr<SelfTestModule> makeTestImg();
 
 }  // namespace morvane::unittest

@@ -71,6 +71,7 @@ void registerSelfTestModules() {
   registerSelfTestModule("src.test.unittest.testEncrypt", makeTestEncrypt);
   registerSelfTestModule("src.test.unittest.testData", makeTestData);
   registerSelfTestModule("src.test.unittest.testDS", makeTestDS);
+  registerSelfTestModule("src.test.unittest.testImg", makeTestImg);
 }
 
 }  // namespace morvane::unittest

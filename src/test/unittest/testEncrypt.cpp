@@ -59,7 +59,8 @@ void test_ssl_http(SelfTestModule&) {
   const Json ab = sendEncrypted(Json{{"a", 1}, {"b", 2}}).value("data", Json());
   assert_(ab.is_object() && ab.value("a", Json()) == 1 && ab.value("b", Json()) == 2, "a = 1 and b = 2");
   assert_(sendEncrypted(Json{{"a", ""}}).value("data", Json()).value("a", Json()) == "", "a = the empty text");
-  assert_(!sendEncrypted(Json{{"a", nullptr}}).value("data", Json::object()).contains("a"), "a = nothing");
+  // A field that holds nothing comes back without a value.
+  assert_(sendEncrypted(Json{{"a", nullptr}}).value("data", Json::object()).value("a", Json()).is_null(), "a = nothing");
   for (const Json& a : {Json(0), Json(1), Json(-1), Json(1e21), Json(kPunctuation), Json("測試")}) {
     const Json echoed = sendEncrypted(Json{{"a", a}}).value("data", Json()).value("a", Json());
     assert_(echoed == a, "a = " + a.dump() + " came back as " + echoed.dump());

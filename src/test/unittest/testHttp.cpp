@@ -45,7 +45,8 @@ void test_https(SelfTestModule&) {
 }
 
 // Concurrent httpRequest calls, one per data record; `each` checks a reply with its index, and
-// success is reported once every reply has arrived.
+// success is reported once every reply has arrived. The check waits for them, so that its memory
+// is measured after the transfers are done.
 void concurrently(const std::vector<Json>& data, const HttpOptions& common,
                   std::function<void(const HttpEvent&, std::size_t)> each) {
   auto left = std::make_shared<std::size_t>(data.size());
@@ -54,11 +55,13 @@ void concurrently(const std::vector<Json>& data, const HttpOptions& common,
     opt.url = endpoint();
     opt.data = data[i];
     opt.onComplete = [left, each, i](const HttpEvent& e) {
+      const bool last = --*left == 0;  // counted first: a failed check must not hold the wait
       each(e, i);
-      if (--*left == 0) TEST_SUCCESS();
+      if (last) TEST_SUCCESS();
     };
     httpRequest(std::move(opt));
   }
+  WAIT([left] { return *left > 0; });
 }
 
 void test_http_async_encrypt(SelfTestModule&) {
