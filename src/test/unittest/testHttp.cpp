@@ -237,7 +237,10 @@ void test_http_mix(SelfTestModule&) {
     auto direct = std::make_shared<std::optional<HttpEvent>>();
     auto inEvent = std::make_shared<bool>(false);
     httpRequest({.url = endpoint(), .data = data, .json = true,
-                 .onComplete = [direct](const HttpEvent& e) { *direct = e; }});
+                 // Weakly: the kept event carries this callback in its options.
+                 .onComplete = [weak = std::weak_ptr(direct)](const HttpEvent& e) {
+                   if (auto d = weak.lock()) *d = e;
+                 }});
     slot.request({.url = endpoint(), .data = data, .json = true, .onComplete = [inEvent](const HttpEvent& e) {
                     *inEvent = HTTP().event.status == 200 && HTTP().event.json == e.json;
                   }});
