@@ -2,6 +2,12 @@
 
 #include <malloc.h>
 
+#include "lib/heap.hpp"
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator has handed out and not taken back.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <cstdio>
 #include <unordered_set>
 
@@ -364,9 +370,17 @@ void setTextureMemoryReader(std::function<double()> bytes) {
   eng::engine().service<LogOutput>().textureBytes = std::move(bytes);
 }
 
+double heapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+  return static_cast<double>(mallinfo2().uordblks);
+#endif
+}
+
 void printMemUsage() {
   if (!logEnabled()) return;
-  const double heapKB = static_cast<double>(mallinfo2().uordblks) / 1024;
+  const double heapKB = heapBytesInUse() / 1024;
   const auto& textures = eng::engine().service<LogOutput>().textureBytes;
   logText(memUsageText(heapKB, textures ? textures() : 0));
 }

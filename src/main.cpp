@@ -50,6 +50,7 @@
 #include "src/ui/bossTalk.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/lobby/lobby.hpp"
+#include "src/test/unittest/all.hpp"
 
 namespace morvane {
 
@@ -171,6 +172,7 @@ void registerStartUpModules() {
   registerLobbyScene();
   dialog::registerMatchDialogs();
   registerFinScene();
+  unittest::registerSelfTestRunner();
 }
 
 void runMain(const MainOptions& options) {
