@@ -77,6 +77,8 @@ class Input {
   ListenerId onKey(std::function<bool(const KeyEvent&)> fn);
   void removeKey(ListenerId id);
   bool key(const std::string& name, const std::string& phase);
+  // The objects listening for keys (the scene manager alone in a sound run).
+  std::size_t keyListenerCount() const { return keyListeners_.size(); }
 
   // --- system events: every listener, in order
   ListenerId onSystem(std::function<void(const SystemEvent&)> fn);

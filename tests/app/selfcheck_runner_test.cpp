@@ -54,6 +54,31 @@ TEST_F(SelfCheckRunner, AModuleWithoutSettingsRunsOnTheDefaultsAndReportsBackwar
   EXPECT_TRUE(runner->btnTest->isVisible());
 }
 
+// After a run the runner counts the objects on the global dispatcher: the scene manager alone is
+// quiet; a key listener a module left behind is logged.
+TEST_F(SelfCheckRunner, AListenerLeftBehindIsLoggedAfterTheRun) {
+  openRunner();
+  const auto errors = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : log)
+      if (line.rfind("table listener number error:", 0) == 0) out.push_back(line);
+    return out;
+  };
+  ASSERT_TRUE(run({fixture("clean", [](SelfTestModule& m) { m.check("check_a", passes); })}));
+  stepFrames([] { return false; }, 5);
+  EXPECT_TRUE(errors().empty());
+  eng::ListenerId leaked = 0;
+  ASSERT_TRUE(run({fixture("leaky", [&leaked](SelfTestModule& m) {
+    m.check("check_a", [&leaked](SelfTestModule&) {
+      leaked = eng::input().onKey([](const eng::KeyEvent&) { return false; });
+      unittest::TEST_SUCCESS();
+    });
+  })}));
+  stepFrames([] { return false; }, 5);
+  EXPECT_EQ(errors(), std::vector<std::string>{"table listener number error:2"});
+  eng::input().removeKey(leaked);
+}
+
 TEST_F(SelfCheckRunner, AHiddenBoxStaysHiddenFromBeforeInitToAfterCleanup) {
   openRunner();
   auto seen = std::make_shared<std::vector<bool>>();

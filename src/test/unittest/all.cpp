@@ -69,9 +69,9 @@ MemoryUsage SelfTestRunner::getMemoryUsage() const {
 }
 
 ListenerCounts SelfTestRunner::getEnterFrameListenerCount() const {
-  // The engine does not count its input listeners; the scene manager's key and system listeners
-  // are the one listening object.
-  return {eng::engine().frameListenerCount(), 1};
+  // The objects on the global dispatcher are the key listeners: the scene manager alone, unless a
+  // scene or widget left one behind.
+  return {eng::engine().frameListenerCount(), eng::input().keyListenerCount()};
 }
 
 void SelfTestRunner::logListeners() const {
