@@ -50,6 +50,9 @@
 #include "src/ui/bossTalk.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/lobby/lobby.hpp"
+#include "src/dialog/avatarList.hpp"
+#include "src/dialog/collectionList.hpp"
+#include "src/dialog/skillList.hpp"
 
 namespace morvane {
 
@@ -171,6 +174,9 @@ void registerStartUpModules() {
   registerLobbyScene();
   dialog::registerMatchDialogs();
   registerFinScene();
+  dialog::registerAvatarDialogs();
+  dialog::registerCollectionDialogs();
+  dialog::registerSkillDialogs();
 }
 
 void runMain(const MainOptions& options) {
