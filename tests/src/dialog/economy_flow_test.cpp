@@ -9,6 +9,8 @@
 #include "engine/net/http.hpp"
 #include "engine/services/store.hpp"
 #include "lib/_R.hpp"
+#include "lib/audioEx.hpp"
+#include "engine/audio/audio.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/kit.hpp"
 #include "lib/ui_core.hpp"
@@ -287,6 +289,11 @@ TEST_F(EconomyFlow, Collection) {
   ASSERT_TRUE(until([&] { return !scene("dialog.collectionList"); }));
 
   // The home screen's knowledge tile opens the list.
+  if (!globals().peek("_DS")) globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
+  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+  loadAudioEx();
+  registerStatusBarModule();
+  loadStatusBar();
   user().data().flag["tutorSkill"] = 1;
   const auto math = rowAs<data::SkillRecord>(user().ds().find("skill", 1));
   user().call("add", Json::array({"skill", math->code, 1}));

@@ -124,7 +124,7 @@ TEST_F(SkillDialogs, SkillCardsFirstCopyAndMissingCopies) {
   EXPECT_EQ(count("rival_wrong"), 1);
   ASSERT_TRUE(until([&] { return shown("dialog.alert"); }, 300));
   EXPECT_EQ(text("'src.dialog.alert'.title"), "數量不足!");
-  EXPECT_EQ(text("'src.dialog.alert'.desc"), "還需要蒐集: 1");
+  EXPECT_EQ(text("'src.dialog.alert'.msg"), "還需要蒐集: 1");
   EXPECT_EQ(geo->lv.get(), 1);
   EXPECT_EQ(user().data().coin(), 100000);
 }
