@@ -134,11 +134,10 @@ void build(AvatarScene& s) {
   s.pictureGroup->setId("picture");
   s.pictureGroup->setY(kPictureY);
   panel->insert(s.pictureGroup);
-  ROUND_RECT({.corner = 6, .set = {.width = kPictureSide, .height = kPictureSide, .fillColor = "#1B1F2B", .parent = s.pictureGroup.get()}});
-  IMG(ImgOptions{.image = {.path = row.pic.path},
-                 .set = {.width = kPictureSide - 10, .height = kPictureSide - 10, .id = "avatar", .parent = s.pictureGroup.get()}});
   IMG(ImgOptions{.image = {.path = "img/ui/pic_border_s.png"},
                  .set = {.width = kPictureSide, .height = kPictureSide, .parent = s.pictureGroup.get()}});
+  IMG(ImgOptions{.image = {.path = row.pic.path},
+                 .set = {.width = kPictureSide - 10, .height = kPictureSide - 10, .id = "avatar", .parent = s.pictureGroup.get()}});
   auto name = line(_(row.name), 13);
   name->setY(kPictureSide / 2 + 12);
   s.pictureGroup->insert(name);

@@ -55,8 +55,6 @@ void drawCell(AvatarListScene& s, GridCell& cell, double delay) {
   eng::Group* c = cell.content.get();
   const double side = std::min(cell.cellWidth, cell.cellHeight - kNameHeight) - 2;
   const double top = -cell.cellHeight / 2;
-  ROUND_RECT({.corner = 4,
-              .set = {.width = side, .height = side, .y = top + side / 2, .fillColor = "#2B2F3F", .id = "bg", .parent = c}});
   IMG(ImgOptions{.image = {.path = row->pic.path},
                  .set = {.width = side - kPictureInset, .height = side - kPictureInset, .y = top + side / 2, .id = "picture",
                          .parent = c}});
@@ -132,9 +130,11 @@ void AvatarListScene::updateItemStatus(GridCell& cell) {
   if (!row || !cell.content) return;
   if (auto old = childById(*cell.content, "border")) old->removeSelf();
   const double side = std::min(cell.cellWidth, cell.cellHeight - kNameHeight) - 2;
-  IMG(ImgOptions{.image = {.path = row->status == status::sale ? kSaleBorder : kPlainBorder},
-                 .set = {.width = side, .height = side, .y = -cell.cellHeight / 2 + side / 2, .id = "border",
-                         .parent = cell.content.get()}});
+  // The border is the plate the portrait stands on.
+  auto border = IMG(ImgOptions{.image = {.path = row->status == status::sale ? kSaleBorder : kPlainBorder},
+                               .set = {.width = side, .height = side, .y = -cell.cellHeight / 2 + side / 2, .id = "border",
+                                       .parent = cell.content.get()}});
+  cell.content->toBack(border.get());
 }
 
 void AvatarListScene::buildScrollView() {

@@ -61,11 +61,8 @@ void drawEntry(GridCell& cell) {
   }
   IMG(ImgOptions{.image = {.path = "img/ui/light/light_bank.png"},
                  .set = {.width = side, .height = side, .y = picY, .blendMode = "add", .alpha = 0.35, .id = "glow", .parent = c}});
-  const double scale = piece->pic.scale > 0 ? piece->pic.scale : 1;
-  const double dx = piece->pic.offset ? (*piece->pic.offset)[0] : 0, dy = piece->pic.offset ? (*piece->pic.offset)[1] : 0;
   IMG(ImgOptions{.image = {.path = piece->pic.path},
-                 .set = {.width = side * 0.8 * scale, .height = side * 0.8 * scale, .x = dx, .y = picY + dy, .id = "picture",
-                         .parent = c}});
+                 .set = {.width = side * 0.75, .height = side * 0.75, .y = picY, .id = "picture", .parent = c}});
   auto name = LABEL({.text = _(piece->name), .fontSize = 10, .set = {.y = cell.cellHeight / 2 - 8, .id = "name", .parent = c}});
   fitWidth(*name, cell.cellWidth);
   if (BADGE().has("collection", piece->id))

@@ -55,7 +55,9 @@ struct AlbumDialogs : CollectionWorld {
   }
 };
 
-TEST_F(AlbumDialogs, CollectionAlbumLayoutAndCount) {
+using CollectionAlbum = AlbumDialogs;
+
+TEST_F(CollectionAlbum, LayoutAndCount) {
   const struct Case {
     const char* what;
     std::vector<std::pair<int, int>> owned;
@@ -79,7 +81,7 @@ TEST_F(AlbumDialogs, CollectionAlbumLayoutAndCount) {
   }
 }
 
-TEST_F(AlbumDialogs, CollectionAlbumNewMarksAndTaps) {
+TEST_F(CollectionAlbum, NewMarksAndTaps) {
   own({{0, 0}, {0, 2}, {3, 1}});
   BADGE().reset("collection");
   BADGE().add("collection", series[0]->children[2]);
@@ -112,7 +114,7 @@ TEST_F(AlbumDialogs, CollectionAlbumNewMarksAndTaps) {
   EXPECT_EQ(picturesNamed(*driver.get(pieceCell(0, 2)), "new.png"), 0);
 }
 
-TEST_F(AlbumDialogs, CollectionAlbumReplacesTheProfileAndRunsTheTutorial) {
+TEST_F(CollectionAlbum, ReplacesTheProfileAndRunsTheTutorial) {
   std::vector<int> played;  // the album's lifecycle when the tutorial ran
   registerModule("src.ext.tutor.tutor_collectionList", [&played] {
     return std::any(dialog::CollectionListTutorial([&played](Scene& album) { played.push_back(album.lifecycle); }));
@@ -131,7 +133,7 @@ TEST_F(AlbumDialogs, CollectionAlbumReplacesTheProfileAndRunsTheTutorial) {
   EXPECT_EQ(played.size(), 1u);
 }
 
-TEST_F(AlbumDialogs, CollectionAlbumExchangeNotice) {
+TEST_F(CollectionAlbum, ExchangeNotice) {
   const struct Case {
     const char* what;
     bool withOnYes, isAutoCancel;

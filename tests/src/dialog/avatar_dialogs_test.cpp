@@ -71,7 +71,10 @@ struct AvatarDialogs : CollectionWorld {
   void pressBuy() { ASSERT_TRUE(tap(std::string(kBuy) + ".dialog.btnYes", 2)); }
 };
 
-TEST_F(AvatarDialogs, AvatarListNewPlayerOwnsEightWithTheCheckOnTheFirst) {
+using AvatarList = AvatarDialogs;
+using AvatarPurchase = AvatarDialogs;
+
+TEST_F(AvatarList, NewPlayerOwnsEightWithTheCheckOnTheFirst) {
   newPlayer();
   open("dialog.avatarList");
   for (int i = 1; i <= 8; ++i) {
@@ -87,7 +90,7 @@ TEST_F(AvatarDialogs, AvatarListNewPlayerOwnsEightWithTheCheckOnTheFirst) {
   shoot("avatar-list.png");
 }
 
-TEST_F(AvatarDialogs, AvatarListStageRuleOffersTheEnforcerOnce) {
+TEST_F(AvatarList, StageRuleOffersTheEnforcerOnce) {
   const struct Case {
     const char* what;
     double stage;
@@ -123,7 +126,7 @@ TEST_F(AvatarDialogs, AvatarListStageRuleOffersTheEnforcerOnce) {
   }
 }
 
-TEST_F(AvatarDialogs, AvatarListTapsBySaleStatus) {
+TEST_F(AvatarList, TapsBySaleStatus) {
   newPlayer();
   offer("apollo", 1000);  // for sale without a price
   open("dialog.avatarList");
@@ -142,7 +145,7 @@ TEST_F(AvatarDialogs, AvatarListTapsBySaleStatus) {
   EXPECT_EQ(text("'src.dialog.alert'.title"), "造型尚未解鎖");
 }
 
-TEST_F(AvatarDialogs, AvatarListWearingSavesWithoutUploadAndTellsTheProfile) {
+TEST_F(AvatarList, WearingSavesWithoutUploadAndTellsTheProfile) {
   for (const bool profileOpen : {true, false}) {
     SCOPED_TRACE(profileOpen ? "over the profile" : "alone");
     newPlayer();
@@ -172,7 +175,7 @@ TEST_F(AvatarDialogs, AvatarListWearingSavesWithoutUploadAndTellsTheProfile) {
   }
 }
 
-TEST_F(AvatarDialogs, AvatarListClosingClearsTheAvatarBadges) {
+TEST_F(AvatarList, ClosingClearsTheAvatarBadges) {
   newPlayer();
   offer("ronin", 0);
   offer("lawyer", 0);
@@ -185,7 +188,7 @@ TEST_F(AvatarDialogs, AvatarListClosingClearsTheAvatarBadges) {
   EXPECT_EQ(BADGE().count("avatar"), 0);
 }
 
-TEST_F(AvatarDialogs, AvatarListDrawsOnlyTheCellsNearTheView) {
+TEST_F(AvatarList, DrawsOnlyTheCellsNearTheView) {
   newPlayer();
   auto& list = user().data().avatarList;
   list.clear();
@@ -217,7 +220,7 @@ TEST_F(AvatarDialogs, AvatarListDrawsOnlyTheCellsNearTheView) {
   EXPECT_LT(later, 91);
 }
 
-TEST_F(AvatarDialogs, AvatarPurchases) {
+TEST_F(AvatarPurchase, Purchases) {
   const struct Case {
     const char* code;
     double coins, gems;
@@ -271,7 +274,7 @@ TEST_F(AvatarDialogs, AvatarPurchases) {
   }
 }
 
-TEST_F(AvatarDialogs, AvatarPurchaseRefusals) {
+TEST_F(AvatarPurchase, Refusals) {
   // One coin short: the shortage dialog opens over the purchase, which stays.
   newPlayer();
   offer("ronin", 499);
@@ -301,7 +304,7 @@ TEST_F(AvatarDialogs, AvatarPurchaseRefusals) {
   r->gift = gift;
 }
 
-TEST_F(AvatarDialogs, AvatarPurchaseDoublePressPaysOnce) {
+TEST_F(AvatarPurchase, DoublePressPaysOnce) {
   newPlayer();
   offer("ronin", 5000);
   const double chests = item("chest_1");

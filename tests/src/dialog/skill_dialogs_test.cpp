@@ -52,7 +52,9 @@ struct SkillDialogs : CollectionWorld {
   double flag(const std::string& key) { return toNumber(user().data().archivement.value(key, Json(0))).value_or(-1); }
 };
 
-TEST_F(SkillDialogs, SkillCardsLevelTable) {
+using SkillCards = SkillDialogs;
+
+TEST_F(SkillCards, LevelTable) {
   const struct Row {
     int lv;
     double total, needs;
@@ -90,7 +92,7 @@ TEST_F(SkillDialogs, SkillCardsLevelTable) {
   }
 }
 
-TEST_F(SkillDialogs, SkillCardsFirstCopyAndMissingCopies) {
+TEST_F(SkillCards, FirstCopyAndMissingCopies) {
   noCards();
   open("dialog.skillList");
   EXPECT_FALSE(driver.find(std::string(kList) + ".category_2"));
@@ -129,7 +131,7 @@ TEST_F(SkillDialogs, SkillCardsFirstCopyAndMissingCopies) {
   EXPECT_EQ(user().data().coin(), 100000);
 }
 
-TEST_F(SkillDialogs, SkillCardsAchievementsOnlyWhileConnected) {
+TEST_F(SkillCards, AchievementsOnlyWhileConnected) {
   noCards();
   const auto all = user().data().skillList;
   for (int i = 0; i < 12; ++i) all[i]->amount.set(1);
@@ -155,7 +157,7 @@ TEST_F(SkillDialogs, SkillCardsAchievementsOnlyWhileConnected) {
   EXPECT_EQ(eng::gameServices().unlocked(), (std::vector<std::string>{"skill_6", "skill_12"}));
 }
 
-TEST_F(SkillDialogs, SkillCardsLevelupsAreSavedOnceAndUploadedOnce) {
+TEST_F(SkillCards, LevelupsAreSavedOnceAndUploadedOnce) {
   noCards();
   auto math = card("數學");
   math->amount.set(7);
@@ -179,7 +181,7 @@ TEST_F(SkillDialogs, SkillCardsLevelupsAreSavedOnceAndUploadedOnce) {
   EXPECT_EQ(text(cell(math) + ".lv"), "LV 2");
 }
 
-TEST_F(SkillDialogs, SkillCardsRemovalAfterALevelupKeepsIt) {
+TEST_F(SkillCards, RemovalAfterALevelupKeepsIt) {
   noCards();
   auto math = card("數學");
   math->amount.set(1);
@@ -195,7 +197,7 @@ TEST_F(SkillDialogs, SkillCardsRemovalAfterALevelupKeepsIt) {
   EXPECT_EQ(card("數學")->lv.get(), 1);
 }
 
-TEST_F(SkillDialogs, SkillCardsDoublePressPaysOnce) {
+TEST_F(SkillCards, DoublePressPaysOnce) {
   noCards();
   auto math = card("數學");
   math->amount.set(100);
