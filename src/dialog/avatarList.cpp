@@ -153,14 +153,10 @@ ScenePtr makeAvatarList() {
   scene->isAutoRemove = true;
   for (const char* sound : {"click", "click_3"}) declareSound(sound);
   AvatarListScene& s = *scene;
-  s.chrome = std::dynamic_pointer_cast<FullscreenDialog>(
-      UI({.options = {{"path", "ui.fullscreenDialog"}, {"id", "fullscreenDialog"}, {"title", "造型"}, {"smallGemCoin", true}},
-          .parent = &s}));
-  s.dialog = std::make_shared<eng::Group>();
-  s.dialog->setId("dialog");
-  s.insert(s.dialog);
-  objectData(s).fields["dialog"] = s.dialog;
-  const double top = s.chrome->yTop + 22, bottom = s.chrome->yButton - 26;
+  GridScreen screen = buildGridScreen(s, "造型", true);
+  s.chrome = screen.chrome;
+  s.dialog = screen.dialog;
+  const double top = screen.top, bottom = screen.bottom;
   std::weak_ptr<AvatarListScene> weak = scene;
   s.scrollView = makeCellGrid({.scene = &s,
                                .parent = s.dialog.get(),

@@ -1,6 +1,8 @@
 #include "src/dialog/cellGrid.hpp"
 
 #include "lib/display.hpp"
+#include "lib/uiEx.hpp"
+#include "src/ui/fullscreenDialog.hpp"
 
 namespace morvane::dialog {
 
@@ -27,6 +29,20 @@ std::vector<GridPlace> placeEntries(const std::vector<GridEntry>& entries, const
     }
   }
   return places;
+}
+
+GridScreen buildGridScreen(Scene& scene, const std::string& title, bool wallet) {
+  GridScreen g;
+  Json options{{"path", "ui.fullscreenDialog"}, {"id", "fullscreenDialog"}, {"title", title}};
+  if (wallet) options["smallGemCoin"] = true;
+  g.chrome = std::dynamic_pointer_cast<FullscreenDialog>(UI({.options = options, .parent = &scene}));
+  g.dialog = std::make_shared<eng::Group>();
+  g.dialog->setId("dialog");
+  scene.insert(g.dialog);
+  objectData(scene).fields["dialog"] = g.dialog;
+  g.top = g.chrome->yTop + 22;
+  g.bottom = g.chrome->yButton - 26;
+  return g;
 }
 
 std::shared_ptr<ScrollView> makeCellGrid(CellGridOptions o) {

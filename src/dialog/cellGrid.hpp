@@ -15,6 +15,10 @@
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/_SCROLLVIEW.hpp"
 
+namespace morvane {
+class FullscreenDialog;
+}
+
 namespace morvane::dialog {
 
 class GridCell : public eng::Group {
@@ -53,6 +57,15 @@ struct GridPlace {
   double x = 0, y = 0, width = 0, height = 0;
 };
 std::vector<GridPlace> placeEntries(const std::vector<GridEntry>& entries, const GridGeometry& g);
+
+// The full-screen frame of a grid dialog: the chrome `fullscreenDialog` (with the wallet when
+// asked) and the content group `dialog` that holds the grid, both named fields of the scene.
+struct GridScreen {
+  std::shared_ptr<FullscreenDialog> chrome;
+  std::shared_ptr<eng::Group> dialog;
+  double top = 0, bottom = 0;  // the room for the grid between the title bar and the close button
+};
+GridScreen buildGridScreen(Scene& scene, const std::string& title, bool wallet);
 
 struct CellGridOptions {
   Scene* scene = nullptr;

@@ -33,25 +33,6 @@ void closeCard(Scene& base, bool withSound) {
   s.hide();
 }
 
-// The title slides in and the picture bounces up, 200 ms after the card began to rise.
-void cardEntry(CardScene& s, double dim) {
-  s.popup.panel->setY(H());
-  s.transition(s.popup.bg, {.alpha = dim, .time = 500});
-  s.transition(s.popup.panel, {.y = 0, .time = 300, .easing = eng::easing::outQuad});
-  WAIT(200);
-  if (s.title) {
-    s.title->setX(-40);
-    s.title->setAlpha(0);
-    s.transition(s.title, {.x = 0, .alpha = 1, .time = 300, .easing = eng::easing::outQuad});
-  }
-  if (s.picture) {
-    const double y = s.picture->y();
-    s.picture->setY(y + 16);
-    s.transition(s.picture, {.y = y, .time = 300, .easing = eng::easing::outBack});
-  }
-  WAIT(300);
-}
-
 }  // namespace
 
 ScenePtr makeCollection() {
@@ -92,7 +73,7 @@ ScenePtr makeCollection() {
 
   scene->on("onEnter", [](Scene& base) {
     auto& s = static_cast<CardScene&>(base);
-    if (s.popup.panel) cardEntry(s, 0.6);
+    if (s.popup.panel) enterCard(s, s.popup, 0.6, s.title, s.picture);
   });
   scene->on("onExit", [](Scene& base) {
     auto& s = static_cast<CardScene&>(base);
@@ -166,7 +147,10 @@ ScenePtr makeCollectionExchange() {
     panel->insert(yes);
   });
 
-  scene->on("onEnter", [](Scene& base) { cardEntry(static_cast<ExchangeScene&>(base), 0.6); });
+  scene->on("onEnter", [](Scene& base) { {
+    auto& s = static_cast<ExchangeScene&>(base);
+    enterCard(s, s.popup, 0.6, nullptr, s.picture);
+  } });
 
   scene->on("onExit", [](Scene& base) {
     auto& s = static_cast<ExchangeScene&>(base);

@@ -116,13 +116,10 @@ ScenePtr makeCollectionList() {
   scene->isAutoRemove = true;
   declareSound("click_3");
   CollectionListScene& s = *scene;
-  s.chrome = std::dynamic_pointer_cast<FullscreenDialog>(
-      UI({.options = {{"path", "ui.fullscreenDialog"}, {"id", "fullscreenDialog"}, {"title", "收集"}}, .parent = &s}));
-  s.dialog = std::make_shared<eng::Group>();
-  s.dialog->setId("dialog");
-  s.insert(s.dialog);
-  objectData(s).fields["dialog"] = s.dialog;
-  const double top = s.chrome->yTop + 22, bottom = s.chrome->yButton - 26;
+  GridScreen screen = buildGridScreen(s, "收集", false);
+  s.chrome = screen.chrome;
+  s.dialog = screen.dialog;
+  const double top = screen.top, bottom = screen.bottom;
   std::weak_ptr<Scene> weak = scene;
   s.scrollView = makeCellGrid({.scene = &s,
                                .parent = s.dialog.get(),

@@ -218,16 +218,7 @@ ScenePtr makeSkill() {
 
   scene->on("onEnter", [](Scene& base) {
     auto& s = static_cast<SkillScene&>(base);
-    if (!s.popup.panel) return;
-    enterPopup(s, s.popup, 0.6);
-    WAIT(200);
-    s.title->setX(-40);
-    s.title->setAlpha(0);
-    s.transition(s.title, {.x = 0, .alpha = 1, .time = 300, .easing = eng::easing::outQuad});
-    const double y = s.picture->y();
-    s.picture->setY(y + 16);
-    s.transition(s.picture, {.y = y, .time = 300, .easing = eng::easing::outBack});
-    WAIT(300);
+    if (s.popup.panel) enterCard(s, s.popup, 0.6, s.title, s.picture);
   });
 
   scene->on("beforeExit", [](Scene& base) {

@@ -164,18 +164,14 @@ ScenePtr makeSkillList() {
   scene->isAutoRemove = true;
   declareSound("click_3");
   SkillListScene& s = *scene;
-  s.chrome = std::dynamic_pointer_cast<FullscreenDialog>(
-      UI({.options = {{"path", "ui.fullscreenDialog"}, {"id", "fullscreenDialog"}, {"title", "知識"}, {"smallGemCoin", true}},
-          .parent = &s}));
-  s.dialog = std::make_shared<eng::Group>();
-  s.dialog->setId("dialog");
-  s.insert(s.dialog);
-  objectData(s).fields["dialog"] = s.dialog;
+  GridScreen screen = buildGridScreen(s, "知識", true);
+  s.chrome = screen.chrome;
+  s.dialog = screen.dialog;
   s.navigator = std::dynamic_pointer_cast<eng::Group>(
       UI({.options = {{"path", "ui.dialogNavigator"}, {"value", "skillList"}, {"id", "dialogNavigator"}}, .parent = &s}));
-  const double top = s.chrome->yTop + 22;
+  const double top = screen.top;
   const double bottom = s.navigator && s.navigator->isVisible() ? DialogNavigator::kY - DialogNavigator::kButtonsHeight / 2 - 6
-                                                                 : s.chrome->yButton - 26;
+                                                                 : screen.bottom;
   std::weak_ptr<SkillListScene> weak = scene;
   s.scrollView = makeCellGrid({.scene = &s,
                                .parent = s.dialog.get(),
