@@ -51,6 +51,9 @@
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/lobby/lobby.hpp"
 #include "src/test/unittest/all.hpp"
+#include "src/dialog/avatarList.hpp"
+#include "src/dialog/collectionList.hpp"
+#include "src/dialog/skillList.hpp"
 
 namespace morvane {
 
@@ -173,6 +176,9 @@ void registerStartUpModules() {
   dialog::registerMatchDialogs();
   registerFinScene();
   unittest::registerSelfTestRunner();
+  dialog::registerAvatarDialogs();
+  dialog::registerCollectionDialogs();
+  dialog::registerSkillDialogs();
 }
 
 void runMain(const MainOptions& options) {

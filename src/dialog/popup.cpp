@@ -43,6 +43,22 @@ void enterPopup(Scene& scene, Popup& popup, double dim) {
   scene.transition(popup.panel, {.y = 0, .time = kRiseMs, .easing = eng::easing::outQuad});
 }
 
+void enterCard(Scene& scene, Popup& popup, double dim, const eng::DisplayPtr& title, const eng::DisplayPtr& picture) {
+  enterPopup(scene, popup, dim);
+  WAIT(200);
+  if (title) {
+    title->setX(-40);
+    title->setAlpha(0);
+    scene.transition(title, {.x = 0, .alpha = 1, .time = 300, .easing = eng::easing::outQuad});
+  }
+  if (picture) {
+    const double y = picture->y();
+    picture->setY(y + 16);
+    scene.transition(picture, {.y = y, .time = 300, .easing = eng::easing::outBack});
+  }
+  WAIT(300);
+}
+
 void exitPopup(Scene& scene, Popup& popup, double clearMs, const std::function<void()>& at300) {
   scene.transition(popup.panel, {.y = -H(), .time = kRiseMs, .easing = eng::easing::inQuad});
   scene.transition(popup.bg, {.alpha = 0, .time = clearMs});

@@ -25,6 +25,9 @@ std::shared_ptr<eng::RoundedRect> popupPlate(Popup& popup, double w, double h, c
 
 // Inside the enter: darkens the backdrop to `dim` over 500 ms while the panel rises over 300 ms.
 void enterPopup(Scene& scene, Popup& popup, double dim);
+// Inside the enter of a card: enterPopup, then 200 ms later the title slides in from the left and
+// the picture bounces up (either may be null); returns 300 ms after that.
+void enterCard(Scene& scene, Popup& popup, double dim, const eng::DisplayPtr& title, const eng::DisplayPtr& picture);
 // Inside the exit: the panel leaves upwards over 300 ms while the backdrop clears over `clearMs`;
 // 300 ms in, `at300` runs (none: the top scene's highlight is cleared); the exit ends 200 ms later.
 void exitPopup(Scene& scene, Popup& popup, double clearMs, const std::function<void()>& at300 = nullptr);

@@ -9,12 +9,16 @@
 #include "engine/net/http.hpp"
 #include "engine/services/store.hpp"
 #include "lib/_R.hpp"
+#include "lib/audioEx.hpp"
+#include "engine/audio/audio.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/kit.hpp"
 #include "lib/ui_core.hpp"
 #include "src/_GS.hpp"
 #include "src/_IAP.hpp"
 #include "src/dialog/store.hpp"
+#include "src/dialog/avatarList.hpp"
+#include "src/data/collection.hpp"
 #include "src/main.hpp"
 #include "src/ext/_UTIL.hpp"
 #include "src/ui/_STATUSBAR.hpp"
@@ -235,6 +239,82 @@ TEST_F(SaleDialogPurchases, TheSpecialOfferKeepsTheLadderAndAFailureLeavesItOpen
   EXPECT_EQ(flag("iap_pack_mix_1"), 1);
   open("dialog.shop", {{"tabValue", "coin"}});
   EXPECT_EQ(firstCard("dialog.shop"), "cell_pack_vip_1");
+}
+
+// The profile as the wardrobe sees it, until the real one lands: records the codes it is given.
+class ProfileRecorder : public Scene, public dialog::HasSetAvatar {
+ public:
+  using Scene::Scene;
+  void setAvatar(const std::string& code) override { given.push_back(code); }
+  std::vector<std::string> given;
+};
+
+// The wardrobe, the album and the knowledge cards against the local server. The profile is not
+// built yet: a recorder stands in for it, and the wardrobe and the album open by their ids where
+// its "造型" and "收集" buttons would open them.
+TEST_F(EconomyFlow, Collection) {
+  int uploads = 0;
+  eng::net::http().observer = [&uploads](const std::string&, const std::string& url) {
+    if (url.find("session/set_userdata.php") != std::string::npos) ++uploads;
+  };
+  registerSceneModule("src.dialog.profile", [] { return storyboard().newScene<ProfileRecorder>(); });
+  user().data().setCoin(1000);
+  user().call("add", Json::array({"avatar", "ronin"}));
+  open("dialog.profile");
+  open("dialog.avatarList");
+  ASSERT_TRUE(driver.tap("'src.dialog.avatarList'.cell_ronin"));
+  ASSERT_TRUE(until([&] { return shown("dialog.avatar"); }));
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_TRUE(driver.tap("'src.dialog.avatar'.dialog.btnYes"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.avatar"); }));
+  EXPECT_TRUE(until([&] { return uploads == 1; }));
+  EXPECT_EQ(user().data().coin(), 500);
+  for (int i = 0; i < 60; ++i) frame();
+  ASSERT_TRUE(driver.tap("'src.dialog.avatarList'.cell_ronin"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.avatarList"); }));
+  auto profile = std::dynamic_pointer_cast<ProfileRecorder>(scene("dialog.profile"));
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->given, std::vector<std::string>{"ronin"});
+  EXPECT_EQ(user().data().avatar->code, "ronin");
+
+  const auto piece = data::pieces(user().ds()).front();
+  user().call("add", Json::array({"collection", piece->code, 1}));
+  open("dialog.collectionList");
+  EXPECT_FALSE(scene("dialog.profile")) << "the album takes the profile's place";
+  ASSERT_TRUE(driver.tap("'src.dialog.collectionList'.cell_" + std::to_string(piece->id)));
+  ASSERT_TRUE(until([&] { return shown("dialog.collection"); }));
+  ASSERT_TRUE(driver.tap("'src.dialog.collection'.dialog.btnYes"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.collection"); }));
+  ASSERT_TRUE(driver.tap("'src.dialog.collectionList'.fullscreenDialog.btnClose"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.collectionList"); }));
+
+  // The home screen's knowledge tile opens the list.
+  if (!globals().peek("_DS")) globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
+  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+  loadAudioEx();
+  registerStatusBarModule();
+  loadStatusBar();
+  user().data().flag["tutorSkill"] = 1;
+  const auto math = rowAs<data::SkillRecord>(user().ds().find("skill", 1));
+  user().call("add", Json::array({"skill", math->code, 1}));
+  user().data().setCoin(100);
+  storyboard().gotoScene("home");
+  ASSERT_TRUE(until([&] { return shown("home"); }));
+  for (int i = 0; i < 60; ++i) frame();
+  ASSERT_TRUE(driver.tap("'ui.tile.skillList'"));
+  ASSERT_TRUE(until([&] { return shown("dialog.skillList"); }));
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_TRUE(driver.tap("'src.dialog.skillList'.cell_1"));
+  ASSERT_TRUE(until([&] { return shown("dialog.skill"); }));
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_TRUE(driver.tap("'src.dialog.skill'.dialog.btnYes"));
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_EQ(math->lv.get(), 1);
+  ASSERT_TRUE(driver.tap("'src.dialog.skill'.dialog.btnNo"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.skill"); }));
+  EXPECT_TRUE(until([&] { return uploads == 2 && !recordChannel(user()).isBusy(); }));
+  EXPECT_EQ(uploads, 2);
+  eng::net::http().observer = nullptr;
 }
 
 }  // namespace
