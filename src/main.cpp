@@ -21,6 +21,8 @@
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
 #include "src/dialog/devPanels.hpp"
+#include "src/dialog/releaseCheck.hpp"
+#include "src/devScenes.hpp"
 #include "src/dialog/match.hpp"
 #include "src/dialog/match_dialogs.hpp"
 #include "src/dialog/message.hpp"
@@ -171,6 +173,8 @@ void registerStartUpModules() {
   registerLobbyScene();
   dialog::registerMatchDialogs();
   registerFinScene();
+  dialog::registerReleaseCheck();
+  registerDeveloperScenes();
 }
 
 void runMain(const MainOptions& options) {
