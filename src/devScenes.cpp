@@ -99,10 +99,10 @@ ScenePtr makeFakeFin() {
 
 // ---------------------------------------------------------------- green screen
 
-std::shared_ptr<eng::Image> picture(eng::Group& parent, const std::string& path, double scale, double x, double y,
-                                    double alpha = 1) {
+std::shared_ptr<eng::Image> picture(eng::Group& parent, const std::string& id, const std::string& path, double scale,
+                                    double x, double y, double alpha = 1) {
   auto image = std::make_shared<eng::Image>(path, eng::io::root(eng::io::Dir::Resources));
-  image->setId(path);
+  image->setId(id);
   image->setScale(scale, scale);
   image->setPosition(x, y);
   image->setAlpha(alpha);
@@ -110,9 +110,9 @@ std::shared_ptr<eng::Image> picture(eng::Group& parent, const std::string& path,
   return image;
 }
 
-void launchShot(eng::Group& root) {
-  auto launch = picture(root, "img/launch.jpg", 0.5, 0, 0);
-  auto logo = picture(root, "language/zh_tw/logo.png", 0.5, 0, -H() / 2 - 50, 0);
+void launchShot(eng::Group& root, const std::string& n) {
+  auto launch = picture(root, "launch" + n, "img/launch.jpg", 0.5, 0, 0);
+  auto logo = picture(root, "logo" + n, "language/zh_tw/logo.png", 0.5, 0, -H() / 2 - 50, 0);
   WAIT(1000);
   transition::play(launch, {.xScale = 0.25, .yScale = 0.25, .time = 500, .easing = eng::easing::outQuad});
   transition::play(logo, {.y = -H() / 2 + 100, .alpha = 1, .time = 500, .easing = eng::easing::outQuad});
@@ -121,9 +121,10 @@ void launchShot(eng::Group& root) {
 void playGreenScreen(eng::Group& root) {
   WAIT(1000);
   for (const char* n : {"1", "3", "2"}) {
-    auto head = picture(root, std::string("img/ui/dialog/shop/head_") + n + ".png", 0.8, -50, H() / 2 + 100, 0);
+    auto head = picture(root, std::string("head") + n, std::string("img/ui/dialog/shop/head_") + n + ".png", 0.8, -50,
+                        H() / 2 + 100, 0);
     head->setRotation(-10);
-    auto title = picture(root, std::string("img/movie/title_") + n + ".png", 0.5, W(), -100);
+    auto title = picture(root, std::string("title") + n, std::string("img/movie/title_") + n + ".png", 0.5, W(), -100);
     UTIL().bounceUp(head, H() / 2 - 150, 1, 0);
     transition::play(title, {.x = 0, .time = 200, .delay = 100, .easing = eng::easing::outQuad});
     WAIT(1500);
@@ -131,13 +132,13 @@ void playGreenScreen(eng::Group& root) {
     transition::play(title, {.x = -W(), .time = 300, .easing = eng::easing::outQuad});
     WAIT(1000);
   }
-  launchShot(root);
+  launchShot(root, "1");
   WAIT(5000);
   WAIT(1000);
-  launchShot(root);
+  launchShot(root, "2");
   WAIT(500);
-  for (const auto& [path, x] : {std::pair{"img/movie/gPlay.png", 80.0}, std::pair{"img/movie/appStore.png", -80.0}}) {
-    auto badge = picture(root, path, 0.2, x, H() / 2 - 50, 0);
+  for (const auto& [id, x] : {std::pair{"gPlay", 80.0}, std::pair{"appStore", -80.0}}) {
+    auto badge = picture(root, id, std::string("img/movie/") + id + ".png", 0.2, x, H() / 2 - 50, 0);
     transition::play(badge, {.alpha = 1, .time = 1000, .easing = eng::easing::outQuad});
   }
   WAIT(5000);

@@ -67,7 +67,7 @@ ReleaseSources currentReleaseSources() {
   ReleaseSources s;
   s.app = &APP();
   if (AudioService* audio = findAUDIO()) s.audio = audio->pathList;
-  if (Iap* iap = findIAP()) s.catalogue = iap->getSpec();
+  s.catalogue = findIAP() ? findIAP()->getSpec() : catalogueSpec();
   if (User* user = findUserRecord()) {
     s.user = user;
     s.ds = &user->ds();
@@ -277,8 +277,14 @@ void ReleaseChecker::checkAvatar() {
     if (!a) continue;
     const Json raw = rawRow(*s_.ds, "avatar", a->id);
     if (!raw.is_object()) return fail("\n錯誤:avatar 索引錯誤!!\navatar=" + a->name);
-    const Json chat = raw.value("chat", Json::object());
+    // A figure without lines (the players' own) says nothing in a match; the empty seat never wins
+    // or loses, so it needs only the kinds it uses.
+    const bool speaks = raw.contains("chat");
+    const Json chat = speaks ? raw["chat"] : Json::object();
+    const bool emptySeat = a->code == "giveup";
     for (const char* kind : {"open", "win", "draw", "lose", "last"}) {
+      if (!speaks) break;
+      if (emptySeat && (std::string_view(kind) == "win" || std::string_view(kind) == "lose")) continue;
       if (!chat.is_object() || !chat.contains(kind)) {
         fail(_F("錯誤:avatar 對話檢查錯誤(%s):", kind) + a->code);
         continue;
