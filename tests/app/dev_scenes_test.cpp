@@ -2,6 +2,7 @@
 // start-up; their screenshots go to screens/ in the build tree.
 #include "engine/display/image.hpp"
 #include "engine/display/shapes.hpp"
+#include "engine/input/input.hpp"
 #include "src/devScenes.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
@@ -23,9 +24,12 @@ struct DevScenes : DevToolsRun {
         auto button = std::make_shared<eng::Rect>(W(), H());
         button->setId("btnClose");
         Scene* raw = s.get();
-        button->addListener("tap", [this, raw, name](eng::Event&) {
-          closed.push_back(name);
-          raw->hide();
+        button->addListener("touch", [this, raw, name](eng::Event& e) {
+          const auto* t = dynamic_cast<eng::TouchEvent*>(&e);
+          if (t && t->phase == eng::TouchPhase::Ended) {
+            closed.push_back(name);
+            raw->hide();
+          }
           return true;
         });
         s->insert(button);
@@ -58,12 +62,14 @@ TEST_F(DevScenes, FakeFinShowsTheBeatenBossThenTheLevelUpAndGoesBackToTheStages)
   advance(1500);
   EXPECT_EQ(opened.size(), 1u) << "the level-up waits for the first dialog";
   ASSERT_TRUE(stepUntil([] { return !isScreenLocked(); }, 120));
-  ASSERT_TRUE(driver.tap("'src.dialog.beatBoss'.btnClose"));
-  ASSERT_TRUE(stepUntil([&] { return opened.size() == 2; }, 300));
+  ASSERT_TRUE(driver.tap("btnClose"));
+  advance(50);
+  ASSERT_EQ(closed.size(), 1u);
+  ASSERT_TRUE(stepUntil([&] { return opened.size() == 2; }, 300)) << ::testing::PrintToString(opened);
   EXPECT_EQ(opened, (std::vector<std::string>{"dialog.beatBoss", "dialog.levelup"}));
   EXPECT_EQ(closed, std::vector<std::string>{"dialog.beatBoss"});
   ASSERT_TRUE(stepUntil([] { return !isScreenLocked(); }, 120));
-  ASSERT_TRUE(driver.tap("'src.dialog.levelup'.btnClose"));
+  ASSERT_TRUE(driver.tap("btnClose"));
   ASSERT_TRUE(stepUntil([&] { return !shown("dialog.levelup") && !isScreenLocked(); }, 300));
   advance(600);
   shoot("fake-fin.png");
@@ -77,7 +83,9 @@ TEST_F(DevScenes, GreenScreenPlaysItsSequenceAndKeepsTheLastPicture) {
   startIdle();
   storyboard().gotoScene("greenScreen");
   ASSERT_TRUE(stepUntil([&] { return mainScene() == "src.greenScreen"; }, 120));
-  const double start = eng::engine().nowMs();
+  // The first shot's pictures appear after the opening second; times below count from there.
+  ASSERT_TRUE(stepUntil([&] { return part("greenScreen", "root.head1") != nullptr; }, 200));
+  const double start = eng::engine().nowMs() - 1000;
   const auto at = [&](double ms) { advance(ms - (eng::engine().nowMs() - start)); };
   at(1300);
   auto head = part("greenScreen", "root.head1"), title = part("greenScreen", "root.title1");

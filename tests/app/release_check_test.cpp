@@ -215,7 +215,7 @@ TEST_F(ReleaseCheck, ACollectionPictureMustBe128Square) {
 
 TEST_F(ReleaseCheck, CatalogueSkusAmountsAndStyles) {
   startIdle();
-  const Json shipped = IAP().getSpec();
+  const Json shipped = catalogueSpec();
   const Json styles = shipped["style"];
   const auto product = [](const std::string& android, const std::string& ios, Json ui,
                           Json icon) {
@@ -307,9 +307,9 @@ TEST_F(ReleaseCheck, RuleLevelsOfTheCampaignAreDistinctAndRising) {
     return true;
   };
   ReleaseChecker(s, collect()).checkStage();
-  ASSERT_EQ(asked.size(), 3u) << ::testing::PrintToString(asked);
-  EXPECT_TRUE(contains(asked[0], "banner")) << asked[0];
-  EXPECT_TRUE(contains(asked[1], "stamp")) << asked[1];
+  const auto b = rowAs<data::StageRecord>(ds->find("stage", "b"));
+  EXPECT_EQ(asked, (std::vector<std::string>{b->banner.path, b->stamp.path, "img/stage/b/s.jpg"}));
+  EXPECT_NE(b->map.path, "") << "it has a map picture, which is not asked for";
 }
 
 TEST_F(ReleaseCheck, TheDialogRunsLineByLineAndASecondRunKeepsTheFailure) {
