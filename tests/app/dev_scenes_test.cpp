@@ -93,6 +93,8 @@ TEST_F(DevScenes, GreenScreenPlaysItsSequenceAndKeepsTheLastPicture) {
   EXPECT_NEAR(head->y(), H() / 2 - 150, 16) << "the head has bounced up";
   EXPECT_NEAR(title->x(), 0, 8) << "the title has slid to the centre line";
   EXPECT_NEAR(head->alpha(), 1, 0.05);
+  at(1800);
+  shoot("green-screen-first-shot.png");  // the first shot in place, for a look at the pictures
   at(3000);
   shoot("green-screen.png");
   at(23000);
