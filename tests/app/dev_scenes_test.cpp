@@ -1,5 +1,6 @@
 // The boss-win shortcut, the green screen and the scratch scenes, driven through the game's own
 // start-up; their screenshots go to screens/ in the build tree.
+#include "engine/display/context.hpp"
 #include "engine/display/image.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/input/input.hpp"
@@ -159,8 +160,11 @@ TEST_F(DevScenes, ImageBenchmarkRemovesEachBatchOnceMeasured) {
   auto root = std::dynamic_pointer_cast<eng::Group>(part("test2", "root"));
   ASSERT_TRUE(root);
   const int before = root->childCount();
+  const std::int64_t made = eng::currentDisplayContext()->liveObjects;
   ASSERT_TRUE(tap("test2", "root.btnRun"));
+  advance(50);
   EXPECT_EQ(root->childCount(), before) << "no batch outlives its measurement";
+  EXPECT_LT(eng::currentDisplayContext()->liveObjects, made + 1000) << "the removed objects are gone";
 }
 
 }  // namespace
