@@ -2,6 +2,7 @@
 // "test.color", the update scratch scene "test", the image benchmark "test2" and the template
 // "ext.example" with its mixin.
 #include "src/devScenes.hpp"
+#include "src/fakeFin.hpp"
 
 #include <chrono>
 
@@ -20,6 +21,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/_USER.hpp"
 #include "src/dialog/devPanel.hpp"
+#include "src/ext/_SESSION/game_record.hpp"
 #include "src/ext/_USER/user_game.hpp"
 #include "src/ext/_UTIL.hpp"
 #include "src/ext/updateMonitor.hpp"
@@ -296,6 +298,19 @@ ScenePtr makeExample() {
 }
 
 }  // namespace
+
+void bossWinShortcut(Scene& bossScreen) {
+  User& user = USER();
+  applyOutcome(user, "win");
+  user.save();
+  if (GAME().isBossLose) {
+    storyboard().gotoScene("fakeFin");
+    bossScreen.hide();
+    return;
+  }
+  ScreenLock held = holdScreenLock();
+  showFinAnimation(user, bossScreen);
+}
 
 const std::vector<std::string>& colorSwatchNames() {
   static const std::vector<std::string> names = {  // a constant table, not state

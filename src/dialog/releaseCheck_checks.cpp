@@ -85,6 +85,7 @@ void ReleaseChecker::ok(const std::string& text) { write_({text, true}); }
 void ReleaseChecker::fail(const std::string& text) {
   pass = false;
   ++failures_;
+  ps("[releaseCheck] failure:", text);
   write_({text, false});
 }
 

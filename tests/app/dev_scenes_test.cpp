@@ -5,6 +5,9 @@
 #include "engine/display/shapes.hpp"
 #include "engine/input/input.hpp"
 #include "src/devScenes.hpp"
+#include "src/race.hpp"
+#include "src/fakeFin.hpp"
+#include "src/data/stage.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "tests/app/dev_tools.hpp"
@@ -78,6 +81,51 @@ TEST_F(DevScenes, FakeFinShowsTheBeatenBossThenTheLevelUpAndGoesBackToTheStages)
   ASSERT_TRUE(tap("fakeFin", "root.btnBack"));
   ASSERT_TRUE(reachMain("src.stageList"));
   EXPECT_TRUE(waitGone("fakeFin")) << "removed once left";
+}
+
+// The boss screen's key W: a win that beats the boss hands over to the shortcut scene; any other
+// win plays the post-match sequence over the boss screen.
+TEST_F(DevScenes, BossWinShortcutGoesToFakeFinOnlyWhenTheBossIsBeaten) {
+  startIdle();
+  recordResultDialogs();
+  registerSceneModule("src.bossStandIn", [] {
+    ScenePtr s = storyboard().newScene();
+    s->isAutoRemove = true;
+    return s;
+  });
+  const auto ronin = rowAs<data::StageRecord>(USER().ds().find("stage", "kyoto"))->quest[0];
+  for (const bool beats : {false, true}) {
+    SCOPED_TRACE(beats ? "the win beats the boss" : "a win short of the goal");
+    GameOptions options;
+    options.mode = "pve";
+    options.stage = std::string("kyoto");
+    options.quest = 1;
+    SESSION().match().initGame(options);
+    ronin->win = beats ? ronin->goal - 1 : 0;
+    const int wins = ronin->win;
+    ScenePtr boss = storyboard().showOverlay("bossStandIn");
+    ASSERT_TRUE(waitShown("bossStandIn"));
+    bool done = false;
+    SYNC([&] {
+      bossWinShortcut(*boss);
+      done = true;
+    });
+    for (int i = 0; i < 600 && !done; ++i) {
+      advance(17);
+      if (!isScreenLocked() && driver.exists("btnClose")) driver.tap("btnClose");
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(ronin->win, wins + 1) << "the win is counted";
+    if (beats) {
+      EXPECT_TRUE(reachMain("src.fakeFin"));
+      EXPECT_TRUE(waitGone("bossStandIn")) << "the boss screen hides itself";
+    } else {
+      EXPECT_EQ(mainScene(), "src.roadIdle");
+      EXPECT_TRUE(shown("bossStandIn")) << "the boss screen stays for its own sequence";
+      storyboard().hideOverlay("bossStandIn");
+      ASSERT_TRUE(waitGone("bossStandIn"));
+    }
+  }
 }
 
 TEST_F(DevScenes, GreenScreenPlaysItsSequenceAndKeepsTheLastPicture) {
@@ -165,6 +213,48 @@ TEST_F(DevScenes, ImageBenchmarkRemovesEachBatchOnceMeasured) {
   advance(50);
   EXPECT_EQ(root->childCount(), before) << "no batch outlives its measurement";
   EXPECT_LT(eng::currentDisplayContext()->liveObjects, made + 1000) << "the removed objects are gone";
+}
+
+TEST_F(DevScenes, RaceCountdownEndsOnBothAnswersOrAfterTenSeconds) {
+  startIdle();
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "both seats answer in the third second" : "no answer");
+    GameRecord g;
+    g.rule.time = 10;
+    g.isPlayer = true;
+    bool p1 = false, p2 = false, unlocked = false;
+    int speedLines = 0, lastTick = 0;
+    double ended = 0;
+    RaceCountdownParts parts{.userAnswered = [&] { return p1; },
+                             .bothAnswered = [&] { return p1 && p2; },
+                             .tick = [&](int tick, int) { lastTick = tick; },
+                             .unlockButtons = [&] { unlocked = true; },
+                             .showSpeedLines = [&] { ++speedLines; }};
+    const double start = eng::engine().nowMs();
+    SYNC([&] {
+      raceCountdown(g, parts);
+      ended = eng::engine().nowMs();
+    });
+    if (answered) {
+      advance(200 + 2 * 1040 + 300);
+      p1 = true;
+      advance(200);
+      p2 = true;
+      const double second = eng::engine().nowMs();
+      ASSERT_TRUE(stepUntil([&] { return ended > 0; }, 30));
+      EXPECT_LE(ended - second, 130 + 17) << "within one check of the second answer";
+      EXPECT_EQ(g.timeNow, 3);
+      EXPECT_EQ(speedLines, 0);
+    } else {
+      ASSERT_TRUE(stepUntil([&] { return ended > 0; }, 2000));
+      EXPECT_NEAR(ended - start, 10 * 1040 + 200, 40);
+      EXPECT_EQ(lastTick, 10);
+      EXPECT_EQ(speedLines, 3) << "the last three seconds, while the user has not answered";
+    }
+    EXPECT_TRUE(unlocked) << "a player's buttons open at the start";
+    EXPECT_GE(g.roundStartTime, start);
+    EXPECT_LT(g.roundStartTime, start + 50) << "taken when the countdown starts";
+  }
 }
 
 }  // namespace
