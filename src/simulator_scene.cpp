@@ -128,13 +128,13 @@ void build(SimulatorScene& s) {
   dialog::devButton(s, s.panel, "btnCancel", _("取消"), -W() / 2 + 40, bottom,
                     [](Scene&) { storyboard().gotoScene("home"); }, 64);
   auto label = LABEL({.text = _("自動:"), .fontSize = 12.0, .color = "#ffffff", .set = {.parent = nullptr}});
-  label->setPosition(-W() / 2 + 98, bottom);
+  label->setPosition(-W() / 2 + 90, bottom);
   s.panel.card->insert(label);
   const std::pair<const char*, bool SimulatorScene::*> toggles[] = {
       {"買造型", &SimulatorScene::autoAvatar}, {"技能升級", &SimulatorScene::autoSkill}, {"使用福袋", &SimulatorScene::autoChest}};
-  double x = -W() / 2 + 140;
+  double x = -W() / 2 + 144;
   for (const auto& [text, field] : toggles) {
-    auto light = std::make_shared<eng::Rect>(62, 30);
+    auto light = std::make_shared<eng::Rect>(60, 30);
     light->setFillColor({1, 1, 0.6, 0.5});
     light->setPosition(x, bottom);
     light->setVisible(false);
@@ -146,8 +146,8 @@ void build(SimulatorScene& s) {
       auto& sim = static_cast<SimulatorScene&>(live);
       sim.*flag = !(sim.*flag);
       sim.highlights[id]->setVisible(sim.*flag);
-    }, 58);
-    x += 62;
+    }, 56);
+    x += 60;
   }
 }
 
