@@ -238,7 +238,9 @@ Iap::~Iap() {
   if (lock_) lock_->removeSelf();
 }
 
-Json Iap::getSpec() const {
+Json Iap::getSpec() const { return catalogueSpec(); }
+
+Json catalogueSpec() {
   Json catalogue = _T("_IAP", nullptr);
   if (catalogue.is_object() && catalogue.contains("product") && catalogue["product"].is_object())
     for (auto it = catalogue["product"].begin(); it != catalogue["product"].end(); ++it)

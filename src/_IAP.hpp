@@ -166,6 +166,10 @@ class Iap {
 std::optional<std::pair<std::string, Json>> productOfSku(const Json& catalogue, const std::string& sku, bool ios);
 
 // Declares the global "_IAP" and gives it.
+// The product catalogue of the text table with every product's `id` filled in (what getSpec gives);
+// readable without the purchase service.
+Json catalogueSpec();
+
 Iap& loadIAP();
 Iap& IAP();
 Iap* findIAP();

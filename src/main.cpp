@@ -21,6 +21,8 @@
 #include "src/_INIT.hpp"
 #include "src/data/data_sets.hpp"
 #include "src/dialog/devPanels.hpp"
+#include "src/dialog/releaseCheck.hpp"
+#include "src/devScenes.hpp"
 #include "src/dialog/match.hpp"
 #include "src/dialog/match_dialogs.hpp"
 #include "src/dialog/message.hpp"
@@ -179,6 +181,8 @@ void registerStartUpModules() {
   dialog::registerAvatarDialogs();
   dialog::registerCollectionDialogs();
   dialog::registerSkillDialogs();
+  dialog::registerReleaseCheck();
+  registerDeveloperScenes();
 }
 
 void runMain(const MainOptions& options) {

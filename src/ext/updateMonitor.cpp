@@ -26,10 +26,12 @@ std::optional<std::string> text(const Json& record, const char* key) {
 
 }  // namespace
 
+bool isDevelopmentUpdateKey(const std::string& key) { return key == kDevelopmentKey; }
+
 bool updateSignatureValid(const std::string& text, const std::string& signature) {
   const AppConfig& app = APP();
   if (!app.updatePublicKey || app.updatePublicKey->empty()) return false;
-  if (app.test != true && *app.updatePublicKey == kDevelopmentKey) return false;
+  if (app.test != true && isDevelopmentUpdateKey(*app.updatePublicKey)) return false;
   const auto key = eng::crypto::base64Decode(*app.updatePublicKey);
   const auto sig = eng::crypto::base64Decode(signature);
   return key && sig && eng::crypto::verifySignature(*key, text, *sig);

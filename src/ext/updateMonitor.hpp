@@ -49,4 +49,7 @@ class UpdateMonitor {
 // `_APP`, except the committed development key outside test builds. No key verifies nothing.
 bool updateSignatureValid(const std::string& text, const std::string& signature);
 
+// Whether `key` is the committed development key (which only test builds accept).
+bool isDevelopmentUpdateKey(const std::string& key);
+
 }  // namespace morvane

@@ -19,8 +19,8 @@ TEST_F(DevActions, ActionsAsATable) {
   };
   for (const Row& row : {Row{"show_help", true, "dialog.help"}, Row{"show_info", true, "dialog.info"},
                          Row{"show_stat", true, "dialog.stat"}, Row{"show_game", true, "dialog.gameInfo"},
-                         Row{"load_snapshot", true, "dialog.loadSnapshot"}, Row{"release_check", nullptr, nullptr},
-                         Row{"simulator", nullptr, nullptr}, Row{"no_such_action", nullptr, nullptr}}) {
+                         Row{"load_snapshot", true, "dialog.loadSnapshot"}, Row{"release_check", true, "dialog.releaseCheck"},
+                         Row{"no_such_action", nullptr, nullptr}}) {
     SCOPED_TRACE(row.action);
     const std::vector<std::string> before = storyboard().displayOrder;
     EXPECT_EQ(helper(row.action), row.result);
@@ -53,6 +53,10 @@ TEST_F(DevActions, ActionsAsATable) {
   EXPECT_EQ(helper("show_bleed"), true);
   EXPECT_FALSE(storyboard().bleed);
   EXPECT_TRUE(onStage("隱藏出血"));
+
+  // The simulator is a scene of its own.
+  EXPECT_EQ(helper("simulator"), true);
+  EXPECT_TRUE(reachMain("src.simulator"));
 }
 
 TEST_F(DevActions, SnapshotsCopyAsideWithoutReplacingAndComeBack) {

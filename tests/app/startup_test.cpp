@@ -167,8 +167,10 @@ TEST_F(StartUp, DeveloperKeysAsATable) {
   EXPECT_EQ(developerAction("z"), std::nullopt);
 
   log.clear();
-  EXPECT_EQ(key("t", "down"), std::nullopt) << "the release checklist is not in this build";
-  EXPECT_TRUE(logged("[helper] not in this build:\trelease_check"));
+  EXPECT_EQ(key("t", "down"), true) << "the release checklist opens";
+  ASSERT_TRUE(stepUntil([] { return storyboard().getScene("dialog.releaseCheck") != nullptr; }));
+  storyboard().hideOverlay("dialog.releaseCheck");
+  ASSERT_TRUE(stepUntil([] { return storyboard().getScene("dialog.releaseCheck") == nullptr; }, 120));
   log.clear();
   EXPECT_EQ(key("h", "up"), std::nullopt);
   EXPECT_TRUE(log.empty()) << "nothing ran";
@@ -332,8 +334,7 @@ TEST_F(StartUp, HelperActionsThatWorkInThisBuild) {
   EXPECT_FALSE(log.empty()) << "the preloaded textures";
   EXPECT_EQ(helper("show_particle_info"), nullptr);
   EXPECT_EQ(helper("none"), true);
-  for (const char* notBuilt : {"simulator", "release_check", "no_such_action"})
-    EXPECT_EQ(helper(notBuilt), nullptr) << notBuilt;
+  EXPECT_EQ(helper("no_such_action"), nullptr);
 
   EXPECT_EQ(helper("export_rule"), true);
   const Json rules = Json::parse(fileLayer().load("rule.json", "doc").value_or("null"), nullptr, false);

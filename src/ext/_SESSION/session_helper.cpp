@@ -141,6 +141,12 @@ const std::map<std::string, Action>& actions() {
       {"show_game", overlay("dialog.gameInfo")},
       {"save_snapshot", saveSnapshotAction},
       {"load_snapshot", overlay("dialog.loadSnapshot")},
+      {"release_check", overlay("dialog.releaseCheck")},
+      {"simulator",
+       [] {
+         storyboard().gotoScene("simulator");
+         return Json(true);
+       }},
   };
   return table;
 }
