@@ -46,6 +46,9 @@
 #include "src/dialog/safes.hpp"
 #include "src/dialog/news.hpp"
 #include "src/dialog/unlock.hpp"
+#include "src/dialog/announce.hpp"
+#include "src/dialog/challengeList.hpp"
+#include "src/dialog/lottery.hpp"
 #include "src/stageList.hpp"
 #include "src/ui/bossTalk.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
@@ -171,6 +174,10 @@ void registerStartUpModules() {
   registerLobbyScene();
   dialog::registerMatchDialogs();
   registerFinScene();
+  dialog::registerBeatBossDialog();
+  dialog::registerLevelUpDialog();
+  dialog::registerLotteryDialog();
+  dialog::registerChallengeListDialog();
 }
 
 void runMain(const MainOptions& options) {
