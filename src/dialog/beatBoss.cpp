@@ -152,20 +152,20 @@ std::string beatBossRewardLine(const data::AvatarRecord& boss) {
 }
 
 ScenePtr makeBeatBoss() {
-    ScenePtr scene = storyboard().newScene();
-    scene->isAutoRemove = true;
-    declareSound("click");
-    auto st = std::make_shared<BeatBossState>();
-    scene->on("beforeEnter", [st](Scene& s, const SceneParams& p) { build(s, st, p); });
-    scene->on("onEnter", [st](Scene& s) { enter(s, st); });
-    scene->on("onExit", [st](Scene& s) { leave(s, *st); });
-    scene->on("afterExit", [st](Scene&) { stopTurns(*st); });
-    scene->on("onDestroy", [st](Scene&) { stopTurns(*st); });
-    scene->on("onAndroidBack", [st](Scene& s) {
-      if (s.lifecycle == SceneDef::shown && st->btnYes) st->btnYes->trigger();
-      return true;
-    });
-    return scene;
+  ScenePtr scene = storyboard().newScene();
+  scene->isAutoRemove = true;
+  declareSound("click");
+  auto st = std::make_shared<BeatBossState>();
+  scene->on("beforeEnter", [st](Scene& s, const SceneParams& p) { build(s, st, p); });
+  scene->on("onEnter", [st](Scene& s) { enter(s, st); });
+  scene->on("onExit", [st](Scene& s) { leave(s, *st); });
+  scene->on("afterExit", [st](Scene&) { stopTurns(*st); });
+  scene->on("onDestroy", [st](Scene&) { stopTurns(*st); });
+  scene->on("onAndroidBack", [st](Scene& s) {
+    if (s.lifecycle == SceneDef::shown && st->btnYes) st->btnYes->trigger();
+    return true;
+  });
+  return scene;
 }
 
 void registerBeatBossDialog() { registerSceneModule("src.dialog.beatBoss", makeBeatBoss); }

@@ -64,7 +64,7 @@ void build(Scene& s, LevelUpState& st, const SceneParams& p) {
   root->insert(black);
   // The full-screen picture that closes the screen when tapped.
   st.bg = IMG(ImgOptions{.image = {.path = "img/ui/dialog/levelup/bg.jpg"},
-                         .set = {.width = W(), .height = H(), .isHitTestable = true, .id = "bg", .parent = root}});
+                         .set = {.width = W(), .height = H(), .alpha = 0.55, .isHitTestable = true, .id = "bg", .parent = root}});
   if (st.bg) st.bg->addListener("tap", [weak, &st](eng::Event&) {
     if (auto live = weak.lock()) press(*live, st);
     return true;
@@ -104,7 +104,7 @@ void enter(Scene& s, LevelUpState& st) {
   WAIT(200);
   playSound("levelup");
   if (st.spotLight) st.spotLight->start();
-  s.transition(st.glow, {.alpha = 0.8, .time = 500});
+  s.transition(st.glow, {.alpha = 0.5, .time = 500});
   s.transition(st.emblem, {.xScale = kEmblemScale, .yScale = kEmblemScale, .time = 500, .easing = eng::easing::outBack});
   WAIT(700);
 }
@@ -118,21 +118,21 @@ void leave(Scene& s, LevelUpState& st) {
 }  // namespace
 
 ScenePtr makeLevelUp() {
-    ScenePtr scene = storyboard().newScene();
-    scene->isAutoRemove = true;
-    declareSound("levelup");
-    auto st = std::make_shared<LevelUpState>();
-    scene->on("beforeEnter", [st](Scene& s, const SceneParams& p) { build(s, *st, p); });
-    scene->on("onEnter", [st](Scene& s) { enter(s, *st); });
-    scene->on("onExit", [st](Scene& s) { leave(s, *st); });
-    scene->on("onDestroy", [st](Scene&) {
-      if (st->spotLight) st->spotLight->stop();
-    });
-    scene->on("onAndroidBack", [st](Scene& s) {
-      press(s, *st);
-      return true;
-    });
-    return scene;
+  ScenePtr scene = storyboard().newScene();
+  scene->isAutoRemove = true;
+  declareSound("levelup");
+  auto st = std::make_shared<LevelUpState>();
+  scene->on("beforeEnter", [st](Scene& s, const SceneParams& p) { build(s, *st, p); });
+  scene->on("onEnter", [st](Scene& s) { enter(s, *st); });
+  scene->on("onExit", [st](Scene& s) { leave(s, *st); });
+  scene->on("onDestroy", [st](Scene&) {
+    if (st->spotLight) st->spotLight->stop();
+  });
+  scene->on("onAndroidBack", [st](Scene& s) {
+    press(s, *st);
+    return true;
+  });
+  return scene;
 }
 
 void registerLevelUpDialog() { registerSceneModule("src.dialog.levelup", makeLevelUp); }

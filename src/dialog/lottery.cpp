@@ -80,7 +80,7 @@ std::shared_ptr<eng::Group> buildDrop(LotteryScene& s, int index) {
 void dropIn(LotteryScene& s, int index) {
   const LotteryDrop& d = s.plan.drops[static_cast<std::size_t>(index)];
   const auto& g = s.dropViews[static_cast<std::size_t>(index)];
-  const double b = d.bounce, turn = d.turn * 90.0;
+  const double b = d.bounce, turn = d.turn * 360.0;  // a full turn in four steps
   g->setVisible(true);
   g->setPosition(0, -H() / s.plan.fieldScale);
   g->setScale(0.3, 0.3);
@@ -138,14 +138,14 @@ void announceSeries(LotteryScene& s) {
     }
     s.splash = storyboard().showOverlay(
         "dialog.unlock",
-        {.options = UnlockOptions{.title = "系列收集完成", .fadeInTime = 500, .fadeOutTime = 500, .sound = "levelup",
+        {.options = UnlockOptions{.title = "系列收集完成", .ytitle = -130, .alphaBg = 0.85, .fadeInTime = 500, .fadeOutTime = 500, .sound = "levelup",
                                   .beforeEnter = [pictures](Scene& splash) {
                                     for (std::size_t k = 0; k < pictures.size() && k < 4; ++k)
                                       IMG(ImgOptions{.image = {.path = pictures[k]},
-                                                     .set = {.wh = 80, .x = (k % 2 ? 45.0 : -45.0), .y = 70.0 + 90.0 * static_cast<double>(k / 2),
+                                                     .set = {.wh = 80, .x = (k % 2 ? 45.0 : -45.0), .y = -30.0 + 90.0 * static_cast<double>(k / 2),
                                                              .id = "piece" + std::to_string(k + 1), .parent = &splash}});
-                                    IMG(ImgOptions{.image = {.path = "img/item/pearl.png"}, .set = {.wh = 40, .x = -60, .y = 270, .id = "pearl", .parent = &splash}});
-                                    LABEL({.text = _("獎勵：珍珠 x10"), .fontSize = 18.0, .set = {.x = 20, .y = 270, .id = "reward", .parent = &splash}});
+                                    IMG(ImgOptions{.image = {.path = "img/item/pearl.png"}, .set = {.wh = 40, .x = -70, .y = 150, .id = "pearl", .parent = &splash}});
+                                    LABEL({.text = _("獎勵：珍珠 x10"), .fontSize = 18.0, .set = {.x = 20, .y = 150, .id = "reward", .parent = &splash}});
                                   }}});
     if (s.splash) s.splash->wait(SceneDef::hidden);
   }
@@ -157,14 +157,14 @@ void announceSeries(LotteryScene& s) {
   unlockScreen();
   s.splash = storyboard().showOverlay(
       "dialog.unlock",
-      {.options = UnlockOptions{.title = "獲得秘密獎勵", .colorTitle = "yellow", .fadeInTime = 500, .fadeOutTime = 500, .sound = "levelup",
+      {.options = UnlockOptions{.title = "獲得秘密獎勵", .ytitle = -130, .colorTitle = "yellow", .alphaBg = 0.85, .fadeInTime = 500, .fadeOutTime = 500, .sound = "levelup",
                                 .beforeEnter = [gems](Scene& splash) {
                                   LABEL({.text = _("每完成 5 組收集系列") + "\n" + _("可獲得寶石x1"), .fontSize = 16.0,
-                                         .set = {.y = 50, .id = "rule", .parent = &splash}});
-                                  IMG(ImgOptions{.image = {.path = "img/icon/gem.png"}, .set = {.wh = 64, .y = 140, .id = "gem", .parent = &splash}});
+                                         .set = {.y = -50, .id = "rule", .parent = &splash}});
+                                  IMG(ImgOptions{.image = {.path = "img/icon/gem.png"}, .set = {.wh = 64, .y = 40, .id = "gem", .parent = &splash}});
                                   prepareParticle("gemFlare");
-                                  EMITTER(EmitterOptions{.particle = {{"name", "gemFlare"}}, .set = {.y = 140, .id = "sparkle", .parent = &splash}});
-                                  LABEL({.text = _("寶石 x") + numberToText(gems), .fontSize = 18.0, .set = {.y = 200, .id = "gems", .parent = &splash}});
+                                  EMITTER(EmitterOptions{.particle = {{"name", "gemFlare"}}, .set = {.y = 40, .id = "sparkle", .parent = &splash}});
+                                  LABEL({.text = _("寶石 x") + numberToText(gems), .fontSize = 18.0, .set = {.y = 110, .id = "gems", .parent = &splash}});
                                 }}});
   if (s.splash) s.splash->wait(SceneDef::hidden);
 }
@@ -262,9 +262,11 @@ void LotteryScene::describe(int index) {
 }
 
 void LotteryScene::cancelAll() {
-  CANCEL(task);
+  // Marked only: CANCEL would also wait a frame, and the exit must not give up its turn.
+  if (task) task->cancel = true;
   task = nullptr;
-  for (auto& t : dropTasks) CANCEL(t);
+  for (auto& t : dropTasks)
+    if (t) t->cancel = true;
   dropTasks.clear();
   for (auto& h : tweens) transition::cancel(h);
   tweens.clear();
@@ -384,27 +386,27 @@ void leave(LotteryScene& s) {
 }  // namespace
 
 ScenePtr makeLottery() {
-    auto scene = storyboard().newScene<LotteryScene>();
-    scene->isAutoRemove = true;
-    for (const char* sound : {"gift", "click_2", "collect", "levelup"}) declareSound(sound);
-    scene->on("beforeEnter", [](Scene& me, const SceneParams& p) { build(static_cast<LotteryScene&>(me), p); });
-    scene->on("onEnter", [](Scene& me) {
-      auto& s = static_cast<LotteryScene&>(me);
-      std::weak_ptr<Scene> weak = s.self();
-      s.task = SYNC(
-          [weak] {
-            if (auto live = std::static_pointer_cast<LotteryScene>(weak.lock())) sequence(*live);
-          },
-          "dialog.lottery:sequence");
-    });
-    scene->on("onExit", [](Scene& me) { leave(static_cast<LotteryScene&>(me)); });
-    scene->on("onDestroy", [](Scene& me) { static_cast<LotteryScene&>(me).cancelAll(); });
-    scene->on("onAndroidBack", [](Scene& me) {
-      auto& s = static_cast<LotteryScene&>(me);
-      if (s.ready && s.lifecycle == SceneDef::shown) s.btnClose->trigger();
-      return true;
-    });
-    return ScenePtr(scene);
+  auto scene = storyboard().newScene<LotteryScene>();
+  scene->isAutoRemove = true;
+  for (const char* sound : {"gift", "click_2", "collect", "levelup"}) declareSound(sound);
+  scene->on("beforeEnter", [](Scene& me, const SceneParams& p) { build(static_cast<LotteryScene&>(me), p); });
+  scene->on("onEnter", [](Scene& me) {
+    auto& s = static_cast<LotteryScene&>(me);
+    std::weak_ptr<Scene> weak = s.self();
+    s.task = SYNC(
+        [weak] {
+          if (auto live = std::static_pointer_cast<LotteryScene>(weak.lock())) sequence(*live);
+        },
+        "dialog.lottery:sequence");
+  });
+  scene->on("onExit", [](Scene& me) { leave(static_cast<LotteryScene&>(me)); });
+  scene->on("onDestroy", [](Scene& me) { static_cast<LotteryScene&>(me).cancelAll(); });
+  scene->on("onAndroidBack", [](Scene& me) {
+    auto& s = static_cast<LotteryScene&>(me);
+    if (s.ready && s.lifecycle == SceneDef::shown) s.btnClose->trigger();
+    return true;
+  });
+  return ScenePtr(scene);
 }
 
 void registerLotteryDialog() { registerSceneModule("src.dialog.lottery", makeLottery); }
