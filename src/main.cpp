@@ -48,6 +48,9 @@
 #include "src/dialog/safes.hpp"
 #include "src/dialog/news.hpp"
 #include "src/dialog/unlock.hpp"
+#include "src/dialog/announce.hpp"
+#include "src/dialog/challengeList.hpp"
+#include "src/dialog/lottery.hpp"
 #include "src/stageList.hpp"
 #include "src/ui/bossTalk.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
@@ -183,6 +186,10 @@ void registerStartUpModules() {
   dialog::registerSkillDialogs();
   dialog::registerReleaseCheck();
   registerDeveloperScenes();
+  dialog::registerBeatBossDialog();
+  dialog::registerLevelUpDialog();
+  dialog::registerLotteryDialog();
+  dialog::registerChallengeListDialog();
 }
 
 void runMain(const MainOptions& options) {

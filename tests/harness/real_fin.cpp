@@ -7,6 +7,9 @@
 #include "lib/ui/kit.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/_R.hpp"
+#include "src/dialog/announce.hpp"
+#include "src/dialog/lottery.hpp"
+#include "src/dialog/unlock.hpp"
 #include "src/fin/fin.hpp"
 #include "src/ui/commonWidgets.hpp"
 #include "src/ui/roomWidgets.hpp"
@@ -115,22 +118,18 @@ class TracedFin : public ResultsScene {
   Background bg_;
 };
 
-// A result dialog whose module is not built here ("dialog.levelup", "dialog.lottery",
-// "dialog.beatBoss"): it notes its showing and closes 1000 ms later, as a player taps it away.
-void registerSeenDialog(const std::string& name) {
-  registerSceneModule("src." + name, [name] {
-    auto s = storyboard().newScene<Scene>();
-    s->isAutoRemove = true;
-    s->on("beforeEnter", [name](Scene&, const SceneParams& p) {
-      noteCall(name, "show", p.data.is_null() ? Json::array() : Json::array({p.data}));
-    });
-    s->on("afterEnter", [](Scene& me) {
+// A real result dialog that notes its showing and is closed 1000 ms later, as a player taps it away.
+void registerSeenDialog(const std::string& name, ScenePtr (*make)()) {
+  registerSceneModule("src." + name, [name, make] {
+    ScenePtr s = make();
+    s->on("afterEnter", [name](Scene& me) {
+      noteCall(name, "show", me.opt.data.is_null() ? Json::array() : Json::array({me.opt.data}));
       std::weak_ptr<Scene> weak = me.self();
       me.delay(1000, [weak](const eng::TimerEvent&) {
-        if (auto d = weak.lock()) d->hide();
+        if (auto d = weak.lock(); d && d->lifecycle == SceneDef::shown) d->hide();
       });
     });
-    return ScenePtr(s);
+    return s;
   });
 }
 
@@ -140,8 +139,10 @@ void useRealFin() {
   prepareWidgetRuntime();
   registerRoomWidgets();
   registerFinWidgetModules();
-  for (const char* dialog : {"dialog.levelup", "dialog.lottery", "dialog.beatBoss"})
-    if (!hasModule(std::string("src.") + dialog)) registerSeenDialog(dialog);
+  registerSeenDialog("dialog.levelup", dialog::makeLevelUp);
+  registerSeenDialog("dialog.lottery", dialog::makeLottery);
+  registerSeenDialog("dialog.beatBoss", dialog::makeBeatBoss);
+  dialog::registerUnlockDialog();
   registerSceneModule("src.fin", [] {
     auto fin = storyboard().newScene<TracedFin>();
     keepShownFin(fin);

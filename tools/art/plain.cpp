@@ -91,6 +91,10 @@ void mask(Pen& p, const Resource& r) {
   if (n.find("circle") != std::string::npos || r.path == "img/ui/marker/mask.png") {
     p.circle(w / 2, ht / 2, std::min(w, ht) / 2 - m);
     p.set(kWhite);
+  } else if (n == "half") {
+    // Uncovers the lower half; shifted up or down it uncovers more or less.
+    cairo_set_source_rgb(p.cr, 1, 1, 1);
+    cairo_rectangle(p.cr, 0, ht / 2, w, ht / 2);
   } else if (n.find("scanline") != std::string::npos) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, ht / 3, 0, 2 * ht / 3);
     cairo_pattern_add_color_stop_rgb(g, 0, 0, 0, 0);
@@ -180,6 +184,12 @@ void texture(Pen& p, const Resource& r, std::uint32_t h) {
   }
   // Light, glow, flare: a soft radial glow, with rays for the light textures.
   const double R = std::min(w, ht) / 2;
+  if (has("ray_")) {  // sun rays that turn behind a card: spokes only
+    p.rays(w / 2, ht / 2, R, R * 0.06, has("ray_2") ? 10 : 16);
+    p.radial(w / 2, ht / 2, R, {1, 0.92, 0.6, 1}, 0.7, 0);
+    cairo_fill(p.cr);
+    return;
+  }
   if (has("light") || has("flare") || has("fx_")) {
     p.rays(w / 2, ht / 2, R, R * 0.08, 12);
     p.radial(w / 2, ht / 2, R, {1, 0.95, 0.75, 1}, 0.6, 0);

@@ -1,7 +1,7 @@
-// Stand-ins for what the result dialogs run on: the three result dialogs, the results tutorial, the
-// status bar and a results scene that flies the room prize. Each records what it was given, in one
-// shared list, with the screen's lock count at that moment; the dialogs and the tutorial close on a
-// driver tap of their "btnClose".
+// Recorders around what the result dialogs run on: the three real result dialogs, and stand-ins for
+// the results tutorial, the status bar and a results scene that flies the room prize. Each records
+// what it was given, in one shared list, with the screen's lock count at that moment; closeTap
+// closes whichever of them is waiting for its tap.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,9 @@
 #include "lib/vantleEx.hpp"
 #include "src/ext/_USER/user_game.hpp"
 #include "src/ext/_UTIL.hpp"
+#include "src/dialog/announce.hpp"
+#include "src/dialog/lottery.hpp"
+#include "src/dialog/unlock.hpp"
 
 namespace morvane::testing {
 
@@ -54,19 +57,30 @@ struct FinStandins {
     return button;
   }
 
+  // Taps the control that closes the dialog or tutorial on screen: the boss screen's "確定", the
+  // level-up screen's background, the reveal's "確認" once shown, the tutorial's target.
+  static bool closeTap(eng::Driver& driver) {
+    for (const char* path : {"'src.dialog.beatBoss'.card.btnYes", "'src.dialog.levelup'.root.bg", "'src.dialog.lottery'.btnClose",
+                             "'dialog.beatBoss'.card.btnYes", "'dialog.levelup'.root.bg", "'dialog.lottery'.btnClose", "btnClose"}) {
+      const eng::DisplayPtr target = driver.exists(path) ? driver.find(path) : nullptr;
+      if (target && target->isVisible() && target->alpha() > 0) return driver.tap(path);
+    }
+    return false;
+  }
+
   // Registers the dialogs, the tutorial module and the results scene "src.fin", and declares the
   // status bar. Call once the storyboard is loaded.
   void install(Storyboard& board) {
-    for (const char* name : {"dialog.beatBoss", "dialog.levelup", "dialog.lottery"}) {
-      registerSceneModule(std::string("src.") + name, [this, &board, name] {
-        ScenePtr s = board.newScene();
-        s->isAutoRemove = true;
-        Scene* raw = s.get();
-        s->insert(closeButton([raw] { raw->hide(); }));
-        s->on("beforeEnter", [this, name](Scene&, const SceneParams& p) { note(name, p.data); });
+    const std::pair<const char*, ScenePtr (*)()> dialogs[] = {
+        {"dialog.beatBoss", dialog::makeBeatBoss}, {"dialog.levelup", dialog::makeLevelUp}, {"dialog.lottery", dialog::makeLottery}};
+    for (const auto& [name, make] : dialogs) {
+      registerSceneModule(std::string("src.") + name, [this, name, make] {
+        ScenePtr s = make();
+        s->on("afterEnter", [this, name](Scene& me) { note(name, me.opt.data); });
         return s;
       });
     }
+    dialog::registerUnlockDialog();
     // The tutorial takes the screen's touches while it waits for its tap and gives the lock back.
     registerModule("src.ext.tutor.tutor_fin", [this] {
       return std::any(ResultsTutorialPlay([this](Scene& fin) {

@@ -578,9 +578,9 @@ struct FinDialogs : Outcome {
       morvane::showFinAnimation(user(), *fin);
       done = true;
     });
-    for (int i = 0; i < 600 && !done; ++i) {
+    for (int i = 0; i < 1500 && !done; ++i) {
       rig.rt.engine.step();
-      if (!morvane::isScreenLocked() && driver.exists("btnClose")) driver.tap("btnClose");
+      if (!morvane::isScreenLocked()) morvane::testing::FinStandins::closeTap(driver);
     }
     locksAfter = morvane::uiCore().locker.count();
     morvane::unlockScreen();

@@ -374,7 +374,13 @@ TEST(StageE2E, RealRoomAndResultsRunAsTheStandIns) {
       return log;
     };
     EXPECT_EQ(untimed(standIn.runLog), untimed(real.runLog));
-    EXPECT_EQ(standIn.record, real.record);
+    // The same record, except that the prize reveals of the real results saved it some more times.
+    Json saved = real.record, expected = standIn.record;
+    ASSERT_TRUE(saved.is_object() && expected.is_object());
+    EXPECT_GE(saved.value("saveNo", 0.0), expected.value("saveNo", 0.0));
+    saved.erase("saveNo");
+    expected.erase("saveNo");
+    EXPECT_EQ(expected, saved);
   }
 }
 
