@@ -50,6 +50,9 @@
 #include "src/ui/bossTalk.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/lobby/lobby.hpp"
+#include "src/dialog/loginFacebook.hpp"
+#include "src/dialog/profile.hpp"
+#include "src/dialog/showPlayer.hpp"
 
 namespace morvane {
 
@@ -171,6 +174,9 @@ void registerStartUpModules() {
   registerLobbyScene();
   dialog::registerMatchDialogs();
   registerFinScene();
+  dialog::registerLoginFacebookDialog();
+  dialog::registerProfileDialog();
+  dialog::registerShowPlayerDialog();
 }
 
 void runMain(const MainOptions& options) {
