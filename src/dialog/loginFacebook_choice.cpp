@@ -8,6 +8,7 @@
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
 #include "lib/ui_core.hpp"
+#include "lib/ui/_ROUND_BUTTON.hpp"
 #include "src/dialog/loginFacebook_scene.hpp"
 #include "src/dialog/message.hpp"
 #include "src/dialog/panel.hpp"
@@ -61,7 +62,13 @@ std::shared_ptr<eng::Group> card(const CardLook& look, const SyncSide& side, std
   g->insert(gemIcon);
   add("lblGem", _F("寶石：%d", whole(side.gem)), 10, -12);
   add("lblRecord", _F("戰績：%d戰 %d勝", whole(side.plays), whole(side.wins)), 0, 18);
-  auto use = button("btnUse", _(look.button), std::move(onUse));
+  auto use = ROUND_BUTTON({.onRelease = [onUse = std::move(onUse)](eng::TouchEvent&) { onUse(); },
+                           .width = kCardW - 20,
+                           .height = 30,
+                           .text = _(look.button),
+                           .fontSize = 14.0,
+                           .bg = ColorValue{1, 1, 1, 0.2},
+                           .set = {.id = "btnUse"}});
   use->setY(68);
   g->insert(use);
   // The pale light the card loses as it comes in.

@@ -112,7 +112,7 @@ void build(ShowPlayerScene& s) {
   if (s.hexagon) s.hexagon->setPosition(W() / 2 - 70, -12);
   s.lines = std::make_shared<eng::Group>();
   s.lines->setId("lines");
-  s.lines->setPosition(-40, -14);
+  s.lines->setPosition(-W() / 2 + 136, -14);
   s.lines->setAlpha(0);
   s.card->insert(s.lines);
   s.spinner = std::dynamic_pointer_cast<Spinner>(
