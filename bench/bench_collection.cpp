@@ -83,3 +83,5 @@ void BM_CollectionListBuild(benchmark::State& state) {
 BENCHMARK(BM_CollectionListBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -239,9 +239,13 @@ Reply GameServer::checkFacebook(const Call& c) {
   if (!row) return ok();
   const std::optional<Account> a = account(row->at(0).value_or(""));
   Json data{{"user", {{"uid", a->uid}, {"fbid", a->fbid}, {"name", a->name}}}};
-  // The record goes only to a device bound to that account.
+  // The record goes only to a device bound to that account, or to one that proves the person with
+  // the account's business token (the proof linking asks for too).
   const std::string did = deviceField(c.fields);
-  if (!did.empty() && boundUid(did) == a->uid && !a->userdata.empty()) data["userdata"] = a->userdata;
+  const std::string btoken = c.fields.get("btoken", 256);
+  const bool bound = !did.empty() && boundUid(did) == a->uid;
+  const bool proven = !btoken.empty() && !a->btoken.empty() && btoken == a->btoken;
+  if ((bound || proven) && !a->userdata.empty()) data["userdata"] = a->userdata;
   return ok(data);
 }
 

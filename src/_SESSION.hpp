@@ -96,7 +96,9 @@ class Session {
   SignResult signinDevice(std::optional<std::string> did = std::nullopt);
   SignResult signinFacebook(const Json& profile, std::optional<std::string> did = std::nullopt);
   SignResult login(std::optional<std::string> uid = std::nullopt, std::optional<std::string> did = std::nullopt);
-  SignResult checkFacebook(const Json& fbid);
+  // `btoken`: the profile's business token, which lets the server hand the bound record to a device
+  // that is not bound to the account yet.
+  SignResult checkFacebook(const Json& fbid, const std::string& btoken = "");
   HttpEvent linkFacebook(const Json& profile, bool overwrite);
   // A refused reply (bad `uid` or `userdata`) gives the error and changes nothing.
   ResultRecord restoreFromRedeem(const Json& reply);

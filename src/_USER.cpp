@@ -692,7 +692,7 @@ std::map<int, double> User::getSkillCompact() const {
 Json redactSecrets(Json record) {
   if (record.is_object()) {
     for (auto it = record.begin(); it != record.end(); ++it) {
-      if (it.key() == "btoken" && it.value().is_string() && !it.value().get_ref<const std::string&>().empty())
+      if ((it.key() == "btoken" || it.key() == "token_for_business") && it.value().is_string() && !it.value().get_ref<const std::string&>().empty())
         it.value() = "<redacted>";
       else it.value() = redactSecrets(std::move(it.value()));
     }

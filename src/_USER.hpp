@@ -170,8 +170,9 @@ class User {
   std::map<std::string, Operation> operations_;
 };
 
-// The record or packed record with every secret (the social business token) redacted: the one form
-// in which debug prints and request logs show a player record.
+// The record or packed record with every secret (the social business token, `btoken` in a record,
+// `token_for_business` in a social profile) redacted: the one form in which debug prints and request
+// logs show a player record or a profile.
 Json redactSecrets(Json record);
 
 // The arguments of an operation as a list: a list as it is, nothing as an empty list, any other value as

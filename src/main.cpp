@@ -59,6 +59,9 @@
 #include "src/dialog/avatarList.hpp"
 #include "src/dialog/collectionList.hpp"
 #include "src/dialog/skillList.hpp"
+#include "src/dialog/loginFacebook.hpp"
+#include "src/dialog/profile.hpp"
+#include "src/dialog/showPlayer.hpp"
 
 namespace morvane {
 
@@ -190,6 +193,9 @@ void registerStartUpModules() {
   dialog::registerLevelUpDialog();
   dialog::registerLotteryDialog();
   dialog::registerChallengeListDialog();
+  dialog::registerLoginFacebookDialog();
+  dialog::registerProfileDialog();
+  dialog::registerShowPlayerDialog();
 }
 
 void runMain(const MainOptions& options) {

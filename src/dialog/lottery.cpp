@@ -23,6 +23,7 @@
 #include "src/dialog/lottery_scene.hpp"
 #include "src/dialog/panel.hpp"
 #include "src/dialog/unlock.hpp"
+#include "src/ext/_UTIL.hpp"
 #include "src/home.hpp"
 
 namespace morvane::dialog {

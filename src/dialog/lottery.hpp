@@ -74,12 +74,3 @@ void registerLotteryDialog();
 
 }  // namespace morvane::dialog
 
-namespace morvane {
-// A list screen whose "new" marks and grid the reveal refreshes when it closes (the item bag, the
-// knowledge cards); `buildScrollView` is used only where the list shows amounts.
-struct HasBadgeAndGrid {
-  virtual ~HasBadgeAndGrid() = default;
-  virtual void updateBadge() = 0;
-  virtual void buildScrollView() {}
-};
-}  // namespace morvane

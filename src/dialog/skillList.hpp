@@ -49,13 +49,13 @@ class BobbingArrows {
   std::map<const eng::Group*, eng::TimerHandle> loops_;
 };
 
-class SkillListScene : public Scene, public HasFullscreenDialog {
+class SkillListScene : public Scene, public HasFullscreenDialog, public HasBadgeAndGrid {
  public:
   using Scene::Scene;
   HasResourceUpdate* fullscreenDialog() override;
 
   // The new-entry counts of the tab bar.
-  void updateBadge();
+  void updateBadge() override;
   // The cell's progress, "new" mark, status and arrow from the card as it is now.
   void updateItemStatus(SkillCell& cell);
   // Unlocks the card-count achievements reached; saves once when a flag was set.

@@ -39,6 +39,13 @@ struct HasFullscreenDialog {  // a dialog held in a full-screen frame; null whil
   virtual ~HasFullscreenDialog() = default;
   virtual HasResourceUpdate* fullscreenDialog() = 0;
 };
+// A list screen whose "new" marks and grid the prize reveal refreshes when it closes (the item bag,
+// the knowledge cards); `buildScrollView` is used only where the list shows amounts.
+struct HasBadgeAndGrid {
+  virtual ~HasBadgeAndGrid() = default;
+  virtual void updateBadge() = 0;
+  virtual void buildScrollView() {}
+};
 // The status bar: the global "_STATUSBAR" holds it as an eng::DisplayPtr whose object implements this.
 struct HasStatusBarUpdate {
   virtual ~HasStatusBarUpdate() = default;

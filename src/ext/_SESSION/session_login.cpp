@@ -240,8 +240,9 @@ SignResult Session::login(std::optional<std::string> givenUid, std::optional<std
   return r;
 }
 
-SignResult Session::checkFacebook(const Json& fbid) {
-  const HttpEvent e = post("session/check_facebook.php", Json{{"fbid", fieldText(fbid)}, {"did", did}});
+SignResult Session::checkFacebook(const Json& fbid, const std::string& btoken) {
+  const HttpEvent e =
+      post("session/check_facebook.php", Json{{"fbid", fieldText(fbid)}, {"did", did}, {"btoken", btoken}});
   if (e.isError || e.isFailed) return fromEvent(e);
   SignResult r = succeeded(e, "not_linked");
   if (!field(r.serverData, "user").is_null()) r.result = "already_linked";

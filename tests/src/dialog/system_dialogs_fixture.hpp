@@ -52,6 +52,16 @@ struct SystemDialogWorld : ServerFirst, DialogWorld {
       driver.step();
     }
   }
+  // Frames (each after the transfers in flight have finished) until `done`; false when it never was.
+  template <class F>
+  bool until(F done, int frames = 1200) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      eng::net::http().settle(APP().expire.http);
+      driver.step();
+    }
+    return done();
+  }
   // The path of a part inside a scene, for the driver.
   static std::string in(const ScenePtr& s, const std::string& path) { return "'" + s->id() + "'." + path; }
   std::shared_ptr<eng::TextEntry> field(const ScenePtr& s) const {

@@ -161,6 +161,7 @@ TEST_F(UserRecordTest, DebugPrintsNeverShowTheBusinessToken) {
   user.pr();
   morvane::pr(morvane::redactSecrets(user.pack()));
   morvane::pr(morvane::redactSecrets(Json{{"request", {{"btoken", "SECRET"}}}}));
+  morvane::pr(morvane::redactSecrets(Json{{"fbData", {{"id", "1"}, {"token_for_business", "SECRET"}}}}));  // a social profile
   const std::string log = logText();
   EXPECT_NE(log.find("btoken"), std::string::npos);
   EXPECT_EQ(log.find("SECRET"), std::string::npos) << log.substr(0, 400);
