@@ -1,7 +1,7 @@
 // "dialog.avatarList", the wardrobe: every avatar of the player record in a grid of four, where an
 // owned one is worn and one for sale opens its purchase "dialog.avatar" (its option value is an
 // AvatarOffer with the cell). Wearing hands the code to the profile ("dialog.profile") through
-// HasSetAvatar.
+// HasSetAvatar (src/dialog/profile.hpp).
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "lib/storyboardEx.hpp"
 #include "src/data/avatar.hpp"
 #include "src/dialog/cellGrid.hpp"
+#include "src/dialog/profile.hpp"
 #include "src/ext/_UTIL.hpp"
 
 namespace morvane {
@@ -17,12 +18,6 @@ class FullscreenDialog;
 }
 
 namespace morvane::dialog {
-
-// What the profile implements so that the wardrobe can show the avatar just put on.
-struct HasSetAvatar {
-  virtual ~HasSetAvatar() = default;
-  virtual void setAvatar(const std::string& code) = 0;
-};
 
 class AvatarListScene : public Scene, public HasFullscreenDialog {
  public:

@@ -14,7 +14,6 @@
 namespace morvane::testing {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 using dialog::CheckLine;
 using dialog::ReleaseChecker;

@@ -4,6 +4,8 @@
 // screens/avatar-buy.png.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/services/native.hpp"
 #include "lib/ui/_SCROLLVIEW.hpp"
 #include "src/dialog/avatarList.hpp"
@@ -22,7 +24,7 @@ constexpr const char* kBuy = "'src.dialog.avatar'";
 class ProfileStandIn : public Scene, public dialog::HasSetAvatar {
  public:
   using Scene::Scene;
-  void setAvatar(const std::string& code) override { given.push_back(code); }
+  void setAvatar(const std::optional<std::string>& code) override { given.push_back(code.value_or("")); }
   std::vector<std::string> given;
 };
 

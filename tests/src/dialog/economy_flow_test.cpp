@@ -4,6 +4,8 @@
 // store is opened by its scene id where the home tile would open it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/device.hpp"
 #include "engine/driver/driver.hpp"
 #include "engine/net/http.hpp"
@@ -245,7 +247,7 @@ TEST_F(SaleDialogPurchases, TheSpecialOfferKeepsTheLadderAndAFailureLeavesItOpen
 class ProfileRecorder : public Scene, public dialog::HasSetAvatar {
  public:
   using Scene::Scene;
-  void setAvatar(const std::string& code) override { given.push_back(code); }
+  void setAvatar(const std::optional<std::string>& code) override { given.push_back(code.value_or("")); }
   std::vector<std::string> given;
 };
 
