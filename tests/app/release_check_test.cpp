@@ -14,7 +14,6 @@
 namespace morvane::testing {
 namespace {
 
-
 using dialog::CheckLine;
 using dialog::ReleaseChecker;
 using dialog::ReleaseSources;
