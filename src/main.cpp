@@ -50,6 +50,9 @@
 #include "src/ui/bossTalk.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/lobby/lobby.hpp"
+#include "src/dialog/boosterOffer.hpp"
+#include "src/dialog/showBoss.hpp"
+#include "src/ui/race/race.hpp"
 
 namespace morvane {
 
@@ -171,6 +174,9 @@ void registerStartUpModules() {
   registerLobbyScene();
   dialog::registerMatchDialogs();
   registerFinScene();
+  dialog::registerBossScreen();
+  dialog::registerBoosterOffers();
+  registerRaceModules();
 }
 
 void runMain(const MainOptions& options) {

@@ -54,10 +54,11 @@ class RoundClock : public BaseButton, public match::RoomScreen::Clock {
 
  protected:
   void onFinalize() override;
+  // A tap: the sound "click_3" and the match scene's `leave`.
+  virtual void tap();
 
  private:
   void runDown(Ring& ring, bool stopped, TaskRef& sequence, int tick, bool instant);
-  void tap();
   eng::TweenHandle spin_, pop_, grow_;
   eng::TimerHandle popLater_;
 };
