@@ -104,7 +104,7 @@ void BoosterOffer::prepare(const SceneParams& params) {
   } else {
     title = LABEL({.text = _("提示"), .fontSize = "+1", .color = "#fff", .set = {.y = -plateH / 2 + 20, .id = "title", .parent = dialog.get()}});
     LABEL({.text = _("這關太難了，道具可能會幫上忙"), .fontSize = "-2", .color = "#ffe",
-           .set = {.y = -plateH / 2 + 42, .id = "hint", .parent = dialog.get()}});
+           .set = {.y = -plateH / 2 + 50, .id = "hint", .parent = dialog.get()}});
     IMG(ImgOptions{.image = {.path = "img/ui/_glow.png"}, .set = {.y = -10, .scale = 0.6, .blendMode = "add", .alpha = 0.2, .id = "glow", .parent = dialog.get()}});
     picture = IMG(ImgOptions{.image = {.path = item->pic.path}, .set = {.y = -10, .scale = item->pic.scale, .id = "picture", .parent = dialog.get()}});
     desc = LABEL({.text = _(item->desc), .fontSize = "-3", .color = "#ffe", .set = {.y = centreY + boxH / 2 - 16, .id = "desc", .parent = dialog.get()}});
@@ -135,7 +135,8 @@ void BoosterOffer::prepare(const SceneParams& params) {
     yes.text = _("使用");
   } else {
     yes.text = numberToText(price);
-    yes.icon = IMG(ImgOptions{.image = {.path = "img/icon/gem.png"}, .set = {.scale = 0.4, .id = "imgGem"}});
+    yes.textOffset = eng::Point{10, 0};
+    yes.icon = IMG(ImgOptions{.image = {.path = "img/icon/gem.png"}, .set = {.x = -14, .scale = 0.4, .id = "imgGem"}});
   }
   btnYes = ROUND_BUTTON(std::move(yes));
 

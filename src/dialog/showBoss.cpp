@@ -34,7 +34,7 @@ namespace morvane::dialog {
 
 namespace {
 
-constexpr double kPanelY = -20;  // the panel's place: 20 above the centre
+constexpr double kPanelTop = -20;  // the panel's top: 20 above the centre
 constexpr double kTextX = 60;    // the panel's texts stand right of the centre
 
 Color c255(double r, double g, double b) { return *COLOR(r, g, b); }
@@ -306,10 +306,10 @@ void BossScreen::buildBet() {
   labelBet = LABEL({.text = _("入場費:"), .align = "right", .fontSize = "-1", .color = "#fff",
                     .set = {.anchor = eng::Point{1, 0.5}, .id = "labelBet", .parent = groupBet.get()}});
   imgCoin = IMG(ImgOptions{.image = {.path = "img/icon/coin.png"}, .set = {.scale = 0.5, .id = "imgCoin", .parent = groupBet.get()}});
-  labelMoney = BITMAP_LABEL({.text = "0", .font = "title", .fontSize = 26, .align = "right",
+  labelMoney = BITMAP_LABEL({.text = "0", .font = "title", .fontSize = 22, .align = "right",
                              .set = {.anchor = eng::Point{1, 0.5}, .id = "labelMoney", .parent = groupBet.get()}});
   labelRule = LABEL({.text = "", .align = "right", .fontSize = "-3", .color = "#fff",
-                     .set = {.anchor = eng::Point{1, 0.5}, .y = 20, .id = "labelRule", .parent = groupBet.get()}});
+                     .set = {.anchor = eng::Point{1, 0.5}, .y = 13, .id = "labelRule", .parent = groupBet.get()}});
 }
 
 void BossScreen::prepare(const SceneParams& params) {
@@ -388,6 +388,9 @@ void BossScreen::prepare(const SceneParams& params) {
     b->setSize(cityNameFontSize);
     b->setText(cityNameText(stage->code));
   }
+  // A long name is scaled down to fit the screen.
+  const double nameW = lblCityName->width();
+  if (nameW > W() - 10) lblCityName->setScale((W() - 10) / nameW, (W() - 10) / nameW);
   lblCityName->setPosition(W() / 2 - 5, -H() / 2);
   lblCityName->setAlpha(0);
 
@@ -410,7 +413,7 @@ void BossScreen::prepare(const SceneParams& params) {
   imgCoin->setPosition(-moneyW - 12, 0);
   labelBet->setPosition(-moneyW - 26, 0);
   infoOffsetX = moneyW + 6;
-  groupBet->setPosition(W() / 2 + infoOffsetX + 120, -H() / 2 + 100);
+  groupBet->setPosition(W() / 2 + infoOffsetX + 120, -H() / 2 + 124);
 
   // 13.
   if (booster.ans) updateBooster("ans", true);
@@ -457,7 +460,7 @@ void BossScreen::enter() {
   transition(lblCityName, {.y = TOP(0, "safe") + lblCityName->height(), .alpha = 0.6, .time = 300, .easing = eng::easing::outQuad});
   if (lblBoss) transition(lblBoss, {.x = W() / 2 - 10, .time = 300, .easing = eng::easing::outQuad});
   transition(groupBet, {.x = W() / 2 - 6, .time = 300, .easing = eng::easing::outQuad});
-  transition(dialog, {.y = kPanelY, .alpha = 1,
+  transition(dialog, {.y = kPanelTop + plateHeight() / 2, .alpha = 1,
                       .time = 250, .easing = eng::easing::outQuad});
   bossTalk->show();
   std::weak_ptr<Scene> weak = self();

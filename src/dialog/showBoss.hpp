@@ -80,6 +80,7 @@ class BossScreen : public Scene, public BoosterTagHost {
   std::vector<std::shared_ptr<BoosterToggle>> toggles;
   double infoOffsetX = 0;
   double cityNameFontSize = 80;
+  double plateHeight() const { return isBoosterUnlocked ? 180 : 160; }
 
   // The toggle of a booster key, or null.
   std::shared_ptr<BoosterToggle> toggle(const std::string& key) const;

@@ -3,6 +3,7 @@
 // a main scene without `leave` only sounds).
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.hpp"
 #include "engine/particles/particles.hpp"
 #include "lib/ui/effect_label.hpp"
 #include "src/ui/race/button.hpp"
@@ -89,8 +90,10 @@ TEST_F(RaceParts, TheRaceClockHasNoBoosterEmitterAndItsTapInTheRaceSceneOnlySoun
   EXPECT_FALSE(eng::Fx::find("emtClock")) << "nothing started with the time booster on";
   EXPECT_DOUBLE_EQ(clock->xScale(), 1);
   // The main scene is the plain test scene, as the race scene is: it has no `leave`.
+  const std::size_t errors = eng::engine().unhandledErrorCount();
   EXPECT_TRUE(a.w.sb.driver.tap("clock"));
   a.ms(10);
+  EXPECT_EQ(eng::engine().unhandledErrorCount(), errors) << "no failing call of a missing `leave`";
   EXPECT_TRUE(a.soundPlayed("click_3"));
   EXPECT_EQ(a.w.sb.board.displayOrder.size(), 1u) << "nothing opened";
   // It still runs down as the match clock does.
