@@ -181,6 +181,18 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(r.c->game().winner, "5");
        },
        "", "win", kStart - kBet + 280, false, Json::parse("[[1,2],[1,2],[1,2],[2,2],[0,11]]"), true},
+      {"win with an entrance ticket: no fee, nothing staked",
+       [](Run& r) {
+         for (int round = 1; round <= 4; ++round) {
+           ASSERT_TRUE(r.untilTick(round, 2)) << round;
+           ASSERT_TRUE(r.c->tapOption(r.option(round, round <= 3 ? 1 : 2))) << round;
+         }
+         ASSERT_TRUE(r.untilResults());
+         EXPECT_EQ(r.c->game().winner, "5");
+         EXPECT_EQ(r.c->game().rule.bet, 0);
+         EXPECT_EQ(toNumber(r.c->user().call("get", Json::array({"item", "ticket"}))).value_or(-1), 0);
+       },
+       "", "win", kStart, false, Json::parse("[[1,2],[1,2],[1,2],[2,2],[0,11]]"), true},
       {"give-up in round 2",
        [](Run& r) {
          ASSERT_TRUE(r.untilTick(2, 2));
@@ -235,6 +247,10 @@ void arrange(Run& r, const Case& k) {
   const std::string name = k.name;
   if (name.starts_with("question fetch"))
     r.server.switches().setFault("quiz/", {.kind = server::Fault::Kind::Status500, .error = {}, .delayMs = 0, .body = {}});
+  if (name.find("entrance ticket") != std::string::npos) {
+    r.c->user().call("set", Json::array({"item#ticket=1"}));
+    r.c->game().ticket = 1;
+  }
   if (name.starts_with("reservation"))
     r.server.switches().setFault("session/lock_user.php",
                                  {.kind = server::Fault::Kind::Code2, .error = "user_is_locked", .delayMs = 0, .body = {}});
@@ -303,7 +319,7 @@ void runCase(const Case& k, bool screenshot, Trace& trace, bool realRoom = false
 TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
   for (const Case& k : cases()) {
     SCOPED_TRACE(k.name);
-    const bool win = k.result == "win";
+    const bool win = k.result == "win" && std::string(k.name).find("ticket") == std::string::npos;  // one screenshot
     Trace standIn, first, second;
     runCase(k, false, standIn);
     if (HasFatalFailure()) return;
