@@ -3,11 +3,16 @@
 // a main scene without `leave` only sounds).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/particles/particles.hpp"
 #include "lib/ui/effect_label.hpp"
 #include "src/ui/race/button.hpp"
 #include "src/ui/race/buttons.hpp"
+#include "src/ui/race/labelQuestion.hpp"
 #include "src/ui/race/clock.hpp"
 #include "src/ui/race/labelRound.hpp"
 #include "src/ui/race/race.hpp"
@@ -134,6 +139,39 @@ TEST_F(RaceParts, TheRaceSetLaysOutOnTheFixedAreaAndNeverDisablesAnAnswer) {
   for (const auto& c : set->children())
     if (auto l = std::dynamic_pointer_cast<EffectLabel>(c)) texts.push_back(l->opt().text);
   EXPECT_EQ(texts, std::vector<std::string>{"分數加成+10%"});
+}
+
+TEST_F(RaceParts, Screenshot) {
+  eng::device().setBackgroundColor(0.13, 0.16, 0.27);
+  eng::Renderer renderer;
+  renderer.installHooks();
+  a.gauge->removeSelf();  // the race parts need no score gauge
+  const Json q{{"q", "哪一種動物跑得最快？"}, {"v", "莫凡書店"}};
+  auto clock = a.make<RaceClock>("ui.race.clock");
+  clock->setY(TOP(60));
+  auto question = a.make<RaceQuestionLabel>("ui.race.labelQuestion");
+  auto set = a.make<RaceButtons>("ui.race.buttons");
+  auto banner = a.make<RaceRoundBanner>("ui.race.labelRound");
+  ASSERT_TRUE(clock && question && set && banner);
+  set->reset();
+  set->setAnswer(Json::array({"獵豹", "駝鳥", "羚羊", "賽馬"}), false);
+  clock->reset(10);
+  clock->show();
+  question->setQuestion(q);
+  question->show(q);
+  set->show();
+  set->unlock();
+  a.ms(700);
+  std::dynamic_pointer_cast<RaceButton>(set->button(1))->showStat(1, 7, 10);
+  std::dynamic_pointer_cast<RaceButton>(set->button(3))->showStat(0, 2, 10);
+  SYNC([&] { banner->show(); });
+  a.ms(900);
+  EXPECT_EQ(banner->title->label->text(), "最後一題");
+  EXPECT_EQ(std::dynamic_pointer_cast<RaceButton>(set->button(1))->number->text(), "7");
+  renderer.render(eng::stage(), true);
+  const std::filesystem::path dir = std::filesystem::path(MORVANE_BUILD_DIR) / "screens";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(renderer.screenshot((dir / "race-parts.png").string()));
 }
 
 }  // namespace
