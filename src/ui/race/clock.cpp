@@ -20,17 +20,6 @@ void RaceClock::tap() {
   if (auto* main = dynamic_cast<match::RoomScreen*>(storyboard().getScene("#main").get())) main->leave();
 }
 
-void registerRaceClockModule() {
-  registerModule("src.ui.race.clock", [] {
-    return std::any(UiConstructor([](UiRecord&) -> eng::DisplayPtr {
-      auto clock = std::make_shared<RaceClock>();
-      clock->opt.isAutoCancel = true;
-      clock->setId("clock");
-      clock->build();
-      clock->setupCore();
-      return clock;
-    }));
-  });
-}
+void registerRaceClockModule() { registerClockModule<RaceClock>("src.ui.race.clock"); }
 
 }  // namespace morvane

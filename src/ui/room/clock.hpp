@@ -15,6 +15,8 @@
 #include "lib/ui/_BASE_BUTTON.hpp"
 #include "lib/ui/_BITMAP_LABEL.hpp"
 #include "lib/ui/_EMITTER.hpp"
+#include "lib/uiEx.hpp"
+#include "lib/vantleEx.hpp"
 #include "src/ext/match/match_screens.hpp"
 
 namespace morvane {
@@ -62,6 +64,22 @@ class RoundClock : public BaseButton, public match::RoomScreen::Clock {
   eng::TweenHandle spin_, pop_, grow_;
   eng::TimerHandle popLater_;
 };
+
+// Makes a clock of kind `C` loadable by `_UI` under `module`: made with the id "clock", built, and
+// set up as a button.
+template <class C>
+void registerClockModule(const char* module) {
+  registerModule(module, [] {
+    return std::any(UiConstructor([](UiRecord&) -> eng::DisplayPtr {
+      auto clock = std::make_shared<C>();
+      clock->opt.isAutoCancel = true;
+      clock->setId("clock");
+      clock->build();
+      clock->setupCore();
+      return clock;
+    }));
+  });
+}
 
 // Makes "src.ui.room.clock" loadable by `_UI`.
 void registerRoomClockModule();

@@ -167,28 +167,26 @@ struct Case {
   bool jarDrawn;                   // a jar was saved (with the match's questions drawn out of it)
 };
 
+// Right at tick 2 in rounds 1-3, wrong in 4, none in the doubled 5th: a win.
+void playToAWin(Run& r) {
+  for (int round = 1; round <= 4; ++round) {
+    ASSERT_TRUE(r.untilTick(round, 2)) << round;
+    ASSERT_TRUE(r.c->tapOption(r.option(round, round <= 3 ? 1 : 2))) << round;
+  }
+  ASSERT_TRUE(r.untilResults());
+  EXPECT_EQ(r.c->game().winner, "5");
+}
+
 // The streak of the recording's first two answers: c = 1.2. A loss costs the fee and then
 // ceil(2 × 100 × 1.2) − 100 = 140; a win with a streak of three pays ceil(2 × 100 × 1.4) = 280.
 const std::vector<Case>& cases() {
   static const std::vector<Case> all{
       {"win: right at tick 2 in rounds 1-3, wrong in 4, none in the doubled 5th",
-       [](Run& r) {
-         for (int round = 1; round <= 4; ++round) {
-           ASSERT_TRUE(r.untilTick(round, 2)) << round;
-           ASSERT_TRUE(r.c->tapOption(r.option(round, round <= 3 ? 1 : 2))) << round;
-         }
-         ASSERT_TRUE(r.untilResults());
-         EXPECT_EQ(r.c->game().winner, "5");
-       },
+       playToAWin,
        "", "win", kStart - kBet + 280, false, Json::parse("[[1,2],[1,2],[1,2],[2,2],[0,11]]"), true},
       {"win with an entrance ticket: no fee, nothing staked",
        [](Run& r) {
-         for (int round = 1; round <= 4; ++round) {
-           ASSERT_TRUE(r.untilTick(round, 2)) << round;
-           ASSERT_TRUE(r.c->tapOption(r.option(round, round <= 3 ? 1 : 2))) << round;
-         }
-         ASSERT_TRUE(r.untilResults());
-         EXPECT_EQ(r.c->game().winner, "5");
+         playToAWin(r);
          EXPECT_EQ(r.c->game().rule.bet, 0);
          EXPECT_EQ(toNumber(r.c->user().call("get", Json::array({"item", "ticket"}))).value_or(-1), 0);
        },
