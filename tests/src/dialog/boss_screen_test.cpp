@@ -190,7 +190,7 @@ TEST_F(BossScreenTest, TheSuggestionFollowsThreeLossesInARow) {
 }
 
 TEST_F(BossScreenTest, ABoosterIntroductionThisVisitMeansNoSuggestion) {
-  // The introduction (another issue's module) resets the loss counter, as it does in the game.
+  // The introduction (a module built elsewhere) resets the loss counter, as it does in the game.
   std::vector<std::string> ran;
   registerModule("src.ext.tutor.tutor_booster", [&ran] {
     return std::any(dialog::BoosterTutorial([&ran](Scene&, const std::string& booster) {

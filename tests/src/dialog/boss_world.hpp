@@ -1,6 +1,6 @@
 // The boss challenge screen and its two offers over the stage campaign: the real "dialog.showBoss",
 // "dialog.recommandBooster" and "dialog.useTicket", with recording scenes for the matchmaking
-// overlay, the shortage dialog and the booster purchase (another issue's), and the real gem shop.
+// overlay, the shortage dialog and the booster purchase (built elsewhere), and the real gem shop.
 #pragma once
 
 #include <fstream>
