@@ -62,6 +62,9 @@
 #include "src/dialog/loginFacebook.hpp"
 #include "src/dialog/profile.hpp"
 #include "src/dialog/showPlayer.hpp"
+#include "src/dialog/boosterOffer.hpp"
+#include "src/dialog/showBoss.hpp"
+#include "src/ui/race/race.hpp"
 
 namespace morvane {
 
@@ -196,6 +199,9 @@ void registerStartUpModules() {
   dialog::registerLoginFacebookDialog();
   dialog::registerProfileDialog();
   dialog::registerShowPlayerDialog();
+  dialog::registerBossScreen();
+  dialog::registerBoosterOffers();
+  registerRaceModules();
 }
 
 void runMain(const MainOptions& options) {

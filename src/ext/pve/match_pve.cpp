@@ -54,12 +54,17 @@ void execMatch(MatchDialogScreen& dialog) {
   dialog.bg().hideCancelButton();
   playMusic(game.rule.music.value_or(""));
 
+  // An entrance ticket waives the fee: the match is played at no bet, so nothing is charged, booked
+  // or staked in coins.
+  if (game.ticket != 0) {
+    user.call("paid", Json::array({"item#ticket=1"}));
+    game.rule.bet = 0;
+  }
   user.call("paid", Json::array({Json{{"coin", numberJson(game.rule.bet)}}}));
   const std::pair<int, const char*> boosters[] = {
       {game.booster.ans, "booster_ans"}, {game.booster.score, "booster_score"}, {game.booster.time, "booster_time"}};
   for (const auto& [on, code] : boosters)
     if (on == 1) user.call("paid", Json::array({std::string("item#") + code + "=1"}));
-  if (game.ticket != 0) user.call("paid", Json::array({"item#ticket=1"}));
   UserAttrs& attrs = user.data().attrs;
   if (!attrs.table("bossLog") || !attrs.table("bossLog")->is_array()) attrs.set("bossLog", Json::array());
   attrs.set("game", SESSION().match().getReplayFinalResult("p2", game.rule, game.quiz).toJson());

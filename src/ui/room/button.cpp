@@ -115,21 +115,23 @@ void AnswerButton::show() {
                                                                }});
 }
 
+ButtonOptions answerButtonOptions(const Json& o) {
+  return ButtonOptions{.isAutoCancel = true,
+                       .width = numberOption(o, "width"),
+                       .height = numberOption(o, "height"),
+                       .wh = numberOption(o, "wh"),
+                       .w = numberOption(o, "w"),
+                       .h = numberOption(o, "h"),
+                       .text = textOption(o, "text"),
+                       .textOffset = pointOption(o, "textOffset"),
+                       .color = colorOption(o, "color")};
+}
+
 void registerRoomButtonModule() {
   registerModule(kModule, [] {
     return std::any(UiConstructor([](UiRecord& record) -> eng::DisplayPtr {
-      const Json& o = record.options;
-      ButtonOptions options{.isAutoCancel = true,
-                            .width = numberOption(o, "width"),
-                            .height = numberOption(o, "height"),
-                            .wh = numberOption(o, "wh"),
-                            .w = numberOption(o, "w"),
-                            .h = numberOption(o, "h"),
-                            .text = textOption(o, "text"),
-                            .textOffset = pointOption(o, "textOffset"),
-                            .color = colorOption(o, "color")};
       auto button = std::make_shared<AnswerButton>();
-      button->opt = std::move(options);
+      button->opt = answerButtonOptions(record.options);
       button->build();
       button->setupCore();
       return button;

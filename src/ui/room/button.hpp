@@ -54,6 +54,9 @@ class AnswerButton : public BaseButton {
 // multiplied by `tint`.
 eng::Paint answerFacePaint(eng::Color tint = {});
 
+// The options of an answer button module from its data options (`text`, `textOffset`, `color`, sizes).
+ButtonOptions answerButtonOptions(const Json& options);
+
 // Makes "src.ui.room.button" loadable by `_UI`: options `text`, `textOffset`, `color`, `width`/
 // `height` (also `w`, `h`, `wh`), default 100 by 30.
 void registerRoomButtonModule();

@@ -83,13 +83,18 @@ std::shared_ptr<EmitterWidget> makeRoomEmitter(const match::RoomScreen::EmitterS
 
 void AnswerButtons::build(eng::Group& parent) {
   const GaugePlace gauge = gaugePlace(parent, kTag);
-  const double w = W() - 100, h = (gauge.height - 40) / 4;
+  buildParts(W() - 100, (gauge.height - 40) / 4, gauge.bottom - 20,
+             [](ButtonOptions o) { return makeButton<AnswerButton>(std::move(o)); });
+}
+
+void AnswerButtons::buildParts(double w, double h, double bottom,
+                               const std::function<std::shared_ptr<AnswerButton>(ButtonOptions)>& make) {
   setAlpha(0);
   for (int i = 1; i <= 4; ++i) {
-    auto b = makeButton<AnswerButton>(ButtonOptions{.width = w, .height = h, .set = {.parent = this}});
+    auto b = make(ButtonOptions{.width = w, .height = h, .set = {.parent = this}});
     b->index = i;
     b->setId("btn" + std::to_string(i));
-    b->yi = gauge.bottom - 20 - h / 2 - (4 - i) * h;
+    b->yi = bottom - h / 2 - (4 - i) * h;
     b->setY(b->yi);
     b->opt.onRelease = [this, i](eng::TouchEvent&) { press(i); };
     btnAns[static_cast<std::size_t>(i - 1)] = b;
@@ -109,7 +114,7 @@ void AnswerButtons::build(eng::Group& parent) {
   if (imgHitLight) imgHitLight->setBlendMode(eng::BlendMode::Add);
   answerAnimation = SPRITE({.name = "answerLight", .set = {.blendMode = "add", .alpha = 0, .id = "answerAnimation", .parent = this}});
   const double centre = (btnAns[0]->yi + btnAns[3]->yi) / 2;
-  rectDisable = RECT({.set = {.width = w + 10, .height = 4 * h, .y = centre, .alpha = 0.01, .id = "rectDisable", .parent = this}});
+  rectDisable = RECT({.set = {.width = w + 10, .height = 4 * h, .y = centre, .alpha = variant.lockAlpha, .id = "rectDisable", .parent = this}});
   rectDisable->addListener("touch", [this](eng::Event& e) {
     if (auto* t = e.as<eng::TouchEvent>(); t && t->phase == eng::TouchPhase::Began) pressLocked(t->x, t->y);
     return true;
@@ -162,7 +167,7 @@ void AnswerButtons::show() {
   transition::cancel(fade_);
   fade_ = nullptr;
   const auto g = findGame();
-  if (g && g->mode == "pve" && g->booster.ans > 0) button(static_cast<int>(dice(2, 4)))->setStatus("disabled");
+  if (variant.hidesWrongAnswer && g && g->mode == "pve" && g->booster.ans > 0) button(static_cast<int>(dice(2, 4)))->setStatus("disabled");
   setAlpha(1);
   for (auto& b : btnAns) b->show();
 }
@@ -206,7 +211,7 @@ void AnswerButtons::onHit(int code) {
 
 void AnswerButtons::pressLocked(double stageX, double stageY) {
   const auto g = findGame();
-  if (!g || g->isPlayer) return;  // a player's touch is swallowed without feedback
+  if (!variant.spectatorNotice || !g || g->isPlayer) return;  // a player's touch is swallowed without feedback
   const double second = std::floor(eng::engine().wall().now());
   if (second - timeAudiencePress < 1) return;
   timeAudiencePress = second;
@@ -321,7 +326,7 @@ void AnswerButtons::showButtonEffect(int code, const std::string& kind, const st
       widget->start();
     };
     fire("emtAnsElectric", -53);
-    if (g && g->booster.score > 0) fire("emtAnsBooster", 0);
+    if (variant.electricBooster && g && g->booster.score > 0) fire("emtAnsBooster", 0);
   } else if (kind == "flare" || kind == "line") {
     const bool flare = kind == "flare";
     auto e = flare ? namedEmitter("emtAnsFlare_" + side, "answer_flare", 500, 300)
@@ -406,11 +411,12 @@ void AnswerButtons::showBoosterPlus(const std::string& side, bool shifted) {
   if (!g || g->booster.score < 1) return;
   drop(syncCraft);
   std::weak_ptr<eng::DisplayObject> weak = shared_from_this();
+  const std::string text = _(variant.boosterPlus);
   syncCraft = SYNC(
-      [weak, side, shifted] {
+      [weak, side, shifted, text] {
         if (shifted) WAIT(500);
         if (auto self = std::static_pointer_cast<AnswerButtons>(weak.lock()); self && !self->isRemoved())
-          self->popUp(side, _("分數加成+30%"), "purple", shifted ? 20 : 30);
+          self->popUp(side, text, "purple", shifted ? 20 : 30);
       },
       "ui.room.buttons:syncCraft");
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,21 @@ class AnswerButtons : public eng::Group, public match::RoomScreen::Buttons {
  protected:
   void onHit(int code) override;  // the hit light and the sound "hit"
   void onFinalize() override;
+
+  // What a variant of the set changes: the lock's opacity and its spectating notice, the hide-a-
+  // wrong-answer booster, the score booster's pop-up and whether "electric" fires the booster's
+  // emitter too.
+  struct Variant {
+    double lockAlpha = 0.01;
+    bool spectatorNotice = true;
+    bool hidesWrongAnswer = true;
+    std::string boosterPlus = "分數加成+30%";
+    bool electricBooster = true;
+  };
+  Variant variant;
+  // Builds the four buttons (`w` by `h`, button 4's bottom at `bottom`, made by `make`) and the rest.
+  void buildParts(double w, double h, double bottom,
+                  const std::function<std::shared_ptr<AnswerButton>(ButtonOptions)>& make);
 
  private:
   eng::DisplayPtr mark(const std::string& side, const char* kind) const;

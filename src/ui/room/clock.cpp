@@ -175,17 +175,6 @@ void RoundClock::onFinalize() {
   BaseButton::onFinalize();
 }
 
-void registerRoomClockModule() {
-  registerModule(kModule, [] {
-    return std::any(UiConstructor([](UiRecord&) -> eng::DisplayPtr {
-      auto clock = std::make_shared<RoundClock>();
-      clock->opt.isAutoCancel = true;
-      clock->setId("clock");
-      clock->build();
-      clock->setupCore();
-      return clock;
-    }));
-  });
-}
+void registerRoomClockModule() { registerClockModule<RoundClock>(kModule); }
 
 }  // namespace morvane

@@ -15,6 +15,8 @@
 #include "lib/ui/_BASE_BUTTON.hpp"
 #include "lib/ui/_BITMAP_LABEL.hpp"
 #include "lib/ui/_EMITTER.hpp"
+#include "lib/uiEx.hpp"
+#include "lib/vantleEx.hpp"
 #include "src/ext/match/match_screens.hpp"
 
 namespace morvane {
@@ -54,13 +56,30 @@ class RoundClock : public BaseButton, public match::RoomScreen::Clock {
 
  protected:
   void onFinalize() override;
+  // A tap: the sound "click_3" and the match scene's `leave`.
+  virtual void tap();
 
  private:
   void runDown(Ring& ring, bool stopped, TaskRef& sequence, int tick, bool instant);
-  void tap();
   eng::TweenHandle spin_, pop_, grow_;
   eng::TimerHandle popLater_;
 };
+
+// Makes a clock of kind `C` loadable by `_UI` under `module`: made with the id "clock", built, and
+// set up as a button.
+template <class C>
+void registerClockModule(const char* module) {
+  registerModule(module, [] {
+    return std::any(UiConstructor([](UiRecord&) -> eng::DisplayPtr {
+      auto clock = std::make_shared<C>();
+      clock->opt.isAutoCancel = true;
+      clock->setId("clock");
+      clock->build();
+      clock->setupCore();
+      return clock;
+    }));
+  });
+}
 
 // Makes "src.ui.room.clock" loadable by `_UI`.
 void registerRoomClockModule();

@@ -45,9 +45,12 @@ double QuestionLabel::fontSizeFor(const std::string& text) {
 }
 
 void QuestionLabel::build(const eng::Group& parent) {
-  const GaugePlace gauge = gaugePlace(parent, kTag);
+  buildAt(gaugePlace(parent, kTag).height);
+}
+
+void QuestionLabel::buildAt(double areaHeight) {
   realWidth = W() - 100;
-  const double y = TOP(0) + 60 + (H() - 60 - gauge.height) / 2 + 30;
+  const double y = TOP(0) + 60 + (H() - 60 - areaHeight) / 2 + 30;
   questionSizeTester = LABEL({.align = "left",
                               .set = {.anchor = eng::Point{0, 0.5}, .y = y, .isVisible = false,
                                       .id = "questionSizeTester", .parent = this}});
@@ -70,6 +73,17 @@ void QuestionLabel::build(const eng::Group& parent) {
 double QuestionLabel::left() const { return -realWidth / 2 + offsetX; }
 
 void QuestionLabel::show(const Json& q) {
+  prepare(q);
+  fadeIn(question, 500);
+  if (hasLogo) fadeIn(imgVendor, 500);
+  if (hasSponsor) {
+    fadeIn(rectVendor, 500);
+    fadeIn(labelVendor, 400, 100);
+  }
+}
+
+void QuestionLabel::prepare(const Json& q) {
+  hasLogo = hasSponsor = false;
   for (const eng::DisplayPtr& o : {eng::DisplayPtr(question), eng::DisplayPtr(imgVendor), rectVendor, eng::DisplayPtr(labelVendor)})
     o->setAlpha(0);
   setAlpha(1);
@@ -85,14 +99,13 @@ void QuestionLabel::show(const Json& q) {
   const double shift = width < realWidth ? (realWidth - width) / 2 : 0;
   questionSizeTester->setX(left() + shift);
   question->setX(left() + shift + 5);
-  fadeIn(question, 500);
 
   const std::string logo = textOf(q, "p"), qdb = bank();
   if (!logo.empty() && isLogoName(logo) && !qdb.empty()) {
     const std::string path = "logo/" + qdb + "/" + logo;
     if (fileLayer().exists(path, "tmp")) {
       imgVendor->setImg(ImgSource{.dir = "tmp", .path = path});
-      fadeIn(imgVendor, 500);
+      hasLogo = true;
     } else {
       imgVendor->setImg();  // an absent file shows no logo
     }
@@ -101,8 +114,7 @@ void QuestionLabel::show(const Json& q) {
   if (!sponsor.empty()) {
     labelVendor->setText(_F("本題由「%s」提供", sponsor));
     rectVendor->setWidth(labelVendor->width() + 40);
-    fadeIn(rectVendor, 500);
-    fadeIn(labelVendor, 400, 100);
+    hasSponsor = true;
   }
 }
 

@@ -26,6 +26,8 @@ class QuestionLabel : public eng::Group, public match::RoomScreen::LabelQuestion
   double realWidth = 0;  // the question's wrap width: the screen width less 100
 
   void build(const eng::Group& parent);
+  // The parts, with the question placed from the height of the area below it.
+  void buildAt(double areaHeight);
 
   // The question's font size by its length in UTF-8 bytes.
   static double fontSizeFor(const std::string& text);
@@ -35,6 +37,12 @@ class QuestionLabel : public eng::Group, public match::RoomScreen::LabelQuestion
   // A background download of the logo into "logo/<qdb>/" of "tmp", for a bare file name and a
   // question bank code only; it never takes the `_HTTP` slot, which the question fetch may hold.
   void downloadLogo(const std::string& file) override;
+
+ protected:
+  // Everything transparent, then the question's size, text and place, the logo and the sponsor line
+  // set; `hasLogo` and `hasSponsor` tell what was set.
+  void prepare(const Json& question);
+  bool hasLogo = false, hasSponsor = false;
 
  private:
   double left() const;  // where the question's line starts before centring

@@ -21,8 +21,11 @@ constexpr const char* kModule = "src.ui.room.labelRound";
 }  // namespace
 
 void RoundBanner::build(const eng::Group& parent) {
-  const GaugePlace gauge = gaugePlace(parent, kTag);
-  setY(TOP(0) + 60 + (H() - 60 - gauge.height) / 2 + 45);
+  buildAt(gaugePlace(parent, kTag).height);
+}
+
+void RoundBanner::buildAt(double areaHeight) {
+  setY(TOP(0) + 60 + (H() - 60 - areaHeight) / 2 + 45);
   setAlpha(0);
   category = std::make_shared<eng::Group>();
   category->setId("category");
@@ -44,19 +47,24 @@ void RoundBanner::show() {
   Json q = Json::object();
   if (g && g->quiz.is_array() && k >= 1 && k <= static_cast<int>(g->quiz.size()))
     q = g->quiz[static_cast<std::size_t>(k - 1)];
+  const Json c2 = q.is_object() ? q.value("c2", Json("")) : Json("");
+  // The last question (in a one-round match the first).
+  play(c2.is_string() ? c2.get<std::string>() : "", k >= rounds, k);
+}
+
+void RoundBanner::play(const std::string& chip, bool last, int k) {
   category->setAlpha(0);
   title->setAlpha(0);
   subtitle->setAlpha(0);
   setAlpha(1);
   setVisible(true);
 
-  const Json c2 = q.is_object() ? q.value("c2", Json("")) : Json("");
-  categoryLabel->setText(c2.is_string() ? c2.get<std::string>() : "");
+  categoryLabel->setText(chip);
   categoryBg->setWidth(std::max(categoryLabel->width() + 20, 80.0));
   transition::play(category, TransitionParams{.alpha = 1, .time = 200, .easing = eng::easing::outQuad});
 
   title->setScale(0.1, 0.1);
-  if (k >= rounds) {  // the last question (in a one-round match the first)
+  if (last) {
     title->setText(_("最後一題"));
     subtitle->setScale(0.1, 0.1);
     transition::play(subtitle, TransitionParams{.alpha = 1, .xScale = 1, .yScale = 1, .time = 500, .delay = 300,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
@@ -23,8 +24,14 @@ class RoundBanner : public eng::Group, public match::RoomScreen::LabelRound {
   std::shared_ptr<ShadowLabel> title, subtitle;
 
   void build(const eng::Group& parent);
+  // The parts, with the banner placed from the height of the area below it.
+  void buildAt(double areaHeight);
   // Inside a task: the chip, the title's pop and the fade; holds its caller 1600 ms.
   void show() override;
+
+ protected:
+  // The banner's show with its texts chosen: the chip, and the last question's title or round k's.
+  void play(const std::string& chip, bool last, int k);
 };
 
 // Makes "src.ui.room.labelRound" loadable by `_UI` (built against the record's parent).

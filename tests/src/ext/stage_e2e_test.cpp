@@ -167,20 +167,30 @@ struct Case {
   bool jarDrawn;                   // a jar was saved (with the match's questions drawn out of it)
 };
 
+// Right at tick 2 in rounds 1-3, wrong in 4, none in the doubled 5th: a win.
+void playToAWin(Run& r) {
+  for (int round = 1; round <= 4; ++round) {
+    ASSERT_TRUE(r.untilTick(round, 2)) << round;
+    ASSERT_TRUE(r.c->tapOption(r.option(round, round <= 3 ? 1 : 2))) << round;
+  }
+  ASSERT_TRUE(r.untilResults());
+  EXPECT_EQ(r.c->game().winner, "5");
+}
+
 // The streak of the recording's first two answers: c = 1.2. A loss costs the fee and then
 // ceil(2 × 100 × 1.2) − 100 = 140; a win with a streak of three pays ceil(2 × 100 × 1.4) = 280.
 const std::vector<Case>& cases() {
   static const std::vector<Case> all{
       {"win: right at tick 2 in rounds 1-3, wrong in 4, none in the doubled 5th",
-       [](Run& r) {
-         for (int round = 1; round <= 4; ++round) {
-           ASSERT_TRUE(r.untilTick(round, 2)) << round;
-           ASSERT_TRUE(r.c->tapOption(r.option(round, round <= 3 ? 1 : 2))) << round;
-         }
-         ASSERT_TRUE(r.untilResults());
-         EXPECT_EQ(r.c->game().winner, "5");
-       },
+       playToAWin,
        "", "win", kStart - kBet + 280, false, Json::parse("[[1,2],[1,2],[1,2],[2,2],[0,11]]"), true},
+      {"win with an entrance ticket: no fee, nothing staked",
+       [](Run& r) {
+         playToAWin(r);
+         EXPECT_EQ(r.c->game().rule.bet, 0);
+         EXPECT_EQ(toNumber(r.c->user().call("get", Json::array({"item", "ticket"}))).value_or(-1), 0);
+       },
+       "", "win", kStart, false, Json::parse("[[1,2],[1,2],[1,2],[2,2],[0,11]]"), true},
       {"give-up in round 2",
        [](Run& r) {
          ASSERT_TRUE(r.untilTick(2, 2));
@@ -235,6 +245,10 @@ void arrange(Run& r, const Case& k) {
   const std::string name = k.name;
   if (name.starts_with("question fetch"))
     r.server.switches().setFault("quiz/", {.kind = server::Fault::Kind::Status500, .error = {}, .delayMs = 0, .body = {}});
+  if (name.find("entrance ticket") != std::string::npos) {
+    r.c->user().call("set", Json::array({"item#ticket=1"}));
+    r.c->game().ticket = 1;
+  }
   if (name.starts_with("reservation"))
     r.server.switches().setFault("session/lock_user.php",
                                  {.kind = server::Fault::Kind::Code2, .error = "user_is_locked", .delayMs = 0, .body = {}});
@@ -303,7 +317,7 @@ void runCase(const Case& k, bool screenshot, Trace& trace, bool realRoom = false
 TEST(StageE2E, RunsAgainstTheLocalServerTwiceAlike) {
   for (const Case& k : cases()) {
     SCOPED_TRACE(k.name);
-    const bool win = k.result == "win";
+    const bool win = k.result == "win" && std::string(k.name).find("ticket") == std::string::npos;  // one screenshot
     Trace standIn, first, second;
     runCase(k, false, standIn);
     if (HasFatalFailure()) return;

@@ -129,7 +129,7 @@ TEST_F(StageModeMatchmaking, FeeBoostersAndTicketAreTakenAndThePreBookedLossIsSa
     std::vector<double> itemsAfter;  // booster_ans, booster_score, booster_time, ticket
   };
   const std::vector<Case> cases{
-      {"ticket for a bet above the coins", 30, 100, {}, 1, 0, {2, 2, 2, 0}},
+      {"a ticket waives a bet above the coins", 30, 100, {}, 1, 30, {2, 2, 2, 0}},
       {"all three boosters", 500, 100, {1, 1, 1}, 0, 400, {1, 1, 1, 1}},
       {"no booster", 500, 100, {}, 0, 400, {2, 2, 2, 1}},
   };
@@ -153,7 +153,13 @@ TEST_F(StageModeMatchmaking, FeeBoostersAndTicketAreTakenAndThePreBookedLossIsSa
     const Json game = rec().attrs.get("game");
     ASSERT_TRUE(game.is_object());
     EXPECT_EQ(game.value("mode", ""), "pve");
-    EXPECT_LT(toNumber(game.value("lose", Json(0))).value_or(0), 0);
+    // With a ticket the match is played at no bet: nothing is booked.
+    if (k.ticket) {
+      EXPECT_EQ(g().rule.bet, 0);
+      EXPECT_EQ(toNumber(game.value("lose", Json(1))).value_or(1), 0);
+    } else {
+      EXPECT_LT(toNumber(game.value("lose", Json(0))).value_or(0), 0);
+    }
     const Json saved = this->saved("_USER.es");
     ASSERT_TRUE(saved.is_object());
     EXPECT_EQ(coinOf(saved), k.coinsAfter);
