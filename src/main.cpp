@@ -50,6 +50,8 @@
 #include "src/ui/bossTalk.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/lobby/lobby.hpp"
+#include "src/box/box.hpp"
+#include "src/dialog/chestList.hpp"
 
 namespace morvane {
 
@@ -169,6 +171,8 @@ void registerStartUpModules() {
   registerFriendListScene();
   registerWaitingRoomWidgets();
   registerLobbyScene();
+  registerBoxScene();
+  dialog::registerChestList();
   dialog::registerMatchDialogs();
   registerFinScene();
 }

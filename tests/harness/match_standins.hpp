@@ -81,6 +81,8 @@ extern const std::vector<std::string> kRealMatchDialogPaths;
 // A run log without the keys of its times (by default both: the frame number "frame" and the
 // time "at"), to compare runs whose timing differs.
 std::vector<Json> untimedLog(std::vector<Json> log, const std::vector<std::string>& keys = {"frame", "at"});
+// A run log without the bullet comments: those sent to the room and those run.
+std::vector<Json> withoutBarr(std::vector<Json> log);
 
 // Registers the recording stand-in of one overlay ("dialog.alert") over whatever is registered,
 // for a test that reads the overlay's calls or taps the screen under it.
@@ -94,6 +96,7 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text);
 void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room);
 // Makes `lobby` the one standInLobby gives (the real live lobby, made by useRealLobby).
 void keepShownLobby(const std::shared_ptr<match::WaitingRoomScreen>& lobby);
+void keepShownBox(const std::shared_ptr<match::WaitingRoomScreen>& box);
 // Makes `fin` the one standInFin gives (the real results scene, made by useRealFin).
 void keepShownFin(const std::shared_ptr<match::FinScreen>& fin);
 

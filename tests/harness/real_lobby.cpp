@@ -1,6 +1,7 @@
 #include "tests/harness/real_lobby.hpp"
 
 #include "lib/vantleEx.hpp"
+#include "src/box/box.hpp"
 #include "src/lobby/lobby.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/ui/roomWidgets.hpp"
@@ -25,12 +26,38 @@ class TracedLobby : public Lobby {
   }
 };
 
-}  // namespace
+class TracedBox : public Box {
+ public:
+  using Box::Box;
+  void leaveGame() override {
+    if (!hasLeft) noteCall("box", "leaveGame");
+    Box::leaveGame();
+  }
+  void setRule(const Json& change) override {
+    noteCall("box", "setRule", Json::array({change}));
+    Box::setRule(change);
+  }
+};
 
-void useRealLobby(std::shared_ptr<DS> ds) {
+void useRealWaitingRoomParts(std::shared_ptr<DS> ds) {
   useRealRoom(std::move(ds));
   registerRoomWidgets();
   registerWaitingRoomWidgets();
+}
+
+}  // namespace
+
+void useRealBox(std::shared_ptr<DS> ds) {
+  useRealWaitingRoomParts(std::move(ds));
+  registerSceneModule("src.box", [] {
+    auto box = storyboard().newScene<TracedBox>();
+    keepShownBox(box);
+    return ScenePtr(box);
+  });
+}
+
+void useRealLobby(std::shared_ptr<DS> ds) {
+  useRealWaitingRoomParts(std::move(ds));
   registerSceneModule("src.lobby", [] {
     auto lobby = storyboard().newScene<TracedLobby>();
     keepShownLobby(lobby);
