@@ -39,7 +39,8 @@ struct RoomWorld {
     std::filesystem::create_directories(base);
     eng::io::setRoots({.documents = base.string(), .temporary = base.string()});
     bench::loadScreenRuntime();
-    morvane::loadR().preloadAll(morvane::makeResourceManifest());
+    morvane::Json manifest = morvane::makeResourceManifest();
+    morvane::loadR().preloadAll(manifest);
     morvane::loadCmd();
     morvane::registerCommonWidgets();
     morvane::registerRoomWidgets();
@@ -49,7 +50,7 @@ struct RoomWorld {
     game->isHost = true;
     game->isPlayer = mode == "pvf";
     game->iid = "100001";
-    game->host = bench::seatRecord("h", "主持人小明");
+    game->host = morvane::HostRecord{.uid = "h", .fbid = "", .name = "主持人小明", .avatar = "user_1"};
     game->pa = game->p1 = bench::seatRecord(mode == "pvf" ? "h" : "a", "玩家甲");
     game->pb = game->p2 = bench::seatRecord("b", "玩家乙");
     game->prize = "h:item#chest_3=1";
