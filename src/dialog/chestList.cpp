@@ -365,7 +365,7 @@ std::string freePrizeCountdown(const TimedJob& job, double speed, double limit) 
   double left = speed > 0 ? std::fmod(std::max(0.0, job.countdown), speed) : 0;
   if (left == 0 && job.amount < limit) left = speed;
   const long total = static_cast<long>(std::ceil(left));
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
   return text;
 }

@@ -166,7 +166,7 @@ void Lobby::build() {
                                     .parent = &r}});
   if (kind == WaitingRoomKind::lobby) buildButtons();
   // In the box, under the match code's caption and above the start button.
-  const double prizeY = kind == WaitingRoomKind::box ? 110 : 68;
+  const double prizeY = kind == WaitingRoomKind::box ? 100 : 68;
   groupPrize = widget<PrizeDisplay>(r, "ui.prize", "groupPrize", {{"y", prizeY}},
                                     PrizeOptions{.onRelease = [box = kind == WaitingRoomKind::box] {
                                       // Anyone in a duel box; in the live lobby not the audience.

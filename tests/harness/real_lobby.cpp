@@ -12,31 +12,22 @@ namespace morvane::testing {
 
 namespace {
 
-// The real lobby, its calls noted as the stand-in notes them.
-class TracedLobby : public Lobby {
+// The real live lobby or duel box, its calls noted as the stand-in notes them ("lobby", "box").
+template <class Room>
+class Traced : public Room {
  public:
-  using Lobby::Lobby;
+  using Room::Room;
   void leaveGame() override {
-    if (!hasLeft) noteCall("lobby", "leaveGame");
-    Lobby::leaveGame();
+    if (!this->hasLeft) noteCall(who(), "leaveGame");
+    Room::leaveGame();
   }
   void setRule(const Json& change) override {
-    noteCall("lobby", "setRule", Json::array({change}));
-    Lobby::setRule(change);
+    noteCall(who(), "setRule", Json::array({change}));
+    Room::setRule(change);
   }
-};
 
-class TracedBox : public Box {
- public:
-  using Box::Box;
-  void leaveGame() override {
-    if (!hasLeft) noteCall("box", "leaveGame");
-    Box::leaveGame();
-  }
-  void setRule(const Json& change) override {
-    noteCall("box", "setRule", Json::array({change}));
-    Box::setRule(change);
-  }
+ private:
+  std::string who() const { return this->kind == WaitingRoomKind::box ? "box" : "lobby"; }
 };
 
 void useRealWaitingRoomParts(std::shared_ptr<DS> ds) {
@@ -50,7 +41,7 @@ void useRealWaitingRoomParts(std::shared_ptr<DS> ds) {
 void useRealBox(std::shared_ptr<DS> ds) {
   useRealWaitingRoomParts(std::move(ds));
   registerSceneModule("src.box", [] {
-    auto box = storyboard().newScene<TracedBox>();
+    auto box = storyboard().newScene<Traced<Box>>();
     keepShownBox(box);
     return ScenePtr(box);
   });
@@ -59,7 +50,7 @@ void useRealBox(std::shared_ptr<DS> ds) {
 void useRealLobby(std::shared_ptr<DS> ds) {
   useRealWaitingRoomParts(std::move(ds));
   registerSceneModule("src.lobby", [] {
-    auto lobby = storyboard().newScene<TracedLobby>();
+    auto lobby = storyboard().newScene<Traced<Lobby>>();
     keepShownLobby(lobby);
     return ScenePtr(lobby);
   });

@@ -266,17 +266,6 @@ TEST_F(PrizeChooser, Screenshot) {
 struct LobbyEvening : ChooserTable {
   void TestBody() override {}
 
-  std::shared_ptr<Lobby> lobbyOf(LiveMember& m) {
-    return cluster.with(*m.c, [] { return std::dynamic_pointer_cast<Lobby>(storyboard().getScene("lobby")); });
-  }
-  bool shows(LiveMember& m, const std::string& needle) {
-    auto l = lobbyOf(m);
-    if (!l) return false;
-    for (const auto& child : l->barrLayer->children())
-      if (auto b = std::dynamic_pointer_cast<BulletBubble>(child); b && b->label && b->label->text().find(needle) != std::string::npos)
-        return true;
-    return false;
-  }
   std::string alert(LiveMember& m) {
     return cluster.with(*m.c, [] {
       const ScenePtr s = storyboard().getScene("dialog.alert2");
@@ -297,13 +286,13 @@ struct LobbyEvening : ChooserTable {
     // The last one in is welcomed on every device.
     for (auto& m : members) EXPECT_TRUE(shows(*m, "通知: 歡迎觀眾")) << m->c->uid;
     if (variant == "pa leaves") {
-      cluster.with(*pa->c, [&] { lobbyOf(*pa)->leaveGame(); });
+      cluster.with(*pa->c, [&] { lobby(*pa)->leaveGame(); });
       EXPECT_TRUE(cluster.stepUntil([&] { return shows(*host, "\"na\"已離開比賽") && shows(*aud, "\"na\"已離開比賽"); }, 600));
       EXPECT_EQ(scene(*pa), "home");
       return logs();
     }
     if (variant == "host leaves") {
-      cluster.with(*host->c, [&] { lobbyOf(*host)->leaveGame(); });
+      cluster.with(*host->c, [&] { lobby(*host)->leaveGame(); });
       EXPECT_TRUE(cluster.stepUntil([&] { return scene(*pa) == "home" && scene(*pb) == "home" && scene(*aud) == "home"; }, 1200));
       for (LiveMember* m : {pa, pb, aud}) EXPECT_EQ(alert(*m), "比賽已經取消 / 主持人取消比賽") << m->c->uid;
       return logs();
@@ -323,7 +312,7 @@ struct LobbyEvening : ChooserTable {
     std::string bubble;
     EXPECT_TRUE(cluster.stepUntil(
         [&] {
-          auto l = lobbyOf(*host);
+          auto l = lobby(*host);
           for (const auto& child : l ? l->barrLayer->children() : std::vector<eng::DisplayPtr>{})
             if (auto b = std::dynamic_pointer_cast<BulletBubble>(child); b && b->uid == "c") bubble = b->id();
           return !bubble.empty();
