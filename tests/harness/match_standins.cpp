@@ -874,13 +874,6 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
           close();
         };
       button("btnFin", 50, end);
-    } else if (name_ == "dialog.chestList" && p.data.is_object() && p.data.value("codes", Json()).is_array()) {
-      double x = -80;
-      for (const Json& code : p.data["codes"]) {
-        const std::string c = textOf(code);
-        button(c, x, action(p, c));
-        x += 80;
-      }
     }
   }
   std::string name_;

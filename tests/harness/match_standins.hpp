@@ -7,7 +7,8 @@
 // Ids for the driver: "room.buttons.btn1".."btn4" (labelled with the option text), "room.clock",
 // "dialog.match.btnCancel", "fin.buttons.btnRematch", "lobby.btnStart", "box.btnStart",
 // "dialog.giveup.btnYes"/"btnNo", "dialog.hint.btnNext"/"btnEnd", "dialog.waitReconnect.btnWait"/
-// "btnFin", "dialog.chestList.<code>" (codes from the overlay's data `codes`).
+// "btnFin". The prize chooser's stand-in only notes its opening; tests that choose a prize register
+// the real one (dialog::registerChestList).
 //
 // Every call is noted in the current engine's StandInLog as {at, who, op, args}: `at` the frame
 // clock in ms, `who` the member ("room.buttons", "room.p1", "dialog.match.bg", "sound" ...), `op`

@@ -7,6 +7,7 @@
 #include "engine/render/renderer.hpp"
 #include "lib/_CMD.hpp"
 #include "lib/_NET.hpp"
+#include "lib/vantleEx.hpp"
 #include "src/box/box.hpp"
 #include "src/dialog/message.hpp"
 #include "src/ui/barr.hpp"
@@ -136,9 +137,19 @@ INSTANTIATE_TEST_SUITE_P(StandInAndReal, DuelBoxContract, ::testing::Bool(),
 using DuelBox = ::testing::Test;
 
 TEST_F(DuelBox, TheHostWaitsAloneUntilTheFriendsArrivalSwapsTheLineForTheButton) {
+  struct Kept {
+    ModuleFactories modules = registeredModules();
+    ~Kept() { restoreRegisteredModules(modules); }
+  } kept;
+  // The box tutorial, recorded: it is played once the box has entered.
+  std::vector<std::string> tutored;
+  registerModule("src.ext.tutor.tutor_box", [&tutored] {
+    return std::any(std::function<void(Scene&)>([&tutored](Scene& s) { tutored.push_back(s.id()); }));
+  });
   DuelBoxWorld s;
   s.hostAlone();
   ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(tutored.size(), 1u);
   auto bx = s.box(s.a);
   ASSERT_TRUE(bx);
   EXPECT_EQ(bx->buttons->lblStart->text(), "請等待對手加入比賽");
@@ -162,6 +173,7 @@ TEST_F(DuelBox, TheHostWaitsAloneUntilTheFriendsArrivalSwapsTheLineForTheButton)
   EXPECT_FALSE(guest->buttons->btnStart);
   EXPECT_EQ(guest->buttons->lblStart->text(), "請等待主辦人啟動比賽");
   EXPECT_TRUE(s.shows(s.b, "通知: 歡迎玩家\"n8\"入場"));
+  EXPECT_EQ(tutored.size(), 2u) << "each device plays it; the tutorial itself decides whom it shows to";
 }
 
 TEST_F(DuelBox, TheFriendLeavesAndAnotherTakesTheSeat) {
