@@ -65,6 +65,8 @@
 #include "src/dialog/boosterOffer.hpp"
 #include "src/dialog/showBoss.hpp"
 #include "src/ui/race/race.hpp"
+#include "src/box/box.hpp"
+#include "src/dialog/chestList.hpp"
 
 namespace morvane {
 
@@ -184,6 +186,8 @@ void registerStartUpModules() {
   registerFriendListScene();
   registerWaitingRoomWidgets();
   registerLobbyScene();
+  registerBoxScene();
+  dialog::registerChestList();
   dialog::registerMatchDialogs();
   registerFinScene();
   unittest::registerSelfTestRunner();

@@ -166,11 +166,13 @@ void Lobby::build() {
                             .set = {.y = kind == WaitingRoomKind::box ? -H() / 4 : 150.0, .alpha = 0.5, .id = "lblSeries",
                                     .parent = &r}});
   if (kind == WaitingRoomKind::lobby) buildButtons();
-  const double prizeY = kind == WaitingRoomKind::box ? 40 : 68;
+  // In the box, under the match code's caption and above the start button.
+  const double prizeY = kind == WaitingRoomKind::box ? 100 : 68;
   groupPrize = widget<PrizeDisplay>(r, "ui.prize", "groupPrize", {{"y", prizeY}},
-                                    PrizeOptions{.onRelease = [] {
+                                    PrizeOptions{.onRelease = [box = kind == WaitingRoomKind::box] {
+                                      // Anyone in a duel box; in the live lobby not the audience.
                                       const GameRecord& game = GAME();
-                                      if (!game.isHost && !game.isPlayer) return;
+                                      if (!box && !game.isHost && !game.isPlayer) return;
                                       dialog::playSound("click");
                                       storyboard().showOverlay("dialog.chestList");
                                     }});
@@ -183,7 +185,7 @@ void Lobby::build() {
 void Lobby::enter() {
   hideStatusBarNow();
   GameRecord& g = GAME();
-  if (g.isHost && !g.isRematch) g.onlineUser = 1;
+  if (kind == WaitingRoomKind::lobby && g.isHost && !g.isRematch) g.onlineUser = 1;
   buttons->rule->setText(ruleLine(g.rule.privacy.value_or("public"), g.rule.round, g.rule.time));
   const Session* s = findSession();
   SessionGame* e = engine();
@@ -228,8 +230,9 @@ void Lobby::fillSeats() {
   if (host) host->joined(seatUser("host"));
   p1->joined(seatUser("p1"));
   p2->joined(seatUser("p2"));
-  if (globals().peek("_NET"))
-    NET().barr({.msg = welcome(), .fields = Json{{"uid", "0"}, {"bubble", "radio"}}});
+  const std::string line = welcome();
+  if (!line.empty() && globals().peek("_NET"))
+    NET().barr({.msg = line, .fields = Json{{"uid", "0"}, {"bubble", "radio"}}});
 }
 
 void Lobby::entered() {

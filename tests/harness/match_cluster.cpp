@@ -192,6 +192,7 @@ ClusterClient& MatchCluster::add(const std::string& uid) {
   if (options_.realRoom) useRealRoom();
   if (options_.realLobby) useRealLobby();
   if (options_.realFin) useRealFin();
+  if (options_.realBox) useRealBox();
   return c;
 }
 

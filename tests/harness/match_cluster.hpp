@@ -65,6 +65,7 @@ struct ClusterOptions {
   bool realRoom = false;                     // every client plays on the real match scene
   bool realLobby = false;                    // every client waits in the real live lobby
   bool realFin = false;                      // every client sees the real results scene
+  bool realBox = false;                      // every client waits in the real duel box
 };
 
 class MatchCluster {

@@ -874,13 +874,6 @@ class StandInOverlay : public Scene, public match::HintOverlay, public match::Vs
           close();
         };
       button("btnFin", 50, end);
-    } else if (name_ == "dialog.chestList" && p.data.is_object() && p.data.value("codes", Json()).is_array()) {
-      double x = -80;
-      for (const Json& code : p.data["codes"]) {
-        const std::string c = textOf(code);
-        button(c, x, action(p, c));
-        x += 80;
-      }
     }
   }
   std::string name_;
@@ -956,6 +949,14 @@ std::vector<Json> untimedLog(std::vector<Json> log, const std::vector<std::strin
   return log;
 }
 
+std::vector<Json> withoutBarr(std::vector<Json> log) {
+  std::erase_if(log, [](const Json& e) {
+    return e.value("cmd", Json()) == "barr" ||
+           (e.value("room", Json()) == "sendRoomChat" && e.value("text", std::string()).find("\"action\":\"barr\"") != std::string::npos);
+  });
+  return log;
+}
+
 void registerStandInOverlay(const std::string& name) {
   registerSceneModule("src." + name, [name] {
     auto s = std::make_shared<StandInOverlay>(storyboard(), name);
@@ -976,6 +977,7 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text) {
 
 void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room) { screens().room = room; }
 void keepShownLobby(const std::shared_ptr<match::WaitingRoomScreen>& lobby) { screens().lobby = lobby; }
+void keepShownBox(const std::shared_ptr<match::WaitingRoomScreen>& box) { screens().box = box; }
 void keepShownFin(const std::shared_ptr<match::FinScreen>& fin) { screens().fin = fin; }
 std::shared_ptr<match::RoomScreen> standInRoom() { return screens().room.lock(); }
 std::shared_ptr<match::MatchDialogScreen> standInMatchDialog() { return screens().matchDialog.lock(); }

@@ -7,7 +7,8 @@
 // Ids for the driver: "room.buttons.btn1".."btn4" (labelled with the option text), "room.clock",
 // "dialog.match.btnCancel", "fin.buttons.btnRematch", "lobby.btnStart", "box.btnStart",
 // "dialog.giveup.btnYes"/"btnNo", "dialog.hint.btnNext"/"btnEnd", "dialog.waitReconnect.btnWait"/
-// "btnFin", "dialog.chestList.<code>" (codes from the overlay's data `codes`).
+// "btnFin". The prize chooser's stand-in only notes its opening; tests that choose a prize register
+// the real one (dialog::registerChestList).
 //
 // Every call is noted in the current engine's StandInLog as {at, who, op, args}: `at` the frame
 // clock in ms, `who` the member ("room.buttons", "room.p1", "dialog.match.bg", "sound" ...), `op`
@@ -81,6 +82,8 @@ extern const std::vector<std::string> kRealMatchDialogPaths;
 // A run log without the keys of its times (by default both: the frame number "frame" and the
 // time "at"), to compare runs whose timing differs.
 std::vector<Json> untimedLog(std::vector<Json> log, const std::vector<std::string>& keys = {"frame", "at"});
+// A run log without the bullet comments: those sent to the room and those run.
+std::vector<Json> withoutBarr(std::vector<Json> log);
 
 // Registers the recording stand-in of one overlay ("dialog.alert") over whatever is registered,
 // for a test that reads the overlay's calls or taps the screen under it.
@@ -94,6 +97,7 @@ bool tapRoomOption(eng::Driver& driver, const std::string& text);
 void keepShownRoom(const std::shared_ptr<match::RoomScreen>& room);
 // Makes `lobby` the one standInLobby gives (the real live lobby, made by useRealLobby).
 void keepShownLobby(const std::shared_ptr<match::WaitingRoomScreen>& lobby);
+void keepShownBox(const std::shared_ptr<match::WaitingRoomScreen>& box);
 // Makes `fin` the one standInFin gives (the real results scene, made by useRealFin).
 void keepShownFin(const std::shared_ptr<match::FinScreen>& fin);
 

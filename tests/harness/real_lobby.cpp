@@ -1,6 +1,7 @@
 #include "tests/harness/real_lobby.hpp"
 
 #include "lib/vantleEx.hpp"
+#include "src/box/box.hpp"
 #include "src/lobby/lobby.hpp"
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/ui/roomWidgets.hpp"
@@ -11,28 +12,45 @@ namespace morvane::testing {
 
 namespace {
 
-// The real lobby, its calls noted as the stand-in notes them.
-class TracedLobby : public Lobby {
+// The real live lobby or duel box, its calls noted as the stand-in notes them ("lobby", "box").
+template <class Room>
+class Traced : public Room {
  public:
-  using Lobby::Lobby;
+  using Room::Room;
   void leaveGame() override {
-    if (!hasLeft) noteCall("lobby", "leaveGame");
-    Lobby::leaveGame();
+    if (!this->hasLeft) noteCall(who(), "leaveGame");
+    Room::leaveGame();
   }
   void setRule(const Json& change) override {
-    noteCall("lobby", "setRule", Json::array({change}));
-    Lobby::setRule(change);
+    noteCall(who(), "setRule", Json::array({change}));
+    Room::setRule(change);
   }
+
+ private:
+  std::string who() const { return this->kind == WaitingRoomKind::box ? "box" : "lobby"; }
 };
 
-}  // namespace
-
-void useRealLobby(std::shared_ptr<DS> ds) {
+void useRealWaitingRoomParts(std::shared_ptr<DS> ds) {
   useRealRoom(std::move(ds));
   registerRoomWidgets();
   registerWaitingRoomWidgets();
+}
+
+}  // namespace
+
+void useRealBox(std::shared_ptr<DS> ds) {
+  useRealWaitingRoomParts(std::move(ds));
+  registerSceneModule("src.box", [] {
+    auto box = storyboard().newScene<Traced<Box>>();
+    keepShownBox(box);
+    return ScenePtr(box);
+  });
+}
+
+void useRealLobby(std::shared_ptr<DS> ds) {
+  useRealWaitingRoomParts(std::move(ds));
   registerSceneModule("src.lobby", [] {
-    auto lobby = storyboard().newScene<TracedLobby>();
+    auto lobby = storyboard().newScene<Traced<Lobby>>();
     keepShownLobby(lobby);
     return ScenePtr(lobby);
   });

@@ -11,5 +11,7 @@
 namespace morvane::testing {
 
 void useRealLobby(std::shared_ptr<DS> ds = nullptr);
+// The same for the duel box: "src.box" the real scene, noted as "box" and given by standInBox.
+void useRealBox(std::shared_ptr<DS> ds = nullptr);
 
 }  // namespace morvane::testing

@@ -13,6 +13,7 @@
 #include "lib/_NET.hpp"
 #include "lib/cowork.hpp"
 #include "lib/helpers.hpp"
+#include "lib/i18n.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/timing.hpp"
 #include "lib/vantleEx.hpp"
@@ -21,6 +22,7 @@
 #include "src/ext/match/round_show.hpp"
 #include "src/ext/pve/pve.hpp"
 #include "src/ext/pvf/duel_ports.hpp"
+#include "src/dialog/message.hpp"
 #include "src/ext/pvf/duel_screens.hpp"
 
 namespace morvane::pvf {
@@ -254,19 +256,28 @@ struct BoxPvf {
   explicit BoxPvf(WaitingRoomScreen& b) : box(b), start(DuelStart::Where::Box, b) {}
   WaitingRoomScreen& box;
   DuelStart start;
+  std::function<void(const Command&)> hostExit;
 
   void userExit(const Command& c) {
-    GameRecord& g = GAME();
+    const GameRecord& g = GAME();
     const std::string role = textField(c.data, "role");
-    if (!g.isHost && role == "pa") {
-      storyboard().showOverlay("dialog.alert",
-                               SceneParams{.data = Json{{"icon", Json{{"texture", "img/head/sad.png"}, {"wh", 32}}},
-                                                        {"title", "比賽已經取消"},
-                                                        {"desc", "主辦人取消比賽"}}});
+    if (role != "pa" && role != "pb") return;
+    if (!g.isHost) {
+      storyboard().showOverlay("dialog.alert2", SceneParams{.options = dialog::AlertOptions{
+                                                                .title = _("比賽已經取消"), .desc = _("主辦人取消比賽"),
+                                                                .icon = {.texture = "img/head/sad.png", .wh = 32}}});
       box.leaveGame();
       return;
     }
+    if (hostExit) return hostExit(c);
     logText("[box] \"" + textField(c.data, "name") + "\"已離開比賽");
+  }
+
+  void gameStart() {
+    if (GAME().state != "game_start")
+      for (const char* d : {"dialog.chestList", "dialog.alert", "dialog.confirm", "dialog.barr"})
+        if (storyboard().getScene(d)) storyboard().hideOverlay(d);
+    start.gameStart();
   }
 };
 
@@ -297,10 +308,14 @@ void installFinPvf() {
   });
 }
 
-void installBoxPvf(WaitingRoomScreen& box) {
+void installBoxPvf(WaitingRoomScreen& box, std::function<void(const Command&)> hostExit) {
   auto st = std::make_shared<BoxPvf>(box);
+  st->hostExit = std::move(hostExit);
+  WaitingRoomScreen* b = &box;
+  st->start.showPrize = [b](const std::string& prize) { b->setPrize(prize, false); };
+  st->start.barr = [b] { return b->barr(); };
   box.setHandler("exec_prep", [st](CommandTarget&, Command&, double) { SYNC([st] { st->start.prep(); }, "box:prep"); });
-  box.setHandler("exec_game_start", [st](CommandTarget&, Command&, double) { st->start.gameStart(); });
+  box.setHandler("exec_game_start", [st](CommandTarget&, Command&, double) { st->gameStart(); });
   box.setHandler("exec_prize_changed", [st](CommandTarget&, Command& c, double) { st->start.prizeChanged(c); });
   box.setHandler("exec_user_exit_game", [st](CommandTarget&, Command& c, double) { st->userExit(c); });
 }

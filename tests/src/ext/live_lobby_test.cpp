@@ -195,6 +195,24 @@ TEST_F(LiveLobby, AnUnconfirmedStartAlertsAndGivesTheButtonBack) {
   cluster.hub().setDelay("h", 0);
 }
 
+// The questions cannot be fetched: the alert, the button back, and nothing written to the room.
+TEST_F(LiveLobby, AFailedQuestionFetchAlertsAndWritesNothing) {
+  openLobbies();
+  ASSERT_FALSE(HasFatalFailure());
+  registerStandInOverlay("dialog.alert");
+  ASSERT_TRUE(pledge(*host));
+  ASSERT_TRUE(cluster.stepUntil([&] { return g(*host).prize == "h:item#chest_1=1"; }, 600));
+  host->quizFails = true;
+  const int starts = writesOf(*host->c, "stepAction");
+  ASSERT_TRUE(cluster.tap(*host->c, "lobby.btnStart"));
+  ASSERT_TRUE(cluster.stepUntil([&] { return !calls(*host, "dialog.alert", "show").empty(); }, 300));
+  cluster.advance(600);
+  EXPECT_EQ(writesOf(*host->c, "stepAction"), starts);
+  EXPECT_EQ(scene(*host), "lobby");
+  EXPECT_DOUBLE_EQ(lobby(*host)->buttons->btnStart->alpha(), 1);
+  for (auto& m : members) EXPECT_NE(g(*m).state, "game_start") << m->c->uid;
+}
+
 // A kicked user who takes the freed seat again is kicked again on the host's device at once.
 TEST_F(LiveLobby, ABannedUserRetakingASeatIsKickedAgain) {
   openLobbies();

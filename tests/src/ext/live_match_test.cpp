@@ -454,15 +454,6 @@ TEST_F(LiveE2E, AnEveningOfTwoMatches) {
   }
 }
 
-// A run log without the bullet comments: those sent to the room and those run.
-std::vector<Json> withoutBarr(std::vector<Json> log) {
-  std::erase_if(log, [](const Json& e) {
-    return e.value("cmd", Json()) == "barr" ||
-           (e.value("room", Json()) == "sendRoomChat" && e.value("text", std::string()).find("\"action\":\"barr\"") != std::string::npos);
-  });
-  return log;
-}
-
 // The stand-in overlays and dialogs while it lives, whatever was registered over them.
 struct StandInOverlaysOnly {
   ModuleFactories kept = registeredModules();
