@@ -21,6 +21,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/_USER.hpp"
 #include "src/dialog/devPanel.hpp"
+#include "src/dialog/showBoss.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
 #include "src/ext/_USER/user_game.hpp"
 #include "src/ext/_UTIL.hpp"
@@ -328,6 +329,14 @@ void registerDeveloperScenes() {
   registerSceneModule("src.test", makeUpdateScratch);
   registerSceneModule("src.test2", makeImageBenchmark);
   registerSceneModule("src.ext.example", makeExample);
+  // The boss screen's key W: the shortcut in a task of its own, on the boss screen still open then.
+  registerModule(dialog::kBossWinShortcutModule, [] {
+    return std::any(dialog::BossWinShortcut([](dialog::BossScreen&) {
+      SYNC([] {
+        if (ScenePtr boss = storyboard().getScene("dialog.showBoss")) bossWinShortcut(*boss);
+      }, "showBoss:win");
+    }));
+  });
   registerModule("src.ext.exampleEx", [] {
     return std::any(std::function<void(ExampleScene&)>([](ExampleScene& s) { s.test = [] { alert(Json("OK")); }; }));
   });

@@ -128,6 +128,26 @@ TEST_F(DevScenes, BossWinShortcutGoesToFakeFinOnlyWhenTheBossIsBeaten) {
   }
 }
 
+// The real boss screen's key W runs the shortcut: the win is counted and, beating the boss, the
+// shortcut scene follows.
+TEST_F(DevScenes, TheBossScreensKeyWRunsTheShortcut) {
+  startIdle();
+  recordResultDialogs();
+  const auto ronin = rowAs<data::StageRecord>(USER().ds().find("stage", "kyoto"))->quest[0];
+  GameOptions options;
+  options.mode = "pve";
+  options.stage = std::string("kyoto");
+  options.quest = 1;
+  SESSION().match().initGame(options);
+  ronin->win = ronin->goal - 1;
+  const int wins = ronin->win;
+  storyboard().showOverlay("dialog.showBoss", SceneParams{.data = Json{{"stage", "kyoto"}, {"quest", 1}}});
+  ASSERT_TRUE(stepUntil([&] { return shown("dialog.showBoss") && !isScreenLocked(); }, 300));
+  driver.key("w", "down");
+  ASSERT_TRUE(stepUntil([&] { return ronin->win == wins + 1; }, 300)) << "the win is counted";
+  EXPECT_TRUE(reachMain("src.fakeFin"));
+}
+
 TEST_F(DevScenes, GreenScreenPlaysItsSequenceAndKeepsTheLastPicture) {
   startIdle();
   storyboard().gotoScene("greenScreen");
