@@ -61,7 +61,7 @@ void BM_EconomySimulatorRun(benchmark::State& state) {
       return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
     };
     sim.reset();
-    sim.loop({.win = target});
+    sim.loop({.win = target, .time = std::nullopt});
     matches += sim.matches;
     benchmark::DoNotOptimize(sim.wins);
   }

@@ -2,6 +2,7 @@
 // badges, the best drop, the places in the field, the panel texts and the collection achievements.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "lib/_DS.hpp"
 #include "lib/helpers.hpp"
@@ -92,12 +93,12 @@ std::pair<std::string, std::string> rarityLook(int rarity) {
 }
 
 ColorValue rarityColor(int rarity) {
-  const std::string name = rarityLook(rarity).second;
-  if (name == "gray") return ColorValue{0.72, 0.72, 0.74};
-  if (name == "yellow") return ColorValue{1, 0.86, 0.3};
-  if (name == "blue") return ColorValue{0.36, 0.66, 1};
-  if (name == "purple") return ColorValue{0.78, 0.45, 1};
-  return ColorValue{1, 1, 1};
+  static const std::map<std::string, ColorValue, std::less<>> kColors{{"gray", ColorValue{0.72, 0.72, 0.74}},
+                                                                      {"yellow", ColorValue{1, 0.86, 0.3}},
+                                                                      {"blue", ColorValue{0.36, 0.66, 1}},
+                                                                      {"purple", ColorValue{0.78, 0.45, 1}}};
+  const auto it = kColors.find(rarityLook(rarity).second);
+  return it != kColors.end() ? it->second : ColorValue{1, 1, 1};
 }
 
 Json lotteryRecords(User& user, const Json& drop) {
