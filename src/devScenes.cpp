@@ -1,6 +1,6 @@
 // The boss-win shortcut "fakeFin", the green screen "greenScreen", the gradient swatches
 // "test.color", the update scratch scene "test", the image benchmark "test2" and the template
-// "ext.example" with its mixin.
+// "ext.example" with its mixin; the race prototype "race" is registered here too.
 #include "src/devScenes.hpp"
 #include "src/fakeFin.hpp"
 
@@ -26,6 +26,7 @@
 #include "src/ext/_USER/user_game.hpp"
 #include "src/ext/_UTIL.hpp"
 #include "src/ext/updateMonitor.hpp"
+#include "src/race.hpp"
 #include "src/simulator.hpp"
 
 namespace morvane {
@@ -329,6 +330,7 @@ void registerDeveloperScenes() {
   registerSceneModule("src.test", makeUpdateScratch);
   registerSceneModule("src.test2", makeImageBenchmark);
   registerSceneModule("src.ext.example", makeExample);
+  registerRaceScene();
   // The boss screen's key W: the shortcut in a task of its own, on the boss screen still open then.
   registerModule(dialog::kBossWinShortcutModule, [] {
     return std::any(dialog::BossWinShortcut([](dialog::BossScreen&) {

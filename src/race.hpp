@@ -1,5 +1,5 @@
-// The race prototype's round clock: the countdown of one sample question. The scene around it (the
-// race's question label, answer buttons and round label) is not part of this build.
+// The race prototype "race": one sample question on the race screen's parts with a ten-second
+// clock, run by the command queue, and its countdown.
 #pragma once
 
 #include <functional>
@@ -21,5 +21,9 @@ struct RaceCountdownParts {
 // apart; ends as soon as both seats have answered. Writes `roundStartTime`, `timeNow` and
 // `timeStartTime` of the match record.
 void raceCountdown(GameRecord& game, const RaceCountdownParts& parts);
+
+// Registers the scene "src.race": removed when left; its command queue runs from the end of its
+// entry until it is left or removed.
+void registerRaceScene();
 
 }  // namespace morvane

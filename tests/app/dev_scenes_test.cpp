@@ -4,8 +4,12 @@
 #include "engine/display/image.hpp"
 #include "engine/display/shapes.hpp"
 #include "engine/input/input.hpp"
+#include "lib/_CMD.hpp"
 #include "src/devScenes.hpp"
 #include "src/race.hpp"
+#include "src/ui/race/buttons.hpp"
+#include "src/ui/race/clock.hpp"
+#include "src/ui/room/speedLine.hpp"
 #include "src/fakeFin.hpp"
 #include "src/data/stage.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
@@ -274,6 +278,88 @@ TEST_F(DevScenes, RaceCountdownEndsOnBothAnswersOrAfterTenSeconds) {
     EXPECT_TRUE(unlocked) << "a player's buttons open at the start";
     EXPECT_GE(g.roundStartTime, start);
     EXPECT_LT(g.roundStartTime, start + 50) << "taken when the countdown starts";
+  }
+}
+
+// The race scene on a stage match's record: its entry, the round the queue starts, the countdown's
+// two endings with the lock and the clock's stop after them, and the queue stopped once left.
+TEST_F(DevScenes, RaceSceneRunsItsQueuedRoundAndStopsTheQueueWhenLeft) {
+  startIdle();
+  GameOptions options;
+  options.mode = "pve";
+  options.stage = std::string("kyoto");
+  options.quest = 1;
+  SESSION().match().initGame(options);
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "both seats answer in the third second" : "no answer");
+    GameRecord& g = GAME();
+    g.rule.time = 10;
+    g.roundNow = 1;
+    g.timeNow = 0;
+    g.isPlayer = true;
+    g.roundStartTime = 0;
+    for (const char* seat : {"p1", "p2", "user"}) SESSION().match().getAnswerList(seat).clear();
+    const long rounds = count("exec_round_start"), starts = count("race 比賽開始, 發出round_start");
+
+    storyboard().gotoScene("race");
+    ASSERT_TRUE(stepUntil([&] { return mainScene() == "src.race"; }, 120));
+    const double entered = eng::engine().nowMs();
+    auto buttons = std::dynamic_pointer_cast<RaceButtons>(part("race", "race.buttons"));
+    auto clock = std::dynamic_pointer_cast<RaceClock>(part("race", "race.clock"));
+    auto lines = std::dynamic_pointer_cast<SpeedLines>(part("race", "race.speedLine"));
+    ASSERT_TRUE(buttons && clock && lines);
+    EXPECT_DOUBLE_EQ(clock->y(), TOP(50, "safe"));
+    advance(1500);
+    EXPECT_EQ(count("race 比賽開始, 發出round_start"), starts) << "the round waits for the end of the entry";
+    EXPECT_EQ(count("exec_round_start"), rounds);
+    ASSERT_TRUE(stepUntil([&] { return g.roundStartTime > 0; }, 400)) << tail();
+    EXPECT_EQ(count("race 比賽開始, 發出round_start"), starts + 1);
+    EXPECT_EQ(count("exec_round_start"), rounds + 1);
+    EXPECT_GT(g.roundStartTime - entered, 1800 + 1500 - 40) << "entry, then the banner and 1500 ms";
+    EXPECT_FALSE(buttons->isLocked()) << "a player's buttons open with the countdown";
+    const double start = g.roundStartTime;
+    const auto at = [&](double ms) { advance(ms - (eng::engine().nowMs() - start)); };
+
+    double lockedAt = 0;
+    if (answered) {
+      at(200 + 2 * 1040 + 300);
+      EXPECT_EQ(g.timeNow, 3);
+      EXPECT_EQ(clock->label->text(), "7");
+      shoot("race.png");
+      setAnswerAt(SESSION().match().getAnswerList("p1"), 1, {1, 3});
+      advance(200);
+      EXPECT_FALSE(buttons->isLocked()) << "one seat's answer does not end the round";
+      setAnswerAt(SESSION().match().getAnswerList("p2"), 1, {2, 3});
+      const double second = eng::engine().nowMs();
+      ASSERT_TRUE(stepUntil([&] { return buttons->isLocked(); }, 30));
+      lockedAt = eng::engine().nowMs();
+      EXPECT_LE(lockedAt - second, 130 + 17) << "within one check of the second answer";
+      EXPECT_TRUE(logged("雙方回答，進入回合結束"));
+      EXPECT_FALSE(lines->isShown());
+    } else {
+      at(200 + 7 * 1040 + 100);
+      EXPECT_TRUE(lines->isShown()) << "two seconds left without the user's answer";
+      ASSERT_TRUE(stepUntil([&] { return buttons->isLocked(); }, 800));
+      lockedAt = eng::engine().nowMs();
+      EXPECT_NEAR(lockedAt - start, 10 * 1040 + 200, 40);
+      EXPECT_TRUE(logged("回合結束"));
+    }
+    EXPECT_EQ(g.timeNow, answered ? 4 : 11) << "raised by one after the countdown";
+    EXPECT_FALSE(clock->isP1Stop || clock->isP2Stop) << "the lock comes first";
+    advance(80);
+    EXPECT_FALSE(clock->isP1Stop);
+    advance(40);
+    EXPECT_TRUE(clock->isP1Stop && clock->isP2Stop) << "the clock stops 100 ms after the lock";
+    advance(400);
+    EXPECT_FALSE(lines->isShown()) << "the speed lines have faded out with the clock's stop";
+    advance(1200);
+
+    storyboard().gotoScene("roadIdle");
+    ASSERT_TRUE(waitGone("race")) << "removed once left";
+    CMD().add(Json{{"action", "round_start"}, {"round", 1}});
+    advance(300);
+    EXPECT_EQ(count("exec_round_start"), rounds + 1) << "the queue stopped with the scene";
+    CMD().clear();
   }
 }
 
