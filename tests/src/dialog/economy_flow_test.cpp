@@ -1,7 +1,8 @@
 // Store purchases end to end on the virtual clock: the store screens against the local server's
 // order service and the store in device mode, from the tap on a card to the thanks and what the
 // player record and the server's copy hold afterwards. The home scene is not built yet, so the
-// store is opened by its scene id where the home tile would open it.
+// store is opened by its scene id where the home tile would open it. The wardrobe and album, and a
+// boss match won through to the results' screens, run in the same world.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -23,11 +24,18 @@
 #include "src/data/collection.hpp"
 #include "src/main.hpp"
 #include "src/ext/_UTIL.hpp"
+#include "src/ext/_SESSION/game_record_net.hpp"
 #include "src/ui/_STATUSBAR.hpp"
 #include "src/ui/commonWidgets.hpp"
 #include "src/ui/iapList.hpp"
 #include "src/home.hpp"
 #include "src/ui/tile/bank.hpp"
+#include "lib/_CMD.hpp"
+#include "lib/_NET.hpp"
+#include "engine/particles/particles.hpp"
+#include "src/dialog/lottery_scene.hpp"
+#include "tests/harness/match_standins.hpp"
+#include "tests/harness/real_room.hpp"
 #include "tests/src/dialog/safe_world.hpp"
 #include "tests/src/ext/session_fixture.hpp"
 
@@ -80,6 +88,15 @@ struct StoreFlow : SessionWorld {
     return l && !l->cards().empty() ? l->cards().front()->id() : "";
   }
   double flag(const std::string& name) { return toNumber(user().data().flag.value(name, Json(0))).value_or(0); }
+  // The wins of the first quest of stage `stageId` in the server's copy of the record; -1 when absent.
+  double serverQuestWin(int stageId) {
+    const Json r = serverRecord("5");
+    if (!r.is_object() || !r.contains("stageList") || !r["stageList"].is_array()) return -1;
+    for (const Json& e : r["stageList"])
+      if (e.is_array() && e.size() > 4 && toNumber(e[0]).value_or(-1) == stageId && e[4].is_array() && !e[4].empty())
+        return toNumber(e[4][0][2]).value_or(-1);
+    return -1;
+  }
   double serverAmount(const char* key) {
     const Json r = serverRecord("5");
     return r.is_object() && r.contains(key) ? toNumber(r[key]).value_or(-1) : -1;
@@ -317,6 +334,82 @@ TEST_F(EconomyFlow, Collection) {
   EXPECT_TRUE(until([&] { return uploads == 2 && !recordChannel(user()).isBusy(); }));
   EXPECT_EQ(uploads, 2);
   eng::net::http().observer = nullptr;
+}
+
+// A stage match against the local server's replayed boss, played on the real matchmaking, match
+// and results scenes: the boss "ronin" (goal 2, one win already) loses to an answer right in every
+// round, and the results show the boss-beaten screen, the level-up and the prize reveal in turn,
+// each waiting for the player's tap before the next one opens.
+TEST_F(EconomyFlow, BossBeatenToReveal) {
+  rig.server.switches().setReplayScenario("all_wrong");
+  if (!globals().peek("_CMD")) loadCmd();
+  // The room layer the match publishes its answers through, bound to this session's record as the
+  // start-up's order (room layer before the session's load) binds it.
+  if (!globals().peek("_NET")) loadNet();
+  bindRoomLayer(NET());
+  if (!globals().peek("_DS")) globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
+  prepareWidgetRuntime();
+  eng::Fx::startUpdates();
+  rig.settleHttp = true;  // each answer lands in the frame after its request
+  const auto step = [&](const std::function<bool()>& ok, int limit) { return rig.stepUntil(ok, limit); };
+
+  User& u = user();
+  u.data().setLv(1);
+  u.data().setExp(9);  // one point short of level 2
+  u.data().setCoin(1000);
+  stageMatch("kyoto", 1);
+  GameRecord& g = *session.game;
+  ASSERT_TRUE(g.quest && g.stage);
+  ASSERT_EQ(g.quest->code, "ronin");
+  ASSERT_EQ(g.quest->goal, 2);
+  g.quest->win = 1;
+  const int stageId = static_cast<int>(g.stage->id);
+  g.rule.merge(Json{{"round", 5}, {"time", 10}, {"bet", 100}});
+  u.save();
+  ASSERT_FALSE(run([&] { return *uploadUser(u); }).isError);
+  ASSERT_EQ(serverQuestWin(stageId), 1);
+  storyboard().showOverlay("dialog.match");
+
+  for (int round = 1; round <= 5; ++round) {
+    ASSERT_TRUE(step([&] { return session.game->roundNow == round && session.game->timeNow == 2; }, 4000)) << round;
+    const std::string right = session.game->quiz.at(round - 1).at("o").at(0);
+    ASSERT_TRUE(tapRoomOption(driver, right)) << round;
+  }
+
+  // Each screen opens alone, stays until its own button is tapped, and the next follows.
+  const std::vector<std::pair<std::string, std::string>> closers{
+      {"dialog.beatBoss", "'src.dialog.beatBoss'.card.btnYes"},
+      {"dialog.levelup", "'src.dialog.levelup'.root.bg"},
+      {"dialog.lottery", "'src.dialog.lottery'.btnClose"},
+  };
+  const auto showing = [&] {
+    std::vector<std::string> out;
+    for (const auto& [name, path] : closers)
+      if (shown(name)) out.push_back(name);
+    return out;
+  };
+  std::vector<std::string> order;
+  for (const auto& [name, path] : closers) {
+    ASSERT_TRUE(step([&] { return !showing().empty(); }, 20000)) << "after " << order.size() << " screens";
+    const std::vector<std::string> now = showing();
+    ASSERT_EQ(now.size(), 1u);
+    order.push_back(now.front());
+    if (now.front() != name) break;
+    if (name == "dialog.lottery") {
+      auto reveal = std::dynamic_pointer_cast<dialog::LotteryScene>(scene(name));
+      ASSERT_TRUE(reveal);
+      ASSERT_TRUE(step([&] { return reveal->ready; }, 6000));
+    }
+    step([] { return false; }, 90);
+    ASSERT_TRUE(shown(name)) << name << " waits for the tap";
+    EXPECT_EQ(g.quest->win, g.quest->goal) << "the boss is beaten before " << name;
+    ASSERT_TRUE(driver.tap(path)) << path;
+    ASSERT_TRUE(step([&] { return !scene(name); }, 600)) << name;
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"dialog.beatBoss", "dialog.levelup", "dialog.lottery"}));
+  EXPECT_EQ(g.winner, "5");
+  EXPECT_GE(u.data().lv(), 2);
+  EXPECT_TRUE(step([&] { return idle() && serverQuestWin(stageId) == 2; }, 3000)) << "the server holds the beaten boss";
 }
 
 }  // namespace
