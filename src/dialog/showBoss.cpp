@@ -309,7 +309,7 @@ void BossScreen::buildBet() {
   labelMoney = BITMAP_LABEL({.text = "0", .font = "title", .fontSize = 22, .align = "right",
                              .set = {.anchor = eng::Point{1, 0.5}, .id = "labelMoney", .parent = groupBet.get()}});
   labelRule = LABEL({.text = "", .align = "right", .fontSize = "-3", .color = "#fff",
-                     .set = {.anchor = eng::Point{1, 0.5}, .y = 13, .id = "labelRule", .parent = groupBet.get()}});
+                     .set = {.anchor = eng::Point{1, 0.5}, .y = 17, .id = "labelRule", .parent = groupBet.get()}});
 }
 
 void BossScreen::prepare(const SceneParams& params) {
@@ -413,7 +413,8 @@ void BossScreen::prepare(const SceneParams& params) {
   imgCoin->setPosition(-moneyW - 12, 0);
   labelBet->setPosition(-moneyW - 26, 0);
   infoOffsetX = moneyW + 6;
-  groupBet->setPosition(W() / 2 + infoOffsetX + 120, -H() / 2 + 124);
+  // Under the "BOSS" tag the fee line goes lower, clear of the tag's letters.
+  groupBet->setPosition(W() / 2 + infoOffsetX + 120, -H() / 2 + (lblBoss ? kFeeTopUnderTag : kFeeTop));
 
   // 13.
   if (booster.ans) updateBooster("ans", true);

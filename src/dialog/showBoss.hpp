@@ -57,6 +57,7 @@ inline constexpr const char* kBossWinShortcutModule = "src.dialog.showBoss_win";
 class BossScreen : public Scene, public BoosterTagHost {
  public:
   static constexpr double kTagTop = 150, kTagStep = 28, kTagRight = 75;
+  static constexpr double kFeeTop = 124, kFeeTopUnderTag = 132;  // the fee line's middle below the top
   static constexpr const char* kBoosters[3] = {"ans", "score", "time"};
 
   using Scene::Scene;
