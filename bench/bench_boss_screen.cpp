@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "bench/campaign_runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/device.hpp"
 #include "engine/render/renderer.hpp"
@@ -41,21 +42,8 @@ struct BossBench {
     eng::device().setPixelSize(640, 1136);
     loadScreenHelpers([](const std::string&) {});
     renderer.installHooks();
-    data::addGameDataSets(ds);
-    User& user = loadUser(ds);
-    loadSession(ds);
-    user.load();
-    user.define("upload", [](User&, const Json&) { return Json(); });
-    loadR();
-    loadStoryboard();
-    eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
-    loadAudioEx();
-    loadUiKit();
-    Json manifest{{"bitmapFont", {"number"}}};
-    R().preloadAll(manifest);
-    loadUtil();
-    registerCommonWidgets();
-    data::loadRule();
+    bench::loadCampaignRuntime(ds);
+    User& user = USER();
     dialog::registerBossScreen();
     dialog::registerBoosterOffers();
     registerSceneModule("src.t.main", [] { return storyboard().newScene(); });

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "bench/campaign_runtime.hpp"
 #include "engine/audio/audio.hpp"
 #include "lib/_R.hpp"
 #include "lib/audioEx.hpp"
@@ -35,21 +36,8 @@ struct CampaignBench {
 
   CampaignBench() {
     setLogOutput([](const std::string&) {});
-    data::addGameDataSets(ds);
-    User& user = loadUser(ds);
-    loadSession(ds);
-    user.load();
-    user.define("upload", [](User&, const Json&) { return Json(); });
-    loadR();
-    loadStoryboard();
-    eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
-    loadAudioEx();
-    loadUiKit();
-    Json manifest{{"bitmapFont", {"number"}}};
-    R().preloadAll(manifest);
-    loadUtil();
-    registerCommonWidgets();
-    data::loadRule();
+    bench::loadCampaignRuntime(ds);
+    User& user = USER();
     registerSceneModule("src.home", [] { return storyboard().newScene(); });
     registerStageListModules();
     user.data().stageList = data::stages(ds);
