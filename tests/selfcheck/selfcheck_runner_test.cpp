@@ -3,7 +3,7 @@
 #include "lib/fileSystem.hpp"
 #include "lib/timing.hpp"
 #include "src/dialog/devPanels.hpp"
-#include "tests/app/selfcheck_fixture.hpp"
+#include "tests/selfcheck/selfcheck_fixture.hpp"
 
 namespace morvane::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Each self-check module of the runtime core run through the runner against the local server.
-#include "tests/app/selfcheck_fixture.hpp"
+#include "tests/selfcheck/selfcheck_fixture.hpp"
 
 namespace morvane::testing {
 namespace {
@@ -29,6 +29,11 @@ TEST_F(SelfCheck, testCowork) {
 // Without an https page set, test_https is reported skipped and not counted.
 TEST_F(SelfCheck, testHttp) {
   openRunner();
+  // A first run makes what the HTTP client keeps for the whole process (its pool's connections and
+  // their buffers, sized by the first requests of each kind), as a developer's session has by the
+  // time the runner opens; the second run is the one measured, so a check that leaks still fails.
+  ASSERT_TRUE(run({"src.test.unittest.testHttp"}));
+  log.clear();
   runModuleThroughRunner(*this, "src.test.unittest.testHttp", 14);
   EXPECT_TRUE(reported("...SKIPPED (no https page set)")) << report();
 }
