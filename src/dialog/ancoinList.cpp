@@ -4,7 +4,6 @@
 
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
-#include "lib/ui/_LABEL.hpp"
 #include "lib/storyboardEx.hpp"
 #include "src/_USER.hpp"
 #include "src/data/collection.hpp"
@@ -57,8 +56,7 @@ void drawRow(AncoinListScene& s, int index) {
   fitWidth(*name, 110);
   row->insert(name);
   if (piece->rarity >= kBadgeFrom) {
-    LABEL({.text = rarityLook(piece->rarity).first, .fontSize = 11.0, .color = rarityColor(piece->rarity),
-           .set = {.x = kPicX + 14, .y = -14, .rotation = 20.0, .id = "badge", .parent = row.get()}});
+    addBadge(*row, rarityLook(piece->rarity).first, rarityColor(piece->rarity), kPicX + 2, -15);
   }
   if (o.isBought) {
     pic->setFillEffect(eng::FillEffect{.name = "filter.grayscale"});

@@ -9,6 +9,7 @@
 #include "lib/display.hpp"
 #include "lib/fileSystem.hpp"
 #include "lib/i18n.hpp"
+#include "lib/ui/_LABEL.hpp"
 #include "lib/ui/highlight.hpp"
 #include "src/dialog/cellGrid.hpp"
 #include "src/dialog/panel.hpp"
@@ -160,6 +161,19 @@ std::shared_ptr<eng::Group> priceTag(const std::string& iconTexture, double pric
   n->setX(-2);
   g->insert(n);
   return g;
+}
+
+void addBadge(eng::Group& row, const std::string& text, const ColorValue& color, double x, double y) {
+  auto g = std::make_shared<eng::Group>();
+  g->setId("badge");
+  auto label = LABEL({.text = text, .fontSize = 11.0, .color = color, .set = {.id = "text"}});
+  auto plate = std::make_shared<eng::RoundedRect>(label->width() + 8, 15, 4);
+  plate->setFillColor({0, 0, 0, 0.65});
+  g->insert(plate);
+  g->insert(label);
+  g->setPosition(x, y);
+  g->setRotation(20);
+  row.insert(g);
 }
 
 void dimPicture(eng::DisplayObject& picture) {

@@ -12,6 +12,7 @@
 #include "engine/display/shapes.hpp"
 #include "engine/display/text.hpp"
 #include "lib/base.hpp"
+#include "lib/display.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/ui/_SCROLLVIEW.hpp"
 #include "src/data/item.hpp"
@@ -65,6 +66,9 @@ void exitExchangeList(ExchangeListScene& s);
 
 // A price line in a row: the resource picture at 22 × 22 and the number, red when `short_`.
 std::shared_ptr<eng::Group> priceTag(const std::string& iconTexture, double price, bool short_);
+// The slanted tag over a row's picture (id "badge", its text "badge.text") on a dark plate, so that
+// it reads over any picture.
+void addBadge(eng::Group& row, const std::string& text, const ColorValue& color, double x, double y);
 // Grey and half transparent (a sold-out or unaffordable picture).
 void dimPicture(eng::DisplayObject& picture);
 

@@ -60,11 +60,7 @@ void drawRow(GemListScene& s, int index) {
   fitWidth(*name, 110);
   row->insert(name);
   if (o.gem > kRareAbove) {
-    auto rare = line(_("稀有"), 11, {1, 0.85, 0.3, 1});
-    rare->setId("rare");
-    rare->setPosition(kPicX + 14, -14);
-    rare->setRotation(20);
-    row->insert(rare);
+    addBadge(*row, _("稀有"), ColorValue{1, 0.85, 0.3, 1}, kPicX + 2, -15);
   }
   if (o.isBought) {
     dimPicture(*pic);

@@ -8,6 +8,7 @@
 
 #include "lib/helpers.hpp"
 #include "lib/i18n.hpp"
+#include "src/dialog/lottery.hpp"
 #include "tests/src/dialog/exchange_world.hpp"
 
 namespace morvane::testing {
@@ -213,8 +214,14 @@ TEST_F(AncoinTable, TheCheckIsMadeAgainAtConfirm) {
 }
 
 TEST_F(AncoinTable, Screenshot) {
-  // Some series started, so that prices differ; one piece owned after the drawing.
-  collect({0, 1, 2, 3, 0, 1, 2, 3, 0, 0, 0, 0});
+  // Series of every rarity at different stages, so that prices and badges differ; one piece owned
+  // after the drawing.
+  const auto all = series();
+  std::vector<int> counts(all.size(), 4);
+  std::map<int, int> started;  // rarity -> series opened
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (started[all[i]->rarity]++ < 2) counts[i] = static_cast<int>(i % 3);
+  collect(counts);
   setAncoins(12);
   eng::engine().rng().seed(7);
   open("dialog.ancoinList");
@@ -223,6 +230,15 @@ TEST_F(AncoinTable, Screenshot) {
   ASSERT_GE(table.size(), 3u);
   user().call("add", Json::array({"collection#" + piece(table[2]["value"].get<int>())->code + "=1"}));
   open("dialog.ancoinList");
+  // Rarity 3 and above carry the rarity's tag.
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto p = piece(table[i]["value"].get<int>());
+    const std::string badge = row(kAncoinList, static_cast<int>(i + 1)) + ".badge";
+    EXPECT_EQ(has(badge), p->rarity >= 3) << p->code;
+    if (p->rarity >= 3) {
+      EXPECT_EQ(text(badge + ".text"), dialog::rarityLook(p->rarity).first);
+    }
+  }
   shoot("ancoin-list.png");
 }
 

@@ -54,8 +54,8 @@ TEST_F(GemTable, ThreeCandidatesAreSortedByPriceBeforeOneEmptyRow) {
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ(codes, (std::vector<std::string>{"chest_4", "coin", "dice_2", "gold"}));
   EXPECT_EQ(text(row(kGemList, 4) + ".name"), "幸運骰子 x3");
-  EXPECT_TRUE(has(row(kGemList, 4) + ".rare"));  // above 2 gems
-  EXPECT_FALSE(has(row(kGemList, 3) + ".rare"));
+  EXPECT_TRUE(has(row(kGemList, 4) + ".badge"));  // above 2 gems
+  EXPECT_FALSE(has(row(kGemList, 3) + ".badge"));
   EXPECT_TRUE(has(row(kGemList, 5) + ".question"));
 }
 
