@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <vector>
 
 #include "lib/_DS.hpp"
 #include "lib/fileSystem.hpp"
@@ -9,6 +10,7 @@
 #include "lib/vantleEx.hpp"
 #include "src/_USER.hpp"
 #include "src/data/collection.hpp"
+#include "src/data/series.hpp"
 #include "src/dialog/ancoinList.hpp"
 #include "src/dialog/exchangeList.hpp"
 
@@ -30,11 +32,6 @@ T takeAt(std::vector<T>& v, std::size_t at) {
 
 std::size_t drawIndex(std::size_t n) { return static_cast<std::size_t>(dice(1, static_cast<std::int64_t>(n)) - 1); }
 
-bool isDisabled(const Row& row) {
-  const Json st = row.field("status");
-  return !st.is_null() && data::statusOf(st) == data::status::disabled;
-}
-
 double priceOf(int bucket, int rarity, double perBucket) { return perBucket * bucket + 2.0 * (rarity - 1); }
 
 }  // namespace
@@ -49,16 +46,27 @@ std::vector<int> ownedPieces(const User& user) {
 }
 
 AncoinTable generateAncoinTable(DS& ds, const std::vector<int>& owned) {
-  const std::set<int> have(owned.begin(), owned.end());
-  std::array<std::vector<std::shared_ptr<data::CollectionRecord>>, kBuckets> buckets;
-  ds.loadAs<data::CollectionSet>("collection");
-  for (const auto& series : data::seriesRows(ds)) {
-    if (!series || isDisabled(*series)) continue;
-    std::vector<std::shared_ptr<data::CollectionRecord>> missing;
+  const Rows& pieceRows = ds.load("collection").data;  // a piece's id is its position
+  const Rows& seriesList = ds.load("series").data;
+  std::vector<char> have(pieceRows.size() + 1, 0);
+  for (int id : owned)
+    if (id >= 1 && static_cast<std::size_t>(id) <= pieceRows.size()) have[static_cast<std::size_t>(id)] = 1;
+  const auto pieceAt = [&](int id) -> const data::CollectionRecord* {
+    if (id < 1 || static_cast<std::size_t>(id) > pieceRows.size()) return nullptr;
+    return dynamic_cast<const data::CollectionRecord*>(pieceRows[static_cast<std::size_t>(id - 1)].get());
+  };
+
+  // Series carry no status in this data set, so every series takes part.
+  std::array<std::vector<int>, kBuckets> buckets;  // piece ids
+  std::vector<int> missing;
+  for (const RowPtr& row : seriesList) {
+    const auto* series = dynamic_cast<const data::SeriesRecord*>(row.get());
+    if (!series) continue;
+    missing.clear();
     int k = 0;
     for (int id : series->children) {
-      if (have.count(id)) ++k;
-      else if (auto piece = rowAs<data::CollectionRecord>(ds.find("collection", Json(id)))) missing.push_back(piece);
+      if (id >= 1 && static_cast<std::size_t>(id) < have.size() && have[static_cast<std::size_t>(id)]) ++k;
+      else if (pieceAt(id)) missing.push_back(id);
     }
     if (missing.empty()) continue;
     buckets[static_cast<std::size_t>(std::min(k, kBuckets - 1))].push_back(missing[drawIndex(missing.size())]);
@@ -71,8 +79,8 @@ AncoinTable generateAncoinTable(DS& ds, const std::vector<int>& owned) {
   const auto take = [&](std::size_t activeAt, double perBucket) {
     const int b = active[activeAt];
     auto& bucket = buckets[static_cast<std::size_t>(b - 1)];
-    const auto piece = takeAt(bucket, drawIndex(bucket.size()));
-    table.push_back(AncoinOffer{.value = piece->id, .req = priceOf(b, piece->rarity, perBucket)});
+    const int id = takeAt(bucket, drawIndex(bucket.size()));
+    table.push_back(AncoinOffer{.value = id, .req = priceOf(b, pieceAt(id)->rarity, perBucket)});
     if (bucket.empty()) active.erase(active.begin() + static_cast<std::ptrdiff_t>(activeAt));
   };
   for (int i = 0; i < kFirstOffers && !active.empty(); ++i) take(0, 5);
