@@ -67,6 +67,7 @@
 #include "src/ui/race/race.hpp"
 #include "src/box/box.hpp"
 #include "src/dialog/chestList.hpp"
+#include "src/dialog/gemToCoin.hpp"
 
 namespace morvane {
 
@@ -205,6 +206,7 @@ void registerStartUpModules() {
   dialog::registerShowPlayerDialog();
   dialog::registerBossScreen();
   dialog::registerBoosterOffers();
+  dialog::registerExchangeDialogs();
   registerRaceModules();
 }
 

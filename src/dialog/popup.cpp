@@ -5,6 +5,7 @@
 #include "lib/display.hpp"
 #include "lib/ui_core.hpp"
 #include "src/dialog/panel.hpp"
+#include "src/ext/_UTIL.hpp"
 
 namespace morvane::dialog {
 
@@ -71,6 +72,11 @@ void exitPopup(Scene& scene, Popup& popup, double clearMs, const std::function<v
 void refreshItemBag(Storyboard& board) {
   ScenePtr bag = board.getScene("dialog.itemList");
   if (!bag || bag->lifecycle > SceneDef::shown) return;
+  if (auto* grid = dynamic_cast<HasBadgeAndGrid*>(bag.get())) {
+    grid->buildScrollView();
+    grid->updateBadge();
+    return;
+  }
   if (bag->hasHandler("buildScrollView")) bag->trigger("buildScrollView", {.data = "update"});
   if (bag->hasHandler("updateBadge")) bag->trigger("updateBadge");
 }

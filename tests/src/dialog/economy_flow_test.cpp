@@ -34,6 +34,8 @@
 #include "lib/_NET.hpp"
 #include "engine/particles/particles.hpp"
 #include "src/dialog/lottery_scene.hpp"
+#include "src/dialog/gemList.hpp"
+#include "lib/fileSystem.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/harness/real_room.hpp"
 #include "tests/src/dialog/safe_world.hpp"
@@ -410,6 +412,53 @@ TEST_F(EconomyFlow, BossBeatenToReveal) {
   EXPECT_EQ(g.winner, "5");
   EXPECT_GE(u.data().lv(), 2);
   EXPECT_TRUE(step([&] { return idle() && serverQuestWin(stageId) == 2; }, 3000)) << "the server holds the beaten boss";
+}
+
+// The gem table against the local server: an item offer bought through the confirmation, the
+// reveal closed, the item held and uploaded; 12 hours later the table is drawn anew. The item bag
+// is not built yet, so the table opens by its id where the bag's gem cell would open it.
+TEST_F(EconomyFlow, GemTable) {
+  int uploads = 0;
+  eng::net::http().observer = [&uploads](const std::string&, const std::string& url) {
+    if (url.find("session/set_userdata.php") != std::string::npos) ++uploads;
+  };
+  fileLayer().delete_(dialog::kGemTableFile, "doc");
+  auto& items = user().data().itemList;
+  std::erase_if(items, [](const auto& row) { return row && row->price; });
+  const auto chest = data::findItem(user().ds(), "chest_4");
+  chest->amount.set(1);
+  items.push_back(chest);
+  user().data().setGem(5);
+  eng::engine().wall().set(3'000'000);
+
+  open("dialog.gemList");
+  ASSERT_EQ(dialog::readGemTable(fileLayer().loadData(dialog::kGemTableFile, nullptr, "doc", true, false), user().ds())->at(1).code,
+            "chest_4");
+  ASSERT_TRUE(driver.tap("'src.dialog.gemList'.row_2"));
+  ASSERT_TRUE(until([&] { return shown("dialog.confirm"); }));
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_TRUE(driver.tap("'src.dialog.confirm'.dialog.btnYes"));
+  ASSERT_TRUE(until([&] { return shown("dialog.lottery"); }));
+  EXPECT_FALSE(scene("dialog.gemList") && shown("dialog.gemList"));
+  auto reveal = std::dynamic_pointer_cast<dialog::LotteryScene>(scene("dialog.lottery"));
+  ASSERT_TRUE(reveal);
+  ASSERT_TRUE(until([&] { return reveal->ready && reveal->btnClose->alpha() >= 1; }, 6000));
+  ASSERT_TRUE(driver.tap("'src.dialog.lottery'.btnClose"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.lottery"); }));
+  EXPECT_EQ(chest->amount.get(), 2);
+  EXPECT_EQ(user().data().gem(), 3);
+  EXPECT_TRUE(until([&] { return uploads >= 1 && !recordChannel(user()).isBusy(); }));
+
+  open("dialog.gemList");
+  EXPECT_TRUE(driver.find("'src.dialog.gemList'.row_2.sold"));
+  ASSERT_TRUE(driver.tap(-W() / 2 + 3, H() / 2 - 3));
+  ASSERT_TRUE(until([&] { return !scene("dialog.gemList"); }));
+
+  eng::engine().wall().advance(12 * 3600);
+  open("dialog.gemList");
+  EXPECT_FALSE(driver.find("'src.dialog.gemList'.row_2.sold"));
+  EXPECT_TRUE(driver.find("'src.dialog.gemList'.row_2.price"));
+  eng::net::http().observer = nullptr;
 }
 
 }  // namespace
