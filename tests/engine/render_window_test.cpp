@@ -158,6 +158,18 @@ TEST_F(RenderWindow, DamagedPresentsEqualAWholePresentAndSendOnlyTheDamage) {
     eng::Surface frame = eng::makeSurface(64, 96);
     paintPattern(frame.get(), 0, 0, 64, 96, 1);
     window.present(frame.get(), true);
+    if (windowScale == 1.0) {  // a plain copy, between black margins of three pixels
+      const auto px = windowPixels(window);
+      const auto* data = cairo_image_surface_get_data(frame.get());
+      int wrong = 0;
+      for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 70; ++x) {
+          const std::uint32_t want = x < 3 || x >= 67 ? 0 : reinterpret_cast<const std::uint32_t*>(
+                                                                data + y * cairo_image_surface_get_stride(frame.get()))[x - 3];
+          wrong += (px[std::size_t(y) * 70 + std::size_t(x)] & 0xffffffu) != (want & 0xffffffu);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
     const std::uint64_t wholeSent = window.pixelsSent();
     const std::vector<eng::Bounds> parts = {{10, 30, 20, 44}, {50, 80, 64, 96}};
     for (const auto& p : parts) paintPattern(frame.get(), int(p.xMin), int(p.yMin), int(p.xMax), int(p.yMax), 7);
