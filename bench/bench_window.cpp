@@ -13,11 +13,10 @@
 
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/display/group.hpp"
 #include "engine/display/shapes.hpp"
-#include "engine/display/text.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/window/window.hpp"
+#include "bench/fixtures/pulse_button.hpp"
 
 namespace {
 
@@ -40,15 +39,7 @@ void BM_WindowPulsingButton(benchmark::State& state) {
   slanted.stops = {{0, {0.17, 0.35, 0.46, 1}}, {0.6, {0.31, 0.26, 0.46, 1}}, {1, {0.12, 0.10, 0.20, 1}}};
   bg->setFill(eng::Paint::linear(slanted));
   eng::stage().insert(bg);
-  auto button = std::make_shared<eng::Group>();
-  button->setPosition(0, 150);
-  auto face = std::make_shared<eng::RoundedRect>(200, 60, 14);
-  face->setFill(eng::Paint::linear({.color1 = {1.0, 0.62, 0.27, 1}, .color2 = {0.93, 0.36, 0.25, 1}}));
-  face->setStroke(eng::Color{1, 1, 1, 0.8}, 2);
-  button->insert(face);
-  button->insert(std::make_shared<eng::Text>(eng::TextStyle{.text = "開始挑戰", .font = "Droid Sans Fallback",
-                                                            .size = 22, .align = eng::TextAlign::Center}));
-  eng::stage().insert(button);
+  const auto button = bench::addPulseButton(0, 150);
 
   eng::Window window;
   if (!window.open({.title = "pulse", .frameWidth = 640, .frameHeight = 1136, .windowScale = 0.75,
