@@ -119,15 +119,14 @@ bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
   // Compositions longer than a short event's 32 bytes (a phrase of Chinese) arrive whole.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (!displayAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  frameW_ = opts.frameWidth;
-  frameH_ = opts.frameHeight;
+  frameW_ = std::max(1, opts.frameWidth);
+  frameH_ = std::max(1, opts.frameHeight);
   const int w = std::max(1, static_cast<int>(frameW_ * opts.windowScale));
   const int h = std::max(1, static_cast<int>(frameH_ * opts.windowScale));
-  // The frame goes to the window's own picture, with no renderer: a GPU path is emulated in
-  // software where there is no GPU (a virtual display), and its scaling and whole-frame uploads
-  // cost far more than scaling just the damaged parts here.
-  // SDL would otherwise back the window's picture with a GPU texture where it finds GL, even GL
-  // emulated in software.
+  // The frame goes to the window's own picture, with no renderer: where there is no GPU (a virtual
+  // display) a GPU path is emulated in software, and its scaling and whole-frame uploads cost far
+  // more than scaling just the damaged parts here. The hint keeps SDL from backing the window's
+  // picture with such a GPU texture itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                              SDL_WINDOW_RESIZABLE);
