@@ -226,8 +226,8 @@ class Renderer::Painter {
   void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
     // Off the frame, or outside its container; particles spread beyond their layer's origin.
     if (o.kind() != DisplayKind::Particles && outsideClip(o)) return;
-    if (fresh_ && (o.kind() == DisplayKind::Image || o.kind() == DisplayKind::Sprite ||
-                   o.kind() == DisplayKind::Text || o.fill().kind == Paint::Kind::Gradient))
+    if (fresh_ && (o.kind() == DisplayKind::Image || o.kind() == DisplayKind::Sprite || o.kind() == DisplayKind::Text ||
+                   o.kind() == DisplayKind::BitmapText || o.fill().kind == Paint::Kind::Gradient))
       settleLater(o);
     cairo_set_operator(cr_, operatorOf(blend));
     switch (o.kind()) {

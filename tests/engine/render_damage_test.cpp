@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bmfont/bmfont.hpp"
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
@@ -33,6 +34,7 @@ struct Scene {
   std::shared_ptr<eng::Rect> mover, backdrop;
   std::shared_ptr<eng::Image> coin, masked, ring;
   std::shared_ptr<eng::Text> label, panelLabel;
+  std::shared_ptr<eng::BitmapText> count;
   std::shared_ptr<eng::Circle> glow;
   std::shared_ptr<eng::Snapshot> snap;
   std::shared_ptr<eng::Rect> snapContent;
@@ -68,6 +70,7 @@ void build(Scene& s) {
   s.glow = put(root, std::make_shared<eng::Circle>(30), 40, 140);
   s.glow->setFillColor({0.4, 0.6, 1.0, 0.5});
   s.glow->setBlendMode(eng::BlendMode::Add);
+  s.count = put(root, std::make_shared<eng::BitmapText>("9", "number", 28), 90, 100);
   // A turned, tinted, additive picture (a segment of the round clock's rings).
   s.ring = put(root, std::make_shared<eng::Image>("img/icon/gem.png", MORVANE_RES_DIR), -60, -120);
   s.ring->setRotation(54);
@@ -212,6 +215,9 @@ TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
          s.ring->setVisible(i != 2);
        }) + frames(3, [](Scene& s, int i) { s.ring->setRotation(54 + i * 18); }) +
            frames(2, [](Scene& s, int i) { s.ring->setBlendMode(i ? eng::BlendMode::Screen : eng::BlendMode::Normal); })},
+      {"bitmap labels", frames(5, [](Scene& s, int i) {
+         s.count->setText(std::vector<std::string>{"10", "1000", "7", "1\n222", "@35"}[std::size_t(i)]);
+       }) + frames(2, [](Scene& s, int i) { s.count->setSize(28 + i * 9); })},
       {"scene transition",
        frames(1,
               [](Scene& s, int) {
