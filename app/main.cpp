@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
     // Suspended (F9, or the window lost the focus): no frame is stepped or drawn until resume.
     engine.setHold([&window] { return window.suspended(); }, [&window](double ms) { window.waitEvents(ms); });
   }
-  renderer.attach(engine, eng::stage(), [&window](cairo_surface_t* frame, bool changed) {
-    window.present(frame, changed);
+  renderer.attach(engine, eng::stage(), [&window, &renderer](cairo_surface_t* frame, bool changed) {
+    window.present(frame, changed, renderer.drawnAreas());
   });
   engine.run(opts.frames > 0 ? static_cast<std::uint64_t>(opts.frames) : 0);
   if (!opts.screenshot.empty()) {

@@ -32,6 +32,7 @@
 #include "engine/display/text.hpp"
 #include "engine/render/renderer.hpp"
 #include "bench/fixtures/demo_scenes.hpp"
+#include "bench/fixtures/pulse_button.hpp"
 
 namespace {
 
@@ -319,15 +320,7 @@ BENCHMARK(BM_BusyScreenUnchanged)->Unit(benchmark::kMillisecond);
 
 void BM_OneButtonPulseFrame(benchmark::State& state) {
   BusyScreen screen;
-  auto button = std::make_shared<eng::Group>();
-  button->setPosition(0, -20);
-  auto face = std::make_shared<eng::RoundedRect>(200, 60, 14);
-  face->setFill(eng::Paint::linear({.color1 = {1.0, 0.62, 0.27, 1}, .color2 = {0.93, 0.36, 0.25, 1}}));
-  face->setStroke(eng::Color{1, 1, 1, 0.8}, 2);
-  button->insert(face);
-  button->insert(std::make_shared<eng::Text>(eng::TextStyle{.text = "開始挑戰", .font = "Droid Sans Fallback",
-                                                            .size = 22, .align = eng::TextAlign::Center}));
-  eng::stage().insert(button);
+  const auto button = bench::addPulseButton(0, -20);
   screen.renderer.render(eng::stage());
   int n = 0;
   auto pulse = [&] {

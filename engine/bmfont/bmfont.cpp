@@ -137,7 +137,24 @@ void BitmapText::setAlign(TextAlign align) {
   layout();
 }
 
+std::optional<Bounds> BitmapText::ownPaintedArea(const Affine& toTarget) const {
+  if (!isVisible() || alpha() <= 0) return std::nullopt;
+  const Bounds box = localBox();
+  Bounds b = box;
+  double grow = 0;
+  for (const Piece& p : pieces_) {
+    b.include(Bounds{box.xMin + p.x, box.yMin + p.y, box.xMin + p.x + p.width, box.yMin + p.y + p.height});
+    if (p.frame == 0) grow = 0.25 * size_;
+  }
+  return toTarget.apply(Bounds{b.xMin - grow, b.yMin - grow, b.xMax + grow, b.yMax + grow});
+}
+
+// The area before and after the new layout is damage, as for any change of size.
 void BitmapText::layout() {
+  changing([this] { placePieces(); });
+}
+
+void BitmapText::placePieces() {
   pieces_.clear();
   blockWidth_ = blockHeight_ = 0;
   const auto& ctx = context();
@@ -191,7 +208,6 @@ void BitmapText::layout() {
       const double shift = (blockWidth_ - lines[i].second) * (align_ == TextAlign::Center ? 0.5 : 1.0);
       for (std::size_t k = lines[i].first; k < end; ++k) pieces_[k].x += shift;
     }
-  markChanged();
 }
 
 }  // namespace eng

@@ -90,8 +90,14 @@ class BitmapText : public DisplayObject {
   void setHeight(double) override {}
   const std::vector<Piece>& pieces() const { return pieces_; }
 
+ protected:
+  // Glyph pictures may reach past the block (a glyph wider than its advance), and vector-font
+  // pieces overhang as a text's glyphs do.
+  std::optional<Bounds> ownPaintedArea(const Affine& toTarget) const override;
+
  private:
   void layout();
+  void placePieces();
   std::string text_, fontName_;
   std::shared_ptr<const BitmapFont> font_;
   double size_ = 16, spacing_ = 0;

@@ -34,8 +34,9 @@ using namespace paint;
 //   normal blending inside: a scene's background, a panel) as one layer at the frame's scale,
 //   composited with one copy; the layer is drawn again when anything inside changes, or the group
 //   moves, scales or fades;
-// - images, sheet frames and texts with normal blending, up to kLeafMaxPixels, as they show on the
-//   frame (turned ones too): glyphs and turned, filtered pictures cost many times their copy;
+// - images, sheet frames and texts, up to kLeafMaxPixels, as they show on the frame (turned and
+//   blended ones too; a blended one's picture is blended onto the frame): glyphs and turned,
+//   filtered pictures cost many times their copy;
 // - gradient fills of rectangles, rounded rectangles and circles, per size and gradient on the
 //   frame (a slanted full-screen gradient costs several milliseconds to draw, its copy a fraction);
 // - images and sheet frames scaled to their size on the frame, and changing texts at the nearest of
@@ -103,7 +104,9 @@ class Renderer::Painter {
     const bool group = kind == DisplayKind::Group || kind == DisplayKind::Container;
     const bool leaf = kind == DisplayKind::Image || kind == DisplayKind::Sprite || kind == DisplayKind::Text;
     if (!live_ || !(group || leaf)) return false;
-    if (blend != BlendMode::Normal || o.mask() || (leaf && o.fill().effect)) return false;
+    // A blended leaf's picture holds just its own pixels, so it blends onto the frame as the leaf
+    // would; a blended group's members blend with each other, which a picture cannot keep.
+    if ((group && blend != BlendMode::Normal) || o.mask() || (leaf && o.fill().effect)) return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
     if (group && !axisAligned(m)) return false;
@@ -146,7 +149,7 @@ class Renderer::Painter {
                        std::ceil(area->yMax) + 1 <= r_.frameHeight();
     if (layer.key != key || (!content.empty() && whole && !layer.whole)) {
       layer.key = key;
-      layer.usable = normalBlendOnly(o);
+      layer.usable = leaf || normalBlendOnly(o);
       layer.whole = whole;
       layer.originX = m.x0;
       layer.originY = m.y0;
@@ -172,6 +175,7 @@ class Renderer::Painter {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_set_source_surface(cr_, layer.picture.get(), layer.x + dx, layer.y + dy);
+    cairo_set_operator(cr_, operatorOf(blend));
     cairo_paint(cr_);
     cairo_restore(cr_);
     return true;
@@ -222,8 +226,8 @@ class Renderer::Painter {
   void drawLeaf(const DisplayObject& o, double alpha, BlendMode blend) {
     // Off the frame, or outside its container; particles spread beyond their layer's origin.
     if (o.kind() != DisplayKind::Particles && outsideClip(o)) return;
-    if (fresh_ && (o.kind() == DisplayKind::Image || o.kind() == DisplayKind::Sprite ||
-                   o.kind() == DisplayKind::Text || o.fill().kind == Paint::Kind::Gradient))
+    if (fresh_ && (o.kind() == DisplayKind::Image || o.kind() == DisplayKind::Sprite || o.kind() == DisplayKind::Text ||
+                   o.kind() == DisplayKind::BitmapText || o.fill().kind == Paint::Kind::Gradient))
       settleLater(o);
     cairo_set_operator(cr_, operatorOf(blend));
     switch (o.kind()) {

@@ -277,6 +277,8 @@ bool Renderer::render(const DisplayObject& root, bool force) {
   drawnGeometry_ = geometry;
   drawnOnce_ = true;
   ++framesDrawn_;
+  drawnAreas_.clear();
+  for (const PixelRect& r : rects) drawnAreas_.push_back({double(r.x0), double(r.y0), double(r.x1), double(r.y1)});
   return true;
 }
 

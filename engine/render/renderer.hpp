@@ -49,6 +49,8 @@ class Renderer {
   // Writes the current frame as a PNG; false when it cannot be written.
   bool screenshot(const std::string& path) const;
   std::uint64_t framesDrawn() const { return framesDrawn_; }
+  // The frame pixels the last frame that drew has drawn (a few whole-pixel rectangles).
+  const std::vector<Bounds>& drawnAreas() const { return drawnAreas_; }
 
   // A point of the device's frame (pixels, top left 0, 0) in content-area units (top left 0, 0).
   Point frameToContent(Point px) const;
@@ -124,6 +126,7 @@ class Renderer {
   std::uint64_t frameNumber_ = 1;  // the display context's frame being drawn
   std::vector<Bounds> settle_;     // frame pixels to draw again next frame (fresh objects that settle)
   std::uint64_t framesDrawn_ = 0;
+  std::vector<Bounds> drawnAreas_;
   std::map<std::string, Surface> tinted_;
   std::map<std::string, Surface> masks_;
   PictureCache scaled_{96u << 20};  // images scaled to their size on the frame

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/display/group.hpp"
 #include "engine/display/text_entry.hpp"
@@ -116,24 +119,24 @@ bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
   // Compositions longer than a short event's 32 bytes (a phrase of Chinese) arrive whole.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (!displayAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  frameW_ = opts.frameWidth;
-  frameH_ = opts.frameHeight;
+  frameW_ = std::max(1, opts.frameWidth);
+  frameH_ = std::max(1, opts.frameHeight);
   const int w = std::max(1, static_cast<int>(frameW_ * opts.windowScale));
   const int h = std::max(1, static_cast<int>(frameH_ * opts.windowScale));
+  // The frame goes to the window's own picture, with no renderer: where there is no GPU (a virtual
+  // display) a GPU path is emulated in software, and its scaling and whole-frame uploads cost far
+  // more than scaling just the damaged parts here. The hint keeps SDL from backing the window's
+  // picture with such a GPU texture itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // The frame keeps its proportions; mouse points arrive in frame pixels.
-    SDL_RenderSetLogicalSize(renderer_, frameW_, frameH_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 frameW_, frameH_);
-  }
-  if (!texture_) {
+                             SDL_WINDOW_RESIZABLE);
+  SDL_Surface* picture = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!picture) {
     close();
     return false;
   }
+  fit(picture->w, picture->h);
+  pixelsSent_ = 0;
   handlers_ = std::move(handlers);
   suspendOnFocusLoss_ = opts.suspendOnFocusLoss;
   SDL_StopTextInput();  // SDL starts with text input on; we take text only for a focused entry
@@ -143,30 +146,119 @@ bool Window::open(const WindowOptions& opts, WindowHandlers handlers) {
 }
 
 void Window::close() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   const bool had = window_ != nullptr;
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  scaled_.reset();
+  padded_.reset();
   if (had) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window::present(cairo_surface_t* frame, bool changed) {
-  if (!renderer_ || (!changed && !needsPresent_)) return;
+void Window::fit(int w, int h) {
+  windowW_ = w;
+  windowH_ = h;
+  scale_ = std::min(double(w) / frameW_, double(h) / frameH_);
+  // A window pixel's step on the frame is an even number of 1/65536ths (the scaling's fixed point),
+  // so that every sample position is exact: the scale moves by less than 1/20000.
+  if (scale_ != 1) scale_ = 65536.0 / (2 * std::max(1.0, std::round(65536 / scale_ / 2)));
+  // Whole-pixel margins, so that 1:1 is a plain copy and the scaled parts line up from frame to frame.
+  offsetX_ = std::floor((w - frameW_ * scale_) / 2);
+  offsetY_ = std::floor((h - frameH_ * scale_) / 2);
+  scaled_.reset();
+  padded_.reset();
+  if (scale_ != 1) {
+    scaled_ = makeSurface(w, h);
+    padded_ = makeSurface(frameW_ + 2 * kPad, frameH_ + 2 * kPad);
+  }
+  needsPresent_ = true;  // the window's picture is made whole again
+}
+
+Point Window::windowToFrame(double x, double y) const {
+  if (!windowW_) return {x, y};
+  return {(x - offsetX_) / scale_, (y - offsetY_) / scale_};
+}
+
+Window::WindowRect Window::drawPart(SDL_Surface* target, cairo_surface_t* frame, const Bounds& part) {
+  // A window pixel's bilinear sample reaches one frame pixel either way: the window rectangle is
+  // grown by a pixel so that every pixel the part changes is drawn again. The frame's own area on
+  // the window bounds it (the margins stay black).
+  const double grow = scale_ == 1 ? 0 : 1;
+  const int x0 = std::max(std::max(0, static_cast<int>(offsetX_)),
+                          static_cast<int>(std::floor(offsetX_ + part.xMin * scale_ - grow)));
+  const int y0 = std::max(std::max(0, static_cast<int>(offsetY_)),
+                          static_cast<int>(std::floor(offsetY_ + part.yMin * scale_ - grow)));
+  const int x1 = std::min({windowW_, static_cast<int>(std::ceil(offsetX_ + frameW_ * scale_)),
+                           static_cast<int>(std::ceil(offsetX_ + part.xMax * scale_ + grow))});
+  const int y1 = std::min({windowH_, static_cast<int>(std::ceil(offsetY_ + frameH_ * scale_)),
+                           static_cast<int>(std::ceil(offsetY_ + part.yMax * scale_ + grow))});
+  if (x1 <= x0 || y1 <= y0) return {};
+  cairo_surface_t* source = frame;
+  int sx = x0 - static_cast<int>(offsetX_), sy = y0 - static_cast<int>(offsetY_);
+  if (scaled_) {
+    // The part of the frame it samples, into the padded copy. The copy's clear margin holds every
+    // sample of the frame's area on the window, so the scaling takes the same path for any part
+    // (paths differ in rounding by a level); and with the scale fit() chose, every pixel's sample
+    // position is exact in the scaling's fixed point however far it steps from where a part begins,
+    // so a part comes out as the whole frame's scaling would.
+    const int fx0 = std::max(0, static_cast<int>(std::floor((x0 - offsetX_) / scale_)) - 2);
+    const int fy0 = std::max(0, static_cast<int>(std::floor((y0 - offsetY_) / scale_)) - 2);
+    const int fx1 = std::min(frameW_, static_cast<int>(std::ceil((x1 - offsetX_) / scale_)) + 2);
+    const int fy1 = std::min(frameH_, static_cast<int>(std::ceil((y1 - offsetY_) / scale_)) + 2);
+    const int fromStride = cairo_image_surface_get_stride(frame), toStride = cairo_image_surface_get_stride(padded_.get());
+    const unsigned char* from = cairo_image_surface_get_data(frame);
+    unsigned char* to = cairo_image_surface_get_data(padded_.get());
+    for (int y = fy0; y < fy1; ++y)
+      std::memcpy(to + std::ptrdiff_t(y + kPad) * toStride + std::ptrdiff_t(fx0 + kPad) * 4,
+                  from + std::ptrdiff_t(y) * fromStride + std::ptrdiff_t(fx0) * 4, std::size_t(fx1 - fx0) * 4);
+    cairo_surface_mark_dirty(padded_.get());
+    Cairo cr(cairo_create(scaled_.get()));
+    cairo_rectangle(cr.get(), x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr.get());
+    cairo_translate(cr.get(), offsetX_, offsetY_);
+    cairo_scale(cr.get(), scale_, scale_);
+    cairo_set_source_surface(cr.get(), padded_.get(), -kPad, -kPad);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_flush(scaled_.get());
+    source = scaled_.get();
+    sx = x0, sy = y0;
+  }
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+      cairo_image_surface_get_data(source), cairo_image_surface_get_width(source),
+      cairo_image_surface_get_height(source), 32, cairo_image_surface_get_stride(source), SDL_PIXELFORMAT_ARGB8888);
+  if (!from) return {};
+  SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+  SDL_Rect src{sx, sy, x1 - x0, y1 - y0};
+  SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+  SDL_BlitSurface(from, &src, target, &dst);
+  SDL_FreeSurface(from);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Window::present(cairo_surface_t* frame, bool changed, std::span<const Bounds> damaged) {
+  if (!window_ || (!changed && !needsPresent_)) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window_);  // made again by SDL after a resize
+  if (!target) return;
+  if (target->w != windowW_ || target->h != windowH_) fit(target->w, target->h);
+  const bool usable = frame && cairo_image_surface_get_width(frame) == frameW_ &&
+                      cairo_image_surface_get_height(frame) == frameH_;
+  if (usable) cairo_surface_flush(frame);
+  std::vector<SDL_Rect> sent;
+  const Bounds all{0, 0, double(frameW_), double(frameH_)};
+  if (needsPresent_ || damaged.empty()) {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    if (usable) drawPart(target, frame, all);
+    sent.push_back({0, 0, windowW_, windowH_});
+  } else if (usable) {
+    for (const Bounds& part : damaged)
+      if (const WindowRect r = drawPart(target, frame, part); r.w > 0) sent.push_back({r.x, r.y, r.w, r.h});
+  }
   needsPresent_ = false;
   ++presented_;
-  if (changed && frame && cairo_image_surface_get_width(frame) == frameW_ &&
-      cairo_image_surface_get_height(frame) == frameH_) {
-    cairo_surface_flush(frame);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(frame),
-                      cairo_image_surface_get_stride(frame));
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  for (const SDL_Rect& r : sent) pixelsSent_ += std::uint64_t(r.w) * r.h;
+  if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
 }
 
 void Window::pollEvents() {
@@ -191,10 +283,9 @@ void Window::syncTextInput() {
   // Where the input method puts its window: the entry's box in window coordinates.
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
-  const double scale = std::min(double(ww) / frameW_, double(wh) / frameH_);
-  const double ox = (ww - frameW_ * scale) / 2, oy = (wh - frameH_ * scale) / 2;
-  SDL_Rect r{static_cast<int>(ox + area.xMin * scale), static_cast<int>(oy + area.yMin * scale),
-             static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale)};
+  if (ww != windowW_ || wh != windowH_) fit(ww, wh);
+  SDL_Rect r{static_cast<int>(offsetX_ + area.xMin * scale_), static_cast<int>(offsetY_ + area.yMin * scale_),
+             static_cast<int>(area.width() * scale_), static_cast<int>(area.height() * scale_)};
   SDL_SetTextInputRect(&r);
 }
 
@@ -213,7 +304,8 @@ void Window::setSuspended(bool on) {
 
 void Window::handle(const SDL_Event& e) {
   auto touch = [this](TouchPhase p, int x, int y) {
-    if (handlers_.touch) handlers_.touch(p, x, y);
+    const Point at = windowToFrame(x, y);
+    if (handlers_.touch) handlers_.touch(p, at.x, at.y);
   };
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:

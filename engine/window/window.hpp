@@ -11,14 +11,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "engine/display/types.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/surface.hpp"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace eng {
@@ -66,10 +67,16 @@ class Window {
   bool isOpen() const { return window_ != nullptr; }
   void close();
 
-  // Shows `frame` (ARGB32, the size given to open) scaled to the window. An unchanged frame is
-  // presented only when the window needs it again (it was uncovered or resized).
-  void present(cairo_surface_t* frame, bool changed = true);
+  // Shows `frame` (ARGB32, the size given to open) scaled to fit the window, keeping its
+  // proportions. Only `damaged` (frame pixels; empty: all of it) is scaled and sent to the window;
+  // the window's picture keeps the rest. An unchanged frame is presented only when the window needs
+  // it again (it was uncovered or resized), and then whole.
+  void present(cairo_surface_t* frame, bool changed = true, std::span<const Bounds> damaged = {});
   std::uint64_t framesPresented() const { return presented_; }
+  std::uint64_t pixelsSent() const { return pixelsSent_; }  // window pixels sent since open
+  SDL_Window* sdlWindow() const { return window_; }
+  // A point of the window (its pixels) in frame pixels, through the fit present uses.
+  Point windowToFrame(double x, double y) const;
 
   // Starts or stops taking text as textFocus says, then reads every pending window event and
   // calls the handlers.
@@ -85,12 +92,24 @@ class Window {
  private:
   void setSuspended(bool on);
   void syncTextInput();
+  // Fits the frame to a window of w x h pixels: the scale and the top left of the frame on it.
+  void fit(int w, int h);
+  // Scales the frame's pixels [x0, x1) x [y0, y1) onto the window's picture; the window pixels it
+  // covers, grown by the filter's reach and clipped to the window.
+  struct WindowRect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  WindowRect drawPart(SDL_Surface* target, cairo_surface_t* frame, const Bounds& part);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   WindowHandlers handlers_;
   int frameW_ = 0, frameH_ = 0;
+  int windowW_ = 0, windowH_ = 0;  // the window's picture the fit is for
+  double scale_ = 1, offsetX_ = 0, offsetY_ = 0;
+  Surface scaled_;  // the frame scaled to the window's size (none at 1:1)
+  static constexpr int kPad = 4;
+  Surface padded_;  // the frame's pixels inside a clear margin of kPad, the scaling's source
+  std::uint64_t pixelsSent_ = 0;
   bool pressed_ = false;
   bool suspended_ = false;
   bool suspendOnFocusLoss_ = true;

@@ -3,12 +3,14 @@
 // redrawn in full every frame, and every frame of the two runs is compared pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/bmfont/bmfont.hpp"
 #include "engine/core/device.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/display/group.hpp"
@@ -30,8 +32,9 @@ using eng::Color;
 struct Scene {
   std::shared_ptr<eng::Group> panel, sceneA, sceneB;
   std::shared_ptr<eng::Rect> mover, backdrop;
-  std::shared_ptr<eng::Image> coin, masked;
+  std::shared_ptr<eng::Image> coin, masked, ring;
   std::shared_ptr<eng::Text> label, panelLabel;
+  std::shared_ptr<eng::BitmapText> count;
   std::shared_ptr<eng::Circle> glow;
   std::shared_ptr<eng::Snapshot> snap;
   std::shared_ptr<eng::Rect> snapContent;
@@ -67,6 +70,12 @@ void build(Scene& s) {
   s.glow = put(root, std::make_shared<eng::Circle>(30), 40, 140);
   s.glow->setFillColor({0.4, 0.6, 1.0, 0.5});
   s.glow->setBlendMode(eng::BlendMode::Add);
+  s.count = put(root, std::make_shared<eng::BitmapText>("9", "number", 28), 90, 100);
+  // A turned, tinted, additive picture (a segment of the round clock's rings).
+  s.ring = put(root, std::make_shared<eng::Image>("img/icon/gem.png", MORVANE_RES_DIR), -60, -120);
+  s.ring->setRotation(54);
+  s.ring->setFillColor({1, 0.6, 0.4, 1});
+  s.ring->setBlendMode(eng::BlendMode::Add);
   s.masked = put(root, std::make_shared<eng::Image>("img/launch.jpg", MORVANE_RES_DIR), 100, -180);
   s.masked->setScale(0.15, 0.15);
   s.masked->setMask(eng::Mask{.file = "img/mask/generic_mask_circle.png", .baseDir = MORVANE_RES_DIR,
@@ -201,6 +210,14 @@ TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
          eng::Fx::start("rain");
        }) + frames(8, [](Scene&, int) { eng::Fx::update(50); }) +
            frames(1, [](Scene&, int) { eng::Fx::clear("rain"); })},
+      {"blended pictures", frames(6, [](Scene& s, int i) {
+         s.mover->setPosition(-100 + i * 9.3, -140 + i * 4.1);  // damage across part of the ring
+         s.ring->setVisible(i != 2);
+       }) + frames(3, [](Scene& s, int i) { s.ring->setRotation(54 + i * 18); }) +
+           frames(2, [](Scene& s, int i) { s.ring->setBlendMode(i ? eng::BlendMode::Screen : eng::BlendMode::Normal); })},
+      {"bitmap labels", frames(5, [](Scene& s, int i) {
+         s.count->setText(std::vector<std::string>{"10", "1000", "7", "1\n222", "@35"}[std::size_t(i)]);
+       }) + frames(2, [](Scene& s, int i) { s.count->setSize(28 + i * 9); })},
       {"scene transition",
        frames(1,
               [](Scene& s, int) {
@@ -234,6 +251,43 @@ TEST(DamageDrawing, PicturesMovedByWholePixelsEqualThemDrawnThere) {
   const auto moved = run({rest, move}, false);      // settled, then moved: copied from the pictures
   const auto drawnThere = run({move, rest}, false);  // moved before settling: drawn where they are
   EXPECT_TRUE(moved.back() == drawnThere.back());
+}
+
+// A settled blended picture is drawn from its kept picture with its own blending: the additive ring
+// over a grey backdrop is the backdrop plus the ring as it shows over black, channel by channel.
+TEST(DamageDrawing, KeptBlendedPicturesBlendOntoTheFrame) {
+  eng::Engine engine;
+  eng::device().setPixelSize(160, 240);
+  eng::Renderer renderer;
+  renderer.installHooks();
+  auto backdrop = put(eng::stage(), std::make_shared<eng::Rect>(320, 480), 0, 0);
+  auto ring = put(eng::stage(), std::make_shared<eng::Image>("img/icon/gem.png", MORVANE_RES_DIR), 10, -20);
+  ring->setRotation(54);
+  ring->setScale(1.7, 1.7);
+  ring->setFillColor({1, 0.6, 0.4, 1});
+  auto settled = [&](Color under, eng::BlendMode mode) {
+    backdrop->setFillColor(under);
+    ring->setBlendMode(mode);
+    renderer.render(eng::stage());
+    renderer.render(eng::stage());  // drawn again from the kept pictures
+    cairo_surface_flush(renderer.frame());
+    const auto* data = cairo_image_surface_get_data(renderer.frame());
+    return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(renderer.frame()) * 240);
+  };
+  const auto overBlack = settled({0, 0, 0, 1}, eng::BlendMode::Normal);
+  ring->setVisible(false);
+  const auto grey = settled({0.4, 0.4, 0.4, 1}, eng::BlendMode::Normal);
+  ring->setVisible(true);
+  const auto added = settled({0.4, 0.4, 0.4, 1}, eng::BlendMode::Add);
+  ASSERT_EQ(added.size(), grey.size());
+  int lit = 0, wrong = 0;
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (i % 4 == 3) continue;  // alpha: opaque throughout
+    lit += overBlack[i] > 0;
+    wrong += added[i] != std::min(255, grey[i] + overBlack[i]);
+  }
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(wrong, 0);
 }
 
 class DamageTracking : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -123,6 +124,80 @@ TEST_F(RenderWindow, PresentsOnlyChangedFramesOrWhenUncovered) {
   EXPECT_EQ(window.framesPresented(), 2u);
   window.present(frame.get(), true);
   EXPECT_EQ(window.framesPresented(), 3u);
+}
+
+// The window's picture, row by row (the dummy driver keeps it in memory).
+std::vector<std::uint32_t> windowPixels(const eng::Window& w) {
+  SDL_Surface* s = SDL_GetWindowSurface(w.sdlWindow());
+  std::vector<std::uint32_t> px;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+    px.insert(px.end(), row, row + s->w);
+  }
+  return px;
+}
+
+// Fills [x0, x1) x [y0, y1) of the frame with a pattern that differs from pixel to pixel.
+void paintPattern(cairo_surface_t* f, int x0, int y0, int x1, int y1, std::uint32_t seed) {
+  cairo_surface_flush(f);
+  auto* data = cairo_image_surface_get_data(f);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      reinterpret_cast<std::uint32_t*>(data + y * cairo_image_surface_get_stride(f))[x] =
+          0xff000000u | ((x * 37 + y * 11 + seed) * 2654435761u >> 8 & 0xffffffu);
+  cairo_surface_mark_dirty(f);
+}
+
+// Presenting only the damaged part of a frame leaves the window's picture as a whole present of the
+// same frame would, at 1:1 and scaled (and letterboxed), and sends little more than that part.
+TEST_F(RenderWindow, DamagedPresentsEqualAWholePresentAndSendOnlyTheDamage) {
+  for (const double windowScale : {1.0, 0.75, 0.5, 1.5}) {
+    SCOPED_TRACE(windowScale);
+    ASSERT_TRUE(window.open({.title = "test", .frameWidth = 64, .frameHeight = 96, .windowScale = windowScale}, {}));
+    SDL_SetWindowSize(window.sdlWindow(), static_cast<int>(64 * windowScale) + 6, static_cast<int>(96 * windowScale));
+    eng::Surface frame = eng::makeSurface(64, 96);
+    paintPattern(frame.get(), 0, 0, 64, 96, 1);
+    window.present(frame.get(), true);
+    if (windowScale == 1.0) {  // a plain copy, between black margins of three pixels
+      const auto px = windowPixels(window);
+      const auto* data = cairo_image_surface_get_data(frame.get());
+      int wrong = 0;
+      for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 70; ++x) {
+          const std::uint32_t want = x < 3 || x >= 67 ? 0 : reinterpret_cast<const std::uint32_t*>(
+                                                                data + y * cairo_image_surface_get_stride(frame.get()))[x - 3];
+          wrong += (px[std::size_t(y) * 70 + std::size_t(x)] & 0xffffffu) != (want & 0xffffffu);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+    const std::uint64_t wholeSent = window.pixelsSent();
+    const std::vector<eng::Bounds> parts = {{10, 30, 20, 44}, {50, 80, 64, 96}};
+    for (const auto& p : parts) paintPattern(frame.get(), int(p.xMin), int(p.yMin), int(p.xMax), int(p.yMax), 7);
+    window.present(frame.get(), true, parts);
+    const std::vector<std::uint32_t> damaged = windowPixels(window);
+    const double k = windowScale * windowScale;
+    EXPECT_GT(window.pixelsSent(), wholeSent);
+    EXPECT_LT(double(window.pixelsSent() - wholeSent), k * (14 * 18 + 18 * 20) + 200);
+    windowEvent(SDL_WINDOWEVENT_EXPOSED);  // the same frame, presented whole
+    window.pollEvents();
+    window.present(frame.get(), false);
+    EXPECT_TRUE(windowPixels(window) == damaged);
+  }
+}
+
+// At a scale other than 1:1 the mouse's window pixels arrive as frame pixels.
+TEST_F(RenderWindow, ScaledWindowTouchesArriveInFramePixels) {
+  eng::WindowHandlers h;
+  h.touch = [this](eng::TouchPhase p, double x, double y) { touches.push_back({p, x, y}); };
+  ASSERT_TRUE(window.open({.title = "test", .frameWidth = 64, .frameHeight = 96, .windowScale = 0.5}, h));
+  mouse(SDL_MOUSEBUTTONDOWN, 16, 12);
+  mouse(SDL_MOUSEBUTTONUP, 31, 47);
+  window.pollEvents();
+  ASSERT_EQ(touches.size(), 2u);
+  EXPECT_EQ(touches[0].x, 32);
+  EXPECT_EQ(touches[0].y, 24);
+  EXPECT_EQ(touches[1].x, 62);
+  EXPECT_EQ(touches[1].y, 94);
 }
 
 // Suspended, the real loop steps no frame (the clock stands still) and only waits for the
