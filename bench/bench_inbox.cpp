@@ -2,11 +2,14 @@
 // at once (nothing listens on its port), so the figure is the rows' own work.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/screen_runtime.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/io/files.hpp"
 #include "lib/_HTTP.hpp"
 #include "src/_USER.hpp"
 #include "src/data/data_sets.hpp"
@@ -31,6 +34,10 @@ Json notices(int n) {
 
 void BM_NoticeInboxRows(benchmark::State& state) {
   eng::Engine engine;
+  // Documents and temporary files in a folder of their own, removed afterwards; the build's art.
+  std::string base = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
+  if (!::mkdtemp(base.data())) std::abort();
+  eng::io::setRoots({.documents = base, .temporary = base});
   Storyboard& board = bench::loadScreenRuntime();
   DS ds;
   data::addGameDataSets(ds);
@@ -49,6 +56,7 @@ void BM_NoticeInboxRows(benchmark::State& state) {
     engine.step();
   }
   state.counters["rows"] = 100;
+  std::filesystem::remove_all(base);
 }
 BENCHMARK(BM_NoticeInboxRows)->Unit(benchmark::kMillisecond);
 

@@ -76,10 +76,14 @@ eng::DisplayPtr drawRow(InboxScene& s, const LayoutItem& item) {
   if (n.content) {
     const double left = -item.width / 2;
     IMG(ImgOptions{.image = {.path = "img/icon/mail.png"}, .set = {.wh = 24, .x = left + 20, .id = "icon", .parent = row.get()}});
-    LABEL({.text = n.label, .align = "left", .set = {.anchor = eng::Point{0, 0.5}, .x = left + 40, .id = "title", .parent = row.get()}});
+    auto title = LABEL({.text = n.label, .align = "left", .set = {.anchor = eng::Point{0, 0.5}, .x = left + 40, .id = "title", .parent = row.get()}});
+    double dateW = 0;
     if (!n.date.empty())
-      LABEL({.text = n.date, .align = "right", .fontSize = "-2",
-             .set = {.anchor = eng::Point{1, 0.5}, .x = item.width / 2 - 10, .id = "date", .parent = row.get()}});
+      dateW = LABEL({.text = n.date, .align = "right", .fontSize = "-2",
+                     .set = {.anchor = eng::Point{1, 0.5}, .x = item.width / 2 - 10, .id = "date", .parent = row.get()}})
+                  ->width();
+    // A long title shrinks to keep clear of the date.
+    fitWidth(*title, item.width - 40 - 10 - dateW - 12);
   }
   set(row, {.x = item.x, .y = item.y, .parent = s.list.get()});
   row->addListener("touch", s.list->rowListener());
