@@ -260,7 +260,7 @@ Json appReleaseTable(const Json& settings) {
 }
 
 Json appTestTable(const Json& settings) {
-  // The developer switch "localServer" points every base but help and invite at plain-HTTP loopback.
+  // The developer switch "localServer" points every base but invite at plain-HTTP loopback.
   const bool local = flag(settings, "localServer");
   const std::string dev = local ? "http://" + host(settings, "loopback", "127.0.0.1:8642")
                                 : "https://" + host(settings, "development", "dev.morvane.example");
@@ -300,7 +300,8 @@ Json appTestTable(const Json& settings) {
             {"enabled", true},
             {"path", "plugin.rewardNet"},
             {"testMode", false}}}}}}},
-      {"url", urls(api, api + "quiz/", content + "public/morvane/help/",
+      // The local server serves the help pages itself.
+      {"url", urls(api, api + "quiz/", local ? api + "help/" : content + "public/morvane/help/",
                    "https://" + host(settings, "invite", "invite.morvane.example") + "/", dev + "/maker/",
                    local ? dev + "/" : "https://" + host(settings, "graph", "graph.morvane.example") + "/",
                    local ? "http://" + host(settings, "lookup", host(settings, "loopback", "127.0.0.1:8642")) + "/"

@@ -76,6 +76,14 @@ bool restoreOfAnother(const Json& content, const std::string& receiver) {
   return !bound.empty() && bound != receiver;
 }
 
+// A restore bound to a device ("lock_did" "1") goes only to the device its service code names.
+bool restoreToOtherDevice(const Json& content, const std::string& did) {
+  if (content.value("type", "") != "recovery" || content.value("lock_did", "") != "1") return false;
+  const std::string service = content.value("service_code", "");
+  const std::string bound = service.substr(0, service.find('-'));
+  return !bound.empty() && bound != did;
+}
+
 Json contentOf(const Database::Row& row) {
   Json content = Json::parse(row.at(0).value_or("{}"), nullptr, false);
   return content.is_object() ? content : Json::object();
@@ -119,7 +127,8 @@ Reply GameServer::redeem(const Call& c) {
   const std::string typed = trimmed(c.fields.get("code", 2048));
   if (action != "prepare" && action != "commit") throw refusal("unknown_action");
   const std::string receiver = deviceAccount(c.fields, "receiver").uid;
-  const std::string code = upper(action == "prepare" ? eng::utf8::sub(typed, 1, 127) : typed);
+  // Both actions name the same code: the first 127 characters of what was typed.
+  const std::string code = upper(eng::utf8::sub(typed, 1, 127));
   return db_->transaction([&] {
     const auto row = db_->one("SELECT content, receiver, claimed FROM redeem_codes WHERE code = ?", {code});
     const bool visible = row && (row->at(1).value_or("").empty() || row->at(1).value_or("") == receiver);
@@ -137,6 +146,7 @@ Reply GameServer::redeem(const Call& c) {
       return ok(Json{{"error", 0}, {"content", content.dump()}});
     }
     if (!visible || claimed || foreign) return refusedCommit();
+    if (restoreToOtherDevice(content, c.fields.get("did", 128))) return refusedCommit();
     if (c.fields.get("type", 16) != content.value("type", "redeem")) return refusedCommit();
     db_->exec("UPDATE redeem_codes SET claimed = 1, claimed_by = ? WHERE code = ?", {receiver, code});
     return ok(Json{{"code", code}});

@@ -29,6 +29,7 @@
 #include "src/dialog/options.hpp"
 #include "src/dialog/room_dialogs.hpp"
 #include "src/dialog/systemDialogs.hpp"
+#include "src/dialog/system/systemScreens.hpp"
 #include "src/dialog/store.hpp"
 #include "src/ext/ads/_ADS.hpp"
 #include "src/friendList.hpp"
@@ -208,6 +209,7 @@ void registerStartUpModules() {
   dialog::registerBoosterOffers();
   dialog::registerExchangeDialogs();
   registerRaceModules();
+  dialog::registerSettingsScreens();
 }
 
 void runMain(const MainOptions& options) {

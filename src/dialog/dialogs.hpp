@@ -26,13 +26,23 @@ struct IapErrorOptions {
 // The eight thank-you lines; one is drawn at random for each dialog.
 const std::vector<std::string>& thanksLines();
 
-// The support mail of a purchase the order service did not verify.
+// A mail to the support team: its subject and body (the address is the platform's, see sendMail).
 struct SupportMail {
-  std::string to, subject, body;
+  std::string subject, body;
 };
+// The three lines that let support find the player and the device: the service code
+// ("客服代碼:did-uid-country-language-version"), the OS and the hardware, each ending in a line break.
+std::string serviceLines();
+// The support mail of a purchase the order service did not verify.
 SupportMail iapSupportMail(const std::string& orderId, const std::string& returnCode);
-// Opens the mail composer (iOS: a "mailto:" link); in the simulator the text is shown in an alert.
-void sendSupportMail(const SupportMail& mail);
+// The problem report of the settings screen.
+SupportMail problemReport();
+// The support address of the platform (`_EMAIL`), with the language as plus tag at the web-mail
+// domain when the table asks for it.
+std::string supportAddress();
+// Hands the mail to the platform: the simulator shows it in an alert, iOS opens a "mailto:" link,
+// other platforms the mail composer.
+void sendMail(const std::string& subject, const std::string& body);
 
 // Registers "src.dialog.thanks", "src.dialog.iapError" and the message dialogs they lead to.
 void registerPurchaseDialogs();

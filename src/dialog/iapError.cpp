@@ -32,17 +32,6 @@ std::string valueText(const Json& v) {
   return "";
 }
 
-// The support address of the OS; with `gmail_plus_tag`, a web-mail address gets "+" and the text
-// language between the mailbox and the domain.
-std::string supportAddress() {
-  const Json email = _T("_EMAIL");
-  std::string to = email.value(eng::device().isIos() ? "ios" : "android", "");
-  const std::size_t at = to.find('@');
-  if (email.value("gmail_plus_tag", false) && at != std::string::npos && to.substr(at + 1) == "gmail.com")
-    to.insert(at, "+" + activeLanguage().value_or(APP().language.def));
-  return to;
-}
-
 struct ErrorParts {
   std::shared_ptr<eng::Rect> bg;
   std::shared_ptr<eng::Group> dialog;
@@ -56,36 +45,16 @@ void answer(Scene& scene, ErrorParts& parts, bool mail) {
   if (parts.answered || scene.lifecycle != storyboard().def.shown) return;
   parts.answered = true;
   scene.hide();
-  if (mail)
-    sendSupportMail(iapSupportMail(valueText(scene.opt.data["orderId"]), valueText(scene.opt.data["returnCode"])));
+  if (mail) {
+    const SupportMail m = iapSupportMail(valueText(scene.opt.data["orderId"]), valueText(scene.opt.data["returnCode"]));
+    sendMail(m.subject, m.body);
+  }
 }
 
 }  // namespace
 
 SupportMail iapSupportMail(const std::string& orderId, const std::string& returnCode) {
-  const eng::Device& d = eng::device();
-  const Session* session = findSession();
-  const std::string uid = globals().peek("_USER") && USER().hasRecord() ? fieldText(USER().data().attrs.get("uid")) : "";
-  std::string body = "客服代碼:" + (session ? session->did : std::string()) + "-" + uid + "-" + d.locale().country + "-" +
-                     d.uiLanguage() + "-" + APP().version + "\n";
-  body += "作業系統:" + d.platformName() + " " + d.platformVersion() + "\n";
-  body += "硬體型號:" + d.manufacturer() + " " + d.model() + "\n";
-  body += "訂單編號:\n" + orderId + "\n";
-  body += "驗證代碼:" + returnCode + "\n\n";
-  return {supportAddress(), "Morvane-內購問題回報", body};
-}
-
-void sendSupportMail(const SupportMail& mail) {
-  eng::Native& n = eng::native();
-  if (eng::device().isSimulator()) {
-    n.showAlert("", "TO:" + mail.to + "\nsubject:" + mail.subject + "\nbody:" + mail.body, {_("確認")});
-    return;
-  }
-  if (eng::device().isIos()) {
-    n.openUrl("mailto:" + mail.to + "?subject=" + urlencode(mail.subject, true) + "&body=" + urlencode(mail.body, true));
-    return;
-  }
-  n.composeMail({mail.to, mail.subject, mail.body});
+  return {"Morvane-內購問題回報", serviceLines() + "訂單編號:\n" + orderId + "\n驗證代碼:" + returnCode + "\n\n"};
 }
 
 ScenePtr makeIapError() {

@@ -59,8 +59,9 @@ TEST(AppConfig, TablesDifferWhereTheTestBuildNeedsIt) {
   EXPECT_EQ(test.expire.adsGift, 10);
   EXPECT_EQ(release.url.cdn, "https://cdn.morvane.example/quiz/");
   EXPECT_EQ(test.url.cdn, test.url.api + "quiz/");
-  EXPECT_EQ(test.url.help, release.url.help) << "help and invite stay on their hosts";
-  EXPECT_EQ(test.url.invite, release.url.invite);
+  EXPECT_EQ(test.url.help, test.url.api + "help/") << "the local server serves the help pages";
+  EXPECT_EQ(buildApp({{"test", true}}).url.help, release.url.help) << "help stays on its host without it";
+  EXPECT_EQ(test.url.invite, release.url.invite) << "invite stays on its host";
   EXPECT_EQ(test.url.maker, "http://127.0.0.1:8642/maker/");
   EXPECT_EQ(release.ads["ios"].begin().key(), "relayNet");
   EXPECT_EQ(test.ads["ios"].begin().key(), "rewardNet");

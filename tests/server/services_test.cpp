@@ -230,6 +230,31 @@ TEST_F(Services, RedeemCodesArePreparedCommittedOnceAndListedPerReceiver) {
   EXPECT_TRUE(inbox("2").data()["data"].empty());
 }
 
+TEST_F(Services, RedeemCommitsTheLookedUpCodeAndKeepsRestoresOnTheirDevice) {
+  const auto redeem = [&](const Json& fields) {
+    Json f{{"version", "0.938"}, {"language", "zh_tw"}};
+    f.update(fields);
+    return http.post(api("redeem/"), f);
+  };
+  std::string typed;
+  for (int i = 0; i < 200; ++i) typed += static_cast<char>('A' + i % 26);
+  {
+    server::Database db(server.dataDir() + "/server.sqlite");
+    db.exec("INSERT INTO redeem_codes(code, content, time_create) VALUES(?, ?, '2019-01-01')",
+            {typed.substr(0, 127), R"({"type":"redeem","redeem":{"coin":7}})"});
+    db.exec("INSERT INTO devices(did, uid, bound) VALUES('other5', 5, 0)", {});
+  }
+  // Both actions read the first 127 characters: the code looked up is the code committed.
+  EXPECT_EQ(redeem({{"action", "prepare"}, {"code", typed}, {"receiver", "1"}, {"did", "1"}}).data()["error"], 0);
+  EXPECT_EQ(redeem({{"action", "commit"}, {"code", typed}, {"receiver", "1"}, {"did", "1"}, {"type", "redeem"}}).code(), 1);
+  EXPECT_EQ(count("SELECT claimed FROM redeem_codes WHERE length(code) = 127"), 1);
+
+  // A restore bound to a device is committed only from that device.
+  EXPECT_EQ(redeem({{"action", "commit"}, {"code", "RESTORE5"}, {"receiver", "5"}, {"did", "other5"}, {"type", "recovery"}}).code(), 0);
+  EXPECT_EQ(count("SELECT claimed FROM redeem_codes WHERE code = 'RESTORE5'"), 0);
+  EXPECT_EQ(redeem({{"action", "commit"}, {"code", "RESTORE5"}, {"receiver", "5"}, {"did", "tester5"}, {"type", "recovery"}}).code(), 1);
+}
+
 TEST_F(Services, PurchasesFollowTheVerificationSwitch) {
   const auto verify = [&](const std::string& order, const std::string& receipt, const char* did = "1") {
     return http.post(api("iap/"), {{"action", "verify_iap"}, {"language", "zh_tw"}, {"os", "android"}, {"version", "0.938"},
