@@ -49,6 +49,8 @@
 #include "src/dialog/safes.hpp"
 #include "src/dialog/news.hpp"
 #include "src/dialog/unlock.hpp"
+#include "src/dialog/tutor.hpp"
+#include "src/ext/tutor/tutor_scripts.hpp"
 #include "src/dialog/announce.hpp"
 #include "src/dialog/challengeList.hpp"
 #include "src/dialog/lottery.hpp"
@@ -210,6 +212,8 @@ void registerStartUpModules() {
   dialog::registerExchangeDialogs();
   registerRaceModules();
   dialog::registerSettingsScreens();
+  dialog::registerTutorPresenter();
+  tutor::registerTutorScripts();
 }
 
 void runMain(const MainOptions& options) {

@@ -87,7 +87,7 @@ ExchangePictures addExchangePictures(eng::Group& parent, double gems, double coi
   out.y = y;
   out.gem = put("img/icon/gem.png", "gem", -70, 28);
   mark("x" + numberToText(gems), "gemAmount", -54);
-  put("img/ui/arrow.png", "arrow", 0, 24);
+  put("img/ui/arrow.png", "arrow", 0, 24)->setRotation(90);  // the arrow picture points up
   out.coin = put("img/icon/coin.png", "coin", 50, 28);
   mark("x" + numberToText(coins), "coinAmount", 66);
   return out;
