@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <set>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -152,6 +153,7 @@ class GameServer {
   RuleTable rules_;
   Json seed_;
   std::string pictureJpeg_;
+  std::set<std::string> pictureIds_;  // the people of the graph fixture, who have a profile picture
   std::string updateBody_, updateEtag_, updateSignature_;
   std::atomic<int> roomPort_{0};
 };

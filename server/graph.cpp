@@ -82,7 +82,12 @@ Reply GameServer::graphFriends(const Call& c) {
   return rawJson(Json{{"data", data}});
 }
 
-Reply GameServer::graphPicture(const Call&) { return plain(200, pictureJpeg_, "image/jpeg"); }
+// Only people of the graph fixture (its persons and the friends they list) have a picture; any other
+// id is unknown to the network, as a deleted or made-up account is.
+Reply GameServer::graphPicture(const Call& c) {
+  if (c.captures.empty() || !pictureIds_.contains(c.captures[0])) return plain(404, "no such person");
+  return plain(200, pictureJpeg_, "image/jpeg");
+}
 
 Reply GameServer::lookup(const Call& c) {
   if (c.fields.get("api", 256).empty()) return rawJson(Json{{"error", "api key missing"}}, 400);

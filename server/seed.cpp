@@ -68,11 +68,14 @@ void GameServer::seedDatabase() {
                  text(r, "time_create", "2018-03-24 00:00:00")});
     for (const Json& p : seed_["graph"]["persons"]) {
       const std::string id = text(p, "id");
+      pictureIds_.insert(id);
       for (const auto& [permission, status] : p["permissions"].items())
         db_->exec("INSERT OR IGNORE INTO graph_permissions(fbid, permission, status) VALUES(?, ?, ?)",
                   {id, permission, status.get<std::string>()});
-      for (const Json& f : p["friends"])
+      for (const Json& f : p["friends"]) {
         db_->exec("INSERT OR IGNORE INTO friends(fbid, friend) VALUES(?, ?)", {id, f.get<std::string>()});
+        pictureIds_.insert(f.get<std::string>());
+      }
     }
   });
 }

@@ -58,6 +58,15 @@ TEST_F(SelfCheck, testImg) {
   runModuleThroughRunner(*this, "src.test.unittest.testImg", 3);
 }
 
+// Against the local server's social network; the simulator signs in as the test person.
+TEST_F(SelfCheck, testFacebook) {
+  openRunner([this](AppConfig& app) {
+    app.url.graph = server.origin() + "/";
+    app.facebook["simulatorAccessToken"] = "dev-token-" + app.fbid_1;
+  });
+  runModuleThroughRunner(*this, "src.test.unittest.testFacebook", 2);
+}
+
 // The module refuses a test base that is not on the loopback address.
 TEST_F(SelfCheck, testHttpRefusesAnotherHost) {
   openRunner();

@@ -7,6 +7,8 @@
 #include "server/signing.hpp"
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace morvane::test {
 namespace {
@@ -469,6 +471,9 @@ TEST_F(Services, TheSocialNetworkFixtureAnswersByAccessToken) {
   EXPECT_EQ(picture.status, 200);
   EXPECT_EQ(picture.body.substr(0, 2), "\xFF\xD8");
   EXPECT_EQ(http.get("/abc/picture").status, 404);
+  // Only the people of the graph have a picture: its persons and the friends they list.
+  for (const auto& [id, status] : std::vector<std::pair<std::string, int>>{{"100001", 200}, {"200001", 200}, {"1", 404}, {"100009", 404}})
+    EXPECT_EQ(http.get("/" + id + "/picture").status, status) << id;
 
   EXPECT_EQ(http.get("/lookup", {{"api", "key"}}).json, (Json{{"address", "127.0.0.1"}}));
   EXPECT_EQ(http.get("/lookup").status, 400);

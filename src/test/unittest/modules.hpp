@@ -16,5 +16,6 @@ std::shared_ptr<SelfTestModule> makeTestEncrypt();
 std::shared_ptr<SelfTestModule> makeTestData();
 std::shared_ptr<SelfTestModule> makeTestDS();
 std::shared_ptr<SelfTestModule> makeTestImg();
+std::shared_ptr<SelfTestModule> makeTestFacebook();
 
 }  // namespace morvane::unittest

@@ -72,6 +72,7 @@ void registerSelfTestModules() {
   registerSelfTestModule("src.test.unittest.testData", makeTestData);
   registerSelfTestModule("src.test.unittest.testDS", makeTestDS);
   registerSelfTestModule("src.test.unittest.testImg", makeTestImg);
+  registerSelfTestModule("src.test.unittest.testFacebook", makeTestFacebook);
 }
 
 }  // namespace morvane::unittest

@@ -16,6 +16,9 @@
 #include "lib/_CMD.hpp"
 #include "lib/_NET.hpp"
 #include "lib/storyboardEx.hpp"
+#include "lib/vantleEx.hpp"
+#include "src/_SESSION.hpp"
+#include "src/ext/match/matchmaking.hpp"
 #include "src/ext/_SESSION/session_game.hpp"
 #include "src/ext/_SESSION/session_game_engine.hpp"
 #include "src/ext/live/live.hpp"
@@ -117,6 +120,9 @@ struct LiveTable : ::testing::Test {
   std::vector<std::unique_ptr<LiveMember>> members;
   std::pair<int, int> config{3, 5};  // the host's rounds and seconds
   bool realRecords = false;          // the players' own records in place of the chest boxes
+  // Each device with a session of its own (`_SESSION`, not loaded): what lives only for the run,
+  // such as the invite codes it was kicked by, which its matchmaking then refuses.
+  bool sessions = false;
   LiveMember *host = nullptr, *pa = nullptr, *pb = nullptr, *aud = nullptr;
 
   explicit LiveTable(ClusterOptions options = {}) : cluster(std::move(options)) {}
@@ -153,6 +159,11 @@ struct LiveTable : ::testing::Test {
     }
     h.wallClock = [c] { return c->engine->wall().now(); };
     cluster.with(*c, [&] {
+      if (sessions) {
+        auto session = std::make_shared<Session>(c->ds);
+        session->game = c->game;
+        declareGlobal("_SESSION", std::move(session));
+      }
       live::registerLiveModules();
       // The matchmaking dialog makes this engine's room service and strategy from these.
       live::liveBindings().service = [h] { return h; };
@@ -198,7 +209,8 @@ struct LiveTable : ::testing::Test {
       return it == codes.end() ? reply(Json::object()) : reply(Json{{"iid", iid}, {"rid", it->second}, {"mode", 3}});
     };
     h.getQuizsetList = [] { return reply(Json::array()); };
-    h.isBanned = [](const std::string&) { return false; };
+    // The game's own check, on the device's session when it has one.
+    h.isBanned = [](const std::string& iid) { return findSession() && match::sessionMatchmakingHooks().isBanned(iid); };
     const std::string uid = m.c->uid;
     h.userSeat = [uid] { return Json{{"uid", uid}, {"fbid", ""}, {"name", "n" + uid}, {"avatar", "user_1"}}; };
     h.friendList = [] { return std::optional<Json>(); };

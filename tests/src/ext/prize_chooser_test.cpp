@@ -264,7 +264,15 @@ TEST_F(PrizeChooser, Screenshot) {
 // prize, the free bag pledged, the audience kicked by its comment, the start. `variant` ends it
 // early: "pa leaves" or "host leaves". The run logs of the four devices.
 struct LobbyEvening : ChooserTable {
+  LobbyEvening() { sessions = true; }
   void TestBody() override {}
+
+  // The client's joins of a room at the hub.
+  int roomJoins(LiveMember& m) {
+    int n = 0;
+    for (const Json& e : m.c->runLog) n += e.value("room", Json()) == "joinAndSubscribe";
+    return n;
+  }
 
   std::string alert(LiveMember& m) {
     return cluster.with(*m.c, [] {
@@ -339,8 +347,26 @@ struct LobbyEvening : ChooserTable {
       cluster.with(*m->c, [] { CMD().add(Json{{"action", "barr"}, {"msg", "nc: 還在嗎"}, {"uid", "c"}}); });
     cluster.advance(100);
     for (LiveMember* m : {host, pa, pb}) EXPECT_FALSE(shows(*m, "nc: 還在嗎")) << m->c->uid;
-    // Its rejoin is refused on the host's device: a seat it takes is kicked again.
+    // Every device that stays knows it banned: on the host's, a seat it took would be kicked again.
     for (LiveMember* m : {host, pa, pb}) EXPECT_TRUE(g(*m).banUserList.contains("c")) << m->c->uid;
+    // Its rejoin by the code is refused on its own device, which keeps the code it was kicked by:
+    // the matchmaking says why and joins no room.
+    const int joins = roomJoins(*aud);
+    EXPECT_EQ(joins, 1);
+    cluster.with(*aud->c, [] {
+      GameRecord& r = GAME();
+      r.mode = "live";
+      r.isHost = false;
+      r.iid = "123456";
+      storyboard().showOverlay("dialog.match");
+    });
+    EXPECT_TRUE(cluster.stepUntil([&] { return !calls(*aud, "dialog.match", "showError").empty(); }, 600));
+    const std::vector<Json> refused = calls(*aud, "dialog.match", "showError");
+    EXPECT_EQ(refused.size(), 1u);
+    if (!refused.empty()) EXPECT_EQ(refused[0]["args"][0], "被列入黑名單，無法加入比賽");
+    cluster.advance(500);
+    EXPECT_EQ(roomJoins(*aud), joins);
+    EXPECT_EQ(scene(*aud), "home");
     // The start: the versus intro, then the match scene.
     EXPECT_TRUE(cluster.stepUntil([&] { return cluster.with(*host->c, [] { return !storyboard().getScene("dialog.confirm"); }); }, 300));
     cluster.advance(12500);  // the bullet comments over the button have crossed

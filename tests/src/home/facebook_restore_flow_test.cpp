@@ -1,18 +1,20 @@
 // A guest on a fresh device restores the cloud record of the social account from the friends
-// screen, as a player goes, on the virtual clock. The reload is a stand-in that loads the saved
-// record and refreshes the status bar, as the start-up's reload does before it goes home.
+// screen, as a player goes, on the virtual clock, through the start-up's reload back home.
 #include <gtest/gtest.h>
 
 #include "engine/bmfont/bmfont.hpp"
 #include "engine/core/device.hpp"
 #include "lib/_SERVER.hpp"
 #include "lib/facebookEx.hpp"
+#include "lib/fileSystem.hpp"
+#include "lib/vantleEx.hpp"
 #include "server/database.hpp"
 #include "src/_SESSION.hpp"
 #include "src/dialog/loginFacebook.hpp"
 #include "src/dialog/message.hpp"
 #include "src/friendList.hpp"
 #include "src/intro.hpp"
+#include "src/login.hpp"
 #include "src/ui/_STATUSBAR.hpp"
 #include "tests/src/home/home_world.hpp"
 
@@ -34,17 +36,9 @@ TEST(Flow, FriendsFacebookRestore) {
   dialog::registerMessageDialogs();  // the real confirmation over the recording one
   dialog::registerLoginFacebookDialog();
   registerFriendListScene();
-  bool reloaded = false;
-  registerSceneModule("src.reload", [&reloaded] {
-    ScenePtr s = storyboard().newScene();
-    s->isAutoRemove = true;
-    s->on("beforeEnter", [&reloaded](Scene&) {
-      reloaded = true;
-      USER().load();
-      updateStatusBar(true);
-    });
-    return s;
-  });
+  // The reload keeps the snapshot folder through the game's file layer, which the start-up declares.
+  declareGlobal("_FILE", std::make_shared<FILE>());
+  registerReloadScene();
   const auto until = [&](const std::function<bool()>& done, int frames = 2400) {
     for (int i = 0; i < frames; ++i) {
       if (done()) return true;
@@ -81,7 +75,12 @@ TEST(Flow, FriendsFacebookRestore) {
     return c && c->lifecycle == SceneDef::shown;
   }));
   ASSERT_TRUE(f.driver().tap("'src.dialog.confirm'.btnYes"));
-  ASSERT_TRUE(until([&] { return reloaded; }));
+  // The reload brings the restored record up and goes home.
+  ASSERT_TRUE(until([&] { return f.w.sb.board.getScene("reload") != nullptr; }));
+  ASSERT_TRUE(until([&] {
+    const auto& order = f.w.sb.board.displayOrder;
+    return !order.empty() && order.front() != "src.reload" && f.home() && f.home()->lifecycle == SceneDef::shown;
+  }));
 
   std::shared_ptr<StatusBar> bar = findStatusBar();
   ASSERT_TRUE(bar);

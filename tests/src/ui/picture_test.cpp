@@ -169,9 +169,9 @@ TEST_F(AvatarFrame, AFillEffectReachesALatePhotoOnlyWhenNoPictureHadIt) {
   auto shownAvatar = frame({{"img", {{"avatar", "tutor"}}}});
   shownAvatar->setFillEffect("filter.grayscale");
   EXPECT_EQ(effectOf(shownAvatar->pic->img()), grey);
-  shownAvatar->setImg(Json{{"fbid", "100009"}});
+  shownAvatar->setImg(Json{{"fbid", "200001"}});  // a friend of the graph's, not fetched before
   ASSERT_TRUE(w.stepUntil([&] { return shownAvatar->pendingDownloads() == 0; }));
-  EXPECT_EQ(shown(*shownAvatar), photoOf("100009"));
+  EXPECT_EQ(shown(*shownAvatar), photoOf("200001"));
   EXPECT_EQ(effectOf(shownAvatar->pic->img()), std::nullopt);
 }
 
