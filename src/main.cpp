@@ -63,6 +63,7 @@
 #include "src/dialog/profile.hpp"
 #include "src/dialog/showPlayer.hpp"
 #include "src/dialog/boosterOffer.hpp"
+#include "src/dialog/itemList.hpp"
 #include "src/dialog/showBoss.hpp"
 #include "src/ui/race/race.hpp"
 #include "src/box/box.hpp"
@@ -206,6 +207,7 @@ void registerStartUpModules() {
   dialog::registerBossScreen();
   dialog::registerBoosterOffers();
   registerRaceModules();
+  dialog::registerItemDialogs();
 }
 
 void runMain(const MainOptions& options) {

@@ -34,6 +34,8 @@
 #include "lib/_NET.hpp"
 #include "engine/particles/particles.hpp"
 #include "src/dialog/lottery_scene.hpp"
+#include "src/data/item.hpp"
+#include "src/ext/_BADGE.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/harness/real_room.hpp"
 #include "tests/src/dialog/safe_world.hpp"
@@ -410,6 +412,85 @@ TEST_F(EconomyFlow, BossBeatenToReveal) {
   EXPECT_EQ(g.winner, "5");
   EXPECT_GE(u.data().lv(), 2);
   EXPECT_TRUE(step([&] { return idle() && serverQuestWin(stageId) == 2; }, 3000)) << "the server holds the beaten boss";
+}
+
+TEST_F(EconomyFlow, ItemBag) {
+  User& u = user();
+  const auto give = [&](const std::string& code, double n) {
+    u.call("add", Json::array({"item#" + code + "=1"}));
+    data::findItem(u.ds(), code)->amount.set(n);
+  };
+  const auto heldOf = [&](const std::string& code) { return data::findItem(u.ds(), code)->amount.get(); };
+  const auto textAt = [&](const std::string& path) {
+    auto t = std::dynamic_pointer_cast<eng::Text>(driver.find(path));
+    return t ? t->text() : "<no text at " + path + ">";
+  };
+  const std::string bag = "'src.dialog.itemList'.", item = "'src.dialog.item'.";
+  u.data().flag["tutorItem"] = 1;
+  give("pearl", 45);
+  give("chest_1", 10);
+  const double gems = u.data().gem();
+  globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
+  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+  loadAudioEx();
+  if (!globals().peek("_NET")) loadNet();
+  prepareWidgetRuntime();
+
+  session.sys["home_v2"] = false;
+  storyboard().gotoScene("home");
+  ASSERT_TRUE(until([&] { return shown("home"); }));
+  ASSERT_TRUE(driver.tap("'ui.tile.itemList'"));
+  ASSERT_TRUE(until([&] { return shown("dialog.itemList"); }));
+  for (int i = 0; i < 30; ++i) frame();
+
+  // Pearls: the batch of two gems.
+  ASSERT_TRUE(driver.tap(bag + "cell_pearl"));
+  ASSERT_TRUE(until([&] { return shown("dialog.item"); }));
+  for (int i = 0; i < 40; ++i) frame();
+  ASSERT_TRUE(driver.tap(item + "dialog.btnBatch"));
+  ASSERT_TRUE(until([&] { return shown("dialog.options"); }));
+  for (int i = 0; i < 20; ++i) frame();
+  EXPECT_EQ(textAt("'src.dialog.options'.row1.text"), "連換 2 個寶石");
+  ASSERT_TRUE(driver.tap("'src.dialog.options'.row1"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.item"); }));
+  EXPECT_EQ(u.data().gem(), gems + 2);
+  EXPECT_EQ(heldOf("pearl"), 5);
+  EXPECT_EQ(textAt(bag + "cell_pearl.amount"), "x5");
+  EXPECT_EQ(textAt(bag + "cell_gem.amount"), "x" + numberToText(gems + 2));
+
+  // Six single bags: one reveal of six drops, then the bag brought up to date.
+  ASSERT_TRUE(driver.tap(bag + "cell_chest_1"));
+  ASSERT_TRUE(until([&] { return shown("dialog.item"); }));
+  for (int i = 0; i < 40; ++i) frame();
+  ASSERT_TRUE(driver.tap(item + "dialog.btnBatch"));
+  ASSERT_TRUE(until([&] { return shown("dialog.options"); }));
+  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_TRUE(driver.tap("'src.dialog.options'.row5"));
+  ASSERT_TRUE(until([&] { return shown("dialog.lottery"); }));
+  auto reveal = std::dynamic_pointer_cast<dialog::LotteryScene>(scene("dialog.lottery"));
+  ASSERT_TRUE(reveal);
+  EXPECT_EQ(reveal->opt.data["drop"].size(), 6u);
+  ASSERT_TRUE(until([&] { return reveal->ready; }, 6000));
+  ASSERT_TRUE(driver.tap("'src.dialog.lottery'.btnClose"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.lottery"); }));
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(heldOf("chest_1"), 4);
+  EXPECT_EQ(textAt(bag + "cell_chest_1.amount"), "x4");
+  EXPECT_EQ(driver.find(bag + "cell_chest_1.new") != nullptr, BADGE().has("item", data::findItem(u.ds(), "chest_1")->id));
+  EXPECT_TRUE(until([&] { return serverAmount("gem") == gems + 2; })) << "uploaded";
+
+  ASSERT_TRUE(driver.tap(bag + "fullscreenDialog.btnClose"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.itemList"); }));
+  EXPECT_EQ(BADGE().count("item"), 0);
+
+  // The second home screen's tools tile leads to the bag as well.
+  session.sys["home_v2"] = true;
+  storyboard().gotoScene("home_v2");
+  ASSERT_TRUE(until([&] { return shown("home_v2"); }));
+  ASSERT_TRUE(driver.tap("'ui.tile.v2.tools'"));
+  ASSERT_TRUE(until([&] { return shown("dialog.itemList"); }));
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(textAt(bag + "cell_pearl.amount"), "x5");
 }
 
 }  // namespace
