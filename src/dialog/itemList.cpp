@@ -21,7 +21,7 @@ namespace morvane::dialog {
 
 namespace {
 
-constexpr double kCellHeight = 90, kGapX = 8, kGapY = 12, kBottomRoom = 80;
+constexpr double kCellHeight = 90, kGapX = 8, kGapY = 12, kBottomRoom = 80, kPictureMax = 56;
 
 using ItemPtr = std::shared_ptr<data::ItemRecord>;
 
@@ -35,7 +35,12 @@ void drawCell(ItemListScene& s, GridCell& cell) {
   const double picY = top + 32;
   IMG(ImgOptions{.image = {.path = "img/ui/glow.png"},
                  .set = {.width = 64, .height = 64, .y = picY, .blendMode = "add", .alpha = 0.4, .id = "glow", .parent = c}});
-  IMG(ImgOptions{.image = {.path = row->pic.path}, .set = {.y = picY, .scale = row->pic.scale * 0.85, .id = "picture", .parent = c}});
+  auto pic = IMG(ImgOptions{.image = {.path = row->pic.path}, .set = {.y = picY, .scale = row->pic.scale * 0.85, .id = "picture", .parent = c}});
+  // A picture drawn larger than its art usually is keeps within the cell.
+  if (pic && pic->width() > 0 && pic->height() > 0) {
+    const double fit = std::min(kPictureMax / pic->width(), kPictureMax / pic->height());
+    if (pic->xScale() > fit) pic->setScale(fit, fit);
+  }
   auto name = LABEL({.text = _(row->name), .fontSize = 12, .set = {.y = top + 66, .id = "name", .parent = c}});
   fitWidth(*name, cell.cellWidth - 4);
   LABEL({.text = amountText(*row), .fontSize = 11, .color = "#FFE9A0", .set = {.y = top + 81, .id = "amount", .parent = c}});

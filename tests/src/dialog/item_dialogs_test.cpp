@@ -217,8 +217,15 @@ TEST_F(ItemUse, BuffsFillsHintsAndRefusals) {
       {"superpower refilled", "candle_1", [&] { user().data().attrs.set("sp", 30); }, nullptr, nullptr, 1,
        [&] { EXPECT_EQ(user().data().attrs.number("sp"), 100); }},
       {"fill of another attribute", "candle_1",
-       [&] { candle->effect = data::ItemEffect{.action = "fill", .fillName = "coin", .value = 100000}; }, nullptr, nullptr, 1,
-       [&] { EXPECT_EQ(user().data().coin(), 0); }},
+       [&] {
+         candle->effect = data::ItemEffect{.action = "fill", .fillName = "coin", .value = 100000};
+         user().data().attrs.set("sp", 30);
+       },
+       nullptr, nullptr, 1,
+       [&] {
+         EXPECT_EQ(user().data().coin(), 0);
+         EXPECT_EQ(user().data().attrs.number("sp"), 30);
+       }},
       {"unknown buff type", "candle_1", [&] { candle->effect = data::ItemEffect{.action = "buff", .buffType = "luck", .count = 9}; },
        nullptr, nullptr, 1, [&] { EXPECT_FALSE(user().data().buff.contains("luck_count")); }},
   };
