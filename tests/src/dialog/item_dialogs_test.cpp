@@ -19,7 +19,6 @@ TEST_F(ItemBag, TheGemCellStaysActiveUsedUpItemsGoGreyAndDeprecatedOnesGo) {
   give("candle_1", 0);  // deprecated, used up
   give("candle_2", 2);  // deprecated, still held
   openBag();
-  shoot("item-list.png");
   EXPECT_TRUE(driver.find(cell("gem")));
   EXPECT_EQ(text(cell("gem") + ".amount"), "x0");
   EXPECT_EQ(cellAlpha("gem"), 1);
@@ -60,8 +59,11 @@ TEST_F(ItemBag, AnExchangeRefreshesTheOpenBagInPlace) {
   for (const auto& row : data::items(user().ds()))
     if (row->code != "gem") give(row->code, 3);
   give("pearl", 45);
+  item("dice_1")->amount.set(0);
   user().data().setGem(7);
+  for (const char* f : {"tutorItem", "tutorSkill"}) user().data().flag[f] = 1;  // the tab bar shows
   openBag();
+  shoot("item-list.png");
   auto view = bag()->scrollView;
   view->scrollTo({.y = -30, .time = 0});
   steps(10);
