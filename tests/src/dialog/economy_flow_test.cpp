@@ -36,6 +36,7 @@
 #include "src/dialog/lottery_scene.hpp"
 #include "src/data/item.hpp"
 #include "src/ext/_BADGE.hpp"
+#include "lib/ui/_BITMAP_LABEL.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/harness/real_room.hpp"
 #include "tests/src/dialog/safe_world.hpp"
@@ -443,13 +444,25 @@ TEST_F(EconomyFlow, ItemBag) {
   ASSERT_TRUE(until([&] { return shown("dialog.itemList"); }));
   for (int i = 0; i < 30; ++i) frame();
 
+  // The item's dialog from its cell, then its batch choices.
+  const auto openBatch = [&](const std::string& code) {
+    if (!driver.tap(bag + "cell_" + code) || !until([&] { return shown("dialog.item"); })) return false;
+    for (int i = 0; i < 40; ++i) frame();
+    if (!driver.tap(item + "dialog.btnBatch") || !until([&] { return shown("dialog.options"); })) return false;
+    for (int i = 0; i < 20; ++i) frame();
+    return true;
+  };
+  // The count on the tab bar's item tab; 0 without one.
+  const auto tabBadge = [&] {
+    auto badge = std::dynamic_pointer_cast<eng::Group>(driver.find(bag + "dialogNavigator.itemList.badge"));
+    if (badge)
+      for (const auto& c : badge->children())
+        if (auto l = std::dynamic_pointer_cast<BitmapLabel>(c)) return toNumber(Json(l->text())).value_or(-1);
+    return 0.0;
+  };
+
   // Pearls: the batch of two gems.
-  ASSERT_TRUE(driver.tap(bag + "cell_pearl"));
-  ASSERT_TRUE(until([&] { return shown("dialog.item"); }));
-  for (int i = 0; i < 40; ++i) frame();
-  ASSERT_TRUE(driver.tap(item + "dialog.btnBatch"));
-  ASSERT_TRUE(until([&] { return shown("dialog.options"); }));
-  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_TRUE(openBatch("pearl"));
   EXPECT_EQ(textAt("'src.dialog.options'.row1.text"), "連換 2 個寶石");
   ASSERT_TRUE(driver.tap("'src.dialog.options'.row1"));
   ASSERT_TRUE(until([&] { return !scene("dialog.item"); }));
@@ -459,24 +472,25 @@ TEST_F(EconomyFlow, ItemBag) {
   EXPECT_EQ(textAt(bag + "cell_gem.amount"), "x" + numberToText(gems + 2));
 
   // Six single bags: one reveal of six drops, then the bag brought up to date.
-  ASSERT_TRUE(driver.tap(bag + "cell_chest_1"));
-  ASSERT_TRUE(until([&] { return shown("dialog.item"); }));
-  for (int i = 0; i < 40; ++i) frame();
-  ASSERT_TRUE(driver.tap(item + "dialog.btnBatch"));
-  ASSERT_TRUE(until([&] { return shown("dialog.options"); }));
-  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_TRUE(openBatch("chest_1"));
   ASSERT_TRUE(driver.tap("'src.dialog.options'.row5"));
   ASSERT_TRUE(until([&] { return shown("dialog.lottery"); }));
   auto reveal = std::dynamic_pointer_cast<dialog::LotteryScene>(scene("dialog.lottery"));
   ASSERT_TRUE(reveal);
-  EXPECT_EQ(reveal->opt.data["drop"].size(), 6u);
+  const Json drops = reveal->opt.data["drop"];
+  EXPECT_EQ(drops.size(), 6u);
+  double bagsDropped = 0;  // a bag may drop bags
+  for (const Json& d : drops)
+    if (d.is_object() && d.value("code", Json()) == "chest_1") bagsDropped += toNumber(d.value("amount", Json(1))).value_or(1);
   ASSERT_TRUE(until([&] { return reveal->ready; }, 6000));
   ASSERT_TRUE(driver.tap("'src.dialog.lottery'.btnClose"));
   ASSERT_TRUE(until([&] { return !scene("dialog.lottery"); }));
   for (int i = 0; i < 10; ++i) frame();
-  EXPECT_EQ(heldOf("chest_1"), 4);
-  EXPECT_EQ(textAt(bag + "cell_chest_1.amount"), "x4");
-  EXPECT_EQ(driver.find(bag + "cell_chest_1.new") != nullptr, BADGE().has("item", data::findItem(u.ds(), "chest_1")->id));
+  const std::string bagsLeft = "x" + numberToText(4 + bagsDropped);
+  EXPECT_EQ(heldOf("chest_1"), 4 + bagsDropped);
+  EXPECT_EQ(textAt(bag + "cell_chest_1.amount"), bagsLeft);
+  EXPECT_EQ(tabBadge(), BADGE().count("item")) << "the tab bar counts the new items the bags gave";
+  EXPECT_GE(tabBadge(), 2);
   EXPECT_TRUE(until([&] { return serverAmount("gem") == gems + 2; })) << "uploaded";
 
   ASSERT_TRUE(driver.tap(bag + "fullscreenDialog.btnClose"));
@@ -490,7 +504,7 @@ TEST_F(EconomyFlow, ItemBag) {
   ASSERT_TRUE(driver.tap("'ui.tile.v2.tools'"));
   ASSERT_TRUE(until([&] { return shown("dialog.itemList"); }));
   for (int i = 0; i < 30; ++i) frame();
-  EXPECT_EQ(textAt(bag + "cell_pearl.amount"), "x5");
+  EXPECT_EQ(textAt(bag + "cell_chest_1.amount"), bagsLeft);
 }
 
 }  // namespace

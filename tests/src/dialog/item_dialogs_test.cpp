@@ -173,9 +173,12 @@ TEST_F(ItemUse, ABatchOfBagsOpensIntoOneReveal) {
     EXPECT_EQ(text(atItem("dialog.btnYes")), "使用");
     batchRows();
     ASSERT_TRUE(pickRow(c.row));
-    EXPECT_EQ(held(c.code), c.held - c.bags) << "paid at the press";
+    ASSERT_TRUE(scene("dialog.item"));
+    const double atPress = held(c.code);
     ASSERT_TRUE(until([&] { return shown("dialog.lottery"); }, 300));
-    EXPECT_EQ(scene("dialog.lottery")->opt.data["drop"].size(), c.drops);
+    const Json drops = scene("dialog.lottery")->opt.data["drop"];
+    EXPECT_EQ(drops.size(), c.drops);
+    EXPECT_EQ(atPress, c.held - c.bags + dropped(drops, c.code)) << "paid and granted at the press";
     EXPECT_FALSE(scene("dialog.item")) << "gone at once under the reveal";
     EXPECT_FALSE(isScreenLocked());
     storyboard().removeScene("dialog.lottery");

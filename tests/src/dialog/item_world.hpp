@@ -87,6 +87,13 @@ struct ItemWorld : CollectionWorld {
     auto c = driver.find(cell(code) + ".content");
     return c ? c->alpha() : -1;
   }
+  // How many of the item the drops hold (a bag may drop bags).
+  static double dropped(const Json& drops, const std::string& code) {
+    double n = 0;
+    for (const Json& d : drops)
+      if (d.is_object() && d.value("code", Json()) == code) n += toNumber(d.value("amount", Json(1))).value_or(1);
+    return n;
+  }
   int tablesOpened(const std::string& scene, const std::string& code) const {
     int n = 0;
     for (const auto& o : *tables) n += o.scene == scene && o.code == code;
