@@ -1,7 +1,8 @@
-// The wardrobe and the album: building the wardrobe with 91 avatars up to its first frame (the grid
-// filled and the cells near the view drawn), one frame of scrolling through it (the render pass that
-// draws the cells coming near and clears the far ones), and building the album with all 69 series
-// begun (69 headers and 276 pieces). No renderer is installed: the figures are the dialogs' own work.
+// The wardrobe, the album and the item bag: building the wardrobe with 91 avatars up to its first
+// frame (the grid filled and the cells near the view drawn), one frame of scrolling through it (the
+// render pass that draws the cells coming near and clears the far ones), building the album with all
+// 69 series begun (69 headers and 276 pieces), and the same opening and scrolling for the bag
+// holding all 24 items. No renderer is installed: the figures are the dialogs' own work.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "src/data/series.hpp"
 #include "src/dialog/avatarList.hpp"
 #include "src/dialog/collectionList.hpp"
+#include "src/dialog/itemList.hpp"
 #include "src/ext/_BADGE.hpp"
 #include "src/ui/commonWidgets.hpp"
 
@@ -37,6 +39,13 @@ struct CollectionWorld : bench::UserWorld {
     Json owned = Json::array();
     for (const auto& series : data::seriesRows(ds)) owned.push_back(series->children.front());
     record.attrs.set("collection", owned);
+    record.itemList.clear();
+    for (const auto& row : data::items(ds)) {
+      row->amount.set(3);
+      row->status = data::status::normal;
+      record.itemList.push_back(row);
+    }
+    if (record.itemList.size() != 24) std::abort();
   }
   // The scene made and prepared as the scene manager does before its entry.
   static ScenePtr prepare(ScenePtr scene) {
@@ -55,11 +64,8 @@ void BM_AvatarListOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_AvatarListOpen)->Unit(benchmark::kMillisecond);
 
-void BM_AvatarListScrollFrame(benchmark::State& state) {
-  CollectionWorld world;
-  ScenePtr scene = CollectionWorld::prepare(dialog::makeAvatarList());
-  auto& list = static_cast<dialog::AvatarListScene&>(*scene);
-  ScrollView& view = *list.scrollView;
+// Frames of scrolling 12 points each, down to the end of the list and back.
+void scrollFrames(benchmark::State& state, ScrollView& view) {
   const double depth = view.groupItem->height() - view.height();
   double y = 0, step = -12;  // 12 points a frame, down to the end and back
   for (auto _ : state) {
@@ -68,6 +74,12 @@ void BM_AvatarListScrollFrame(benchmark::State& state) {
     view._view->setY(y);
     view.delayedRender(false);
   }
+}
+
+void BM_AvatarListScrollFrame(benchmark::State& state) {
+  CollectionWorld world;
+  ScenePtr scene = CollectionWorld::prepare(dialog::makeAvatarList());
+  scrollFrames(state, *static_cast<dialog::AvatarListScene&>(*scene).scrollView);
   storyboard().removeScene(scene);
 }
 BENCHMARK(BM_AvatarListScrollFrame)->Unit(benchmark::kMicrosecond);
@@ -81,6 +93,24 @@ void BM_CollectionListBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CollectionListBuild)->Unit(benchmark::kMillisecond);
+
+void BM_ItemBagOpen(benchmark::State& state) {
+  CollectionWorld world;
+  for (auto _ : state) {
+    ScenePtr scene = CollectionWorld::prepare(dialog::makeItemList());
+    benchmark::DoNotOptimize(scene.get());
+    storyboard().removeScene(scene);
+  }
+}
+BENCHMARK(BM_ItemBagOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ItemBagScrollFrame(benchmark::State& state) {
+  CollectionWorld world;
+  ScenePtr scene = CollectionWorld::prepare(dialog::makeItemList());
+  scrollFrames(state, *static_cast<dialog::ItemListScene&>(*scene).scrollView);
+  storyboard().removeScene(scene);
+}
+BENCHMARK(BM_ItemBagScrollFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -66,6 +66,7 @@
 #include "src/dialog/profile.hpp"
 #include "src/dialog/showPlayer.hpp"
 #include "src/dialog/boosterOffer.hpp"
+#include "src/dialog/itemList.hpp"
 #include "src/dialog/showBoss.hpp"
 #include "src/ui/race/race.hpp"
 #include "src/box/box.hpp"
@@ -214,6 +215,7 @@ void registerStartUpModules() {
   dialog::registerSettingsScreens();
   dialog::registerTutorPresenter();
   tutor::registerTutorScripts();
+  dialog::registerItemDialogs();
 }
 
 void runMain(const MainOptions& options) {

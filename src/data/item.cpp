@@ -11,6 +11,8 @@ ItemEffect ItemEffect::fromJson(const Json& j) {
   e.plus = numberOf(j, "plus");
   e.count = static_cast<int>(numberOf(j, "count"));
   e.amount = static_cast<int>(numberOf(j, "amount"));
+  e.fillName = textOf(j, "name");
+  e.value = numberOf(j, "value");
   if (auto r = j.is_object() ? j.find("rarity") : j.end();
       r != j.end() && r->is_array() && r->size() == 2 && (*r)[0].is_number() && (*r)[1].is_number())
     e.rarity = std::array<int, 2>{(*r)[0].get<int>(), (*r)[1].get<int>()};
@@ -29,6 +31,9 @@ Json ItemEffect::toJson() const {
   } else if (action == "lottery") {
     j["amount"] = amount;
     if (rarity) j["rarity"] = Json::array({(*rarity)[0], (*rarity)[1]});
+  } else if (action == "fill") {
+    j["name"] = fillName;
+    j["value"] = value;
   }
   return j;
 }

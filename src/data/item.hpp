@@ -8,16 +8,18 @@ namespace morvane::data {
 
 // What using an item does, by `action`: "exchange" and "ancoin" (`item` units for the resource
 // text `gift`), "buff" (`buffType`, `plus`, `count`), "lottery" (`amount` draws within `rarity`),
-// "booster" and "ticket" (no fields).
+// "fill" (the attribute `name` grows by `value`), "booster" and "ticket" (no fields).
 struct ItemEffect {
-  std::string action;
+  std::string action = {};
   int item = 0;
-  std::string gift;
-  std::string buffType;  // "type" in the table: exp, coin, drop or score
+  std::string gift = {};
+  std::string buffType = {};  // "type" in the table: exp, coin, drop or score
   double plus = 0;
   int count = 0;
   int amount = 0;
-  std::optional<std::array<int, 2>> rarity;  // lowest and highest rarity of a draw
+  std::optional<std::array<int, 2>> rarity = {};  // lowest and highest rarity of a draw
+  std::string fillName = {};  // "name" in the table
+  double value = 0;
 
   static ItemEffect fromJson(const Json& j);
   Json toJson() const;

@@ -21,6 +21,7 @@ namespace morvane::dialog {
 namespace {
 
 constexpr double kPanelY = -20;
+constexpr double kPack = 3;  // boosters in the pack the purchase sells
 
 double heldOf(const std::string& code) { return toNumber(USER().call("get", Json::array({"item", code}))).value_or(0); }
 
@@ -45,10 +46,13 @@ void BoosterOffer::prepare(const SceneParams& params) {
     code = "ticket";
   }
   const auto item = data::findItem(USER().ds(), code);
-  if (!item) throw ProgrammingError(isTicket ? "dialog.useTicket" : "dialog.recommandBooster", "item not found");
+  if (!item)
+    throw ProgrammingError(isTicket ? "dialog.useTicket" : isPurchase ? "dialog.buyBooster" : "dialog.recommandBooster", "item not found");
   price = item->price ? item->price->gem : 0;
-  amount = item->price && item->price->amount > 0 ? item->price->amount : 1;
-  isEnough = heldOf(code) > 0;
+  amount = isPurchase ? kPack : item->price && item->price->amount > 0 ? item->price->amount : 1;
+  // The purchase always sells; what an opener passes as `isBought` is not taken.
+  isEnough = !isPurchase && heldOf(code) > 0;
+  isBought = false;
 
   std::weak_ptr<Scene> weak = self();
   const auto act = [weak](std::function<void(BoosterOffer&)> fn) {
@@ -88,7 +92,7 @@ void BoosterOffer::prepare(const SceneParams& params) {
   box->setStroke({1, 1, 1, 0.2}, 1);
   for (const char* name : {"win_flare", "spot_light"}) {
     prepareParticle(name);
-    auto light = EMITTER(EmitterOptions{.name = std::string(isTicket ? "useTicket_" : "recommandBooster_") + name,
+    auto light = EMITTER(EmitterOptions{.name = std::string(isTicket ? "useTicket_" : isPurchase ? "buyBooster_" : "recommandBooster_") + name,
                                         .particle = {{"name", name}, {"rate", 5}},
                                         .autoStart = true,
                                         .set = {.y = -10, .scale = 0.5, .alpha = 0.2, .parent = dialog.get()}});
@@ -102,9 +106,11 @@ void BoosterOffer::prepare(const SceneParams& params) {
     desc = LABEL({.text = _(item->desc), .fontSize = "-2", .color = "#ffe", .set = {.y = centreY + boxH / 2 - 18, .id = "desc", .parent = dialog.get()}});
     picture = IMG(ImgOptions{.image = {.path = item->pic.path}, .set = {.y = -20, .scale = item->pic.scale, .id = "picture", .parent = dialog.get()}});
   } else {
-    title = LABEL({.text = _("提示"), .fontSize = "+1", .color = "#fff", .set = {.y = -plateH / 2 + 20, .id = "title", .parent = dialog.get()}});
-    LABEL({.text = _("這關太難了，道具可能會幫上忙"), .fontSize = "-2", .color = "#ffe",
-           .set = {.y = -plateH / 2 + 50, .id = "hint", .parent = dialog.get()}});
+    title = LABEL({.text = isPurchase ? _(item->name) : _("提示"), .fontSize = "+1", .color = "#fff",
+                   .set = {.y = -plateH / 2 + 20, .id = "title", .parent = dialog.get()}});
+    if (!isPurchase)
+      LABEL({.text = _("這關太難了，道具可能會幫上忙"), .fontSize = "-2", .color = "#ffe",
+             .set = {.y = -plateH / 2 + 50, .id = "hint", .parent = dialog.get()}});
     IMG(ImgOptions{.image = {.path = "img/ui/_glow.png"}, .set = {.y = -10, .scale = 0.6, .blendMode = "add", .alpha = 0.2, .id = "glow", .parent = dialog.get()}});
     picture = IMG(ImgOptions{.image = {.path = item->pic.path}, .set = {.y = -10, .scale = item->pic.scale, .id = "picture", .parent = dialog.get()}});
     desc = LABEL({.text = _(item->desc), .fontSize = "-3", .color = "#ffe", .set = {.y = centreY + boxH / 2 - 16, .id = "desc", .parent = dialog.get()}});
@@ -188,6 +194,14 @@ void BoosterOffer::buy() {
 }
 
 void BoosterOffer::onYes() {
+  if (isPurchase) {
+    // One pack per showing: checked and paid in this step, then the pop-up closes.
+    if (isBought || sendToShopWhenShort()) return;
+    buy();
+    isBought = true;
+    hide();
+    return;
+  }
   if (isTicket) {
     if (heldOf(code) <= 0) {
       if (sendToShopWhenShort()) return;
@@ -212,23 +226,26 @@ void BoosterOffer::close(const std::string& sound) {
   hide();
 }
 
+ScenePtr makeBoosterOffer(bool ticket, bool purchase) {
+  auto scene = storyboard().newScene<BoosterOffer>();
+  scene->isAutoRemove = true;
+  scene->isTicket = ticket;
+  scene->isPurchase = purchase && !ticket;
+  for (const char* s : {"click_2", "click_3", "blip", "start"}) declareSound(s);
+  scene->on("beforeEnter", [](Scene& s, const SceneParams& p) { static_cast<BoosterOffer&>(s).prepare(p); });
+  scene->on("onEnter", [](Scene& s) { static_cast<BoosterOffer&>(s).enter(); });
+  scene->on("onExit", [](Scene& s) { static_cast<BoosterOffer&>(s).exit(); });
+  scene->on("onAndroidBack", [](Scene& s) {
+    static_cast<BoosterOffer&>(s).close("click_2");
+    return true;
+  });
+  return scene;
+}
+
 void registerBoosterOffers() {
-  for (const bool ticket : {false, true}) {
-    registerSceneModule(ticket ? "src.dialog.useTicket" : "src.dialog.recommandBooster", [ticket] {
-      auto scene = storyboard().newScene<BoosterOffer>();
-      scene->isAutoRemove = true;
-      scene->isTicket = ticket;
-      for (const char* s : {"click_2", "click_3", "blip", "start"}) declareSound(s);
-      scene->on("beforeEnter", [](Scene& s, const SceneParams& p) { static_cast<BoosterOffer&>(s).prepare(p); });
-      scene->on("onEnter", [](Scene& s) { static_cast<BoosterOffer&>(s).enter(); });
-      scene->on("onExit", [](Scene& s) { static_cast<BoosterOffer&>(s).exit(); });
-      scene->on("onAndroidBack", [](Scene& s) {
-        static_cast<BoosterOffer&>(s).close("click_2");
-        return true;
-      });
-      return ScenePtr(scene);
-    });
-  }
+  for (const bool ticket : {false, true})
+    registerSceneModule(ticket ? "src.dialog.useTicket" : "src.dialog.recommandBooster",
+                        [ticket] { return makeBoosterOffer(ticket, false); });
 }
 
 }  // namespace morvane::dialog

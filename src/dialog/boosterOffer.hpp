@@ -2,7 +2,8 @@
 // three losses in a row to one boss: use a held booster or buy three for gems) and
 // "dialog.useTicket" (coins short of the fee: enter with a held ticket or buy one for gems, then the
 // match starts). Both show the compact coin and gem counter and send the player to the gem shop when
-// gems are short.
+// gems are short. The booster purchase "dialog.buyBooster" (src/dialog/buyBooster) is the same pop-up
+// selling a pack of three for gems.
 #pragma once
 
 #include <memory>
@@ -22,12 +23,13 @@ class BoosterOffer : public Scene, public HasResourceUpdate {
  public:
   using Scene::Scene;
   bool isTicket = false;
+  bool isPurchase = false;      // "dialog.buyBooster"
   std::string booster = "ans";  // the suggestion's booster
   std::string code;             // the item offered
   double price = 0;             // its gem price
   double amount = 1;            // units bought for the price
   bool isEnough = false;        // one or more held
-  bool isBought = false;        // the suggestion: bought or chosen
+  bool isBought = false;        // bought (or, for the suggestion, chosen) during this showing
 
   std::shared_ptr<eng::Rect> bg;
   std::shared_ptr<SmallGemCoin> smallGemCoin;
@@ -51,6 +53,8 @@ class BoosterOffer : public Scene, public HasResourceUpdate {
   void buy();
 };
 
+// One of the pop-ups: the suggestion, the ticket offer or the purchase.
+ScenePtr makeBoosterOffer(bool ticket, bool purchase);
 void registerBoosterOffers();
 
 }  // namespace morvane::dialog

@@ -12,20 +12,21 @@ std::vector<GridPlace> placeEntries(const std::vector<GridEntry>& entries, const
   const int columns = g.columns > 0 ? g.columns : 1;
   const double inner = g.width - 2 * g.margin;
   const double cellW = (inner - g.gap * (columns - 1)) / columns;
+  const double rowGap = g.rowGap.value_or(g.gap);
   double top = g.margin;  // the top of the current row
   int column = 0;         // cells already in the current row
   for (const GridEntry& e : entries) {
     if (e.isHeader) {
-      if (column > 0) top += g.cellHeight + g.gap;
+      if (column > 0) top += g.cellHeight + rowGap;
       column = 0;
       places.push_back({g.width / 2, top + g.headerHeight / 2, inner, g.headerHeight});
-      top += g.headerHeight + g.gap;
+      top += g.headerHeight + rowGap;
       continue;
     }
     places.push_back({g.margin + column * (cellW + g.gap) + cellW / 2, top + g.cellHeight / 2, cellW, g.cellHeight});
     if (++column == columns) {
       column = 0;
-      top += g.cellHeight + g.gap;
+      top += g.cellHeight + rowGap;
     }
   }
   return places;
@@ -118,9 +119,10 @@ void fillCellGrid(ScrollView& view, const std::vector<GridEntry>& entries, const
   }
   // The space below the last row.
   if (!places.empty()) {
-    auto bottom = std::make_shared<eng::Rect>(g.width, g.margin * 4);
+    const double room = g.bottomRoom.value_or(g.margin * 4);
+    auto bottom = std::make_shared<eng::Rect>(g.width, room);
     bottom->setFillColor({0, 0, 0, 0});
-    bottom->setPosition(g.width / 2, places.back().y + places.back().height / 2 + g.margin * 2);
+    bottom->setPosition(g.width / 2, places.back().y + places.back().height / 2 + room / 2);
     view.insert(bottom);
   }
   view.init();

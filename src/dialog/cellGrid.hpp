@@ -49,6 +49,8 @@ struct GridGeometry {
   double width = 0;  // the view's width
   int columns = 4;
   double cellHeight = 80, headerHeight = 30, gap = 6, margin = 8;
+  std::optional<double> rowGap = {};      // the gap between rows; `gap` when absent
+  std::optional<double> bottomRoom = {};  // empty room below the last row; 4 × `margin` when absent
 };
 
 // Where each entry stands (its centre in the view's row coordinates): a header takes a whole row,

@@ -17,7 +17,6 @@
 #include "src/_USER.hpp"
 #include "src/dialog/panel.hpp"
 #include "src/ext/_BADGE.hpp"
-#include "src/ui/dialogNavigator.hpp"
 #include "src/ui/fullscreenDialog.hpp"
 
 namespace morvane::dialog {
@@ -116,10 +115,6 @@ void BobbingArrows::cancelAll() {
 
 HasResourceUpdate* SkillListScene::fullscreenDialog() { return chrome.get(); }
 
-void SkillListScene::updateBadge() {
-  if (auto* bar = dynamic_cast<DialogNavigator*>(navigator.get())) bar->updateBadge();
-}
-
 void SkillListScene::updateItemStatus(SkillCell& cell) {
   const auto card = cell.rowAs<data::SkillRecord>();
   if (!card) return;
@@ -163,74 +158,26 @@ ScenePtr makeSkillList() {
   auto scene = storyboard().newScene<SkillListScene>();
   scene->isAutoRemove = true;
   declareSound("click_3");
-  SkillListScene& s = *scene;
-  GridScreen screen = buildGridScreen(s, "知識", true);
-  s.chrome = screen.chrome;
-  s.dialog = screen.dialog;
-  s.navigator = std::dynamic_pointer_cast<eng::Group>(
-      UI({.options = {{"path", "ui.dialogNavigator"}, {"value", "skillList"}, {"id", "dialogNavigator"}}, .parent = &s}));
-  const double top = screen.top;
-  const double bottom = s.navigator && s.navigator->isVisible() ? DialogNavigator::kY - DialogNavigator::kButtonsHeight / 2 - 6
-                                                                 : screen.bottom;
   std::weak_ptr<SkillListScene> weak = scene;
-  s.scrollView = makeCellGrid({.scene = &s,
-                               .parent = s.dialog.get(),
-                               .y = (top + bottom) / 2,
-                               .width = W() - 16,
-                               .height = bottom - top,
-                               .draw =
-                                   [weak](GridCell& cell, double) {
-                                     if (auto live = weak.lock()) drawEntry(*live, cell);
-                                   },
-                               .tap =
-                                   [weak](const GridCellPtr& cell) {
-                                     auto live = weak.lock();
-                                     auto card = std::dynamic_pointer_cast<SkillCell>(cell);
-                                     if (!live || !card) return;
-                                     playSound("click_3");
-                                     live->board().showOverlay("dialog.skill", {.options = SkillCardRef{.cell = card}});
-                                   }});
-
-  scene->on("beforeEnter", [](Scene& base, const SceneParams& p) {
-    auto& s = static_cast<SkillListScene&>(base);
-    const bool quick = p.data.is_object() && p.data.value("isQuickShow", false) == true;
-    setQuickShow(s, quick);
-    s.opt.data = Json{{"isQuickShow", quick}};
-    build(s);
-    if (quick) {
-      s.scrollView->setAlpha(0);
-    } else {
-      s.dialog->setY(H());
-      s.dialog->setAlpha(0);
-    }
-  });
-
-  scene->on("onEnter", [](Scene& base) {
-    auto& s = static_cast<SkillListScene&>(base);
-    if (isQuickShow(s)) s.transition(s.scrollView, {.alpha = 1, .time = 300});
-    else s.transition(s.dialog, {.y = 0, .alpha = 1, .time = 300, .easing = eng::easing::outQuad});
-    WAIT(400);
-    s.unlockAchievement();
-  });
-
-  scene->on("afterEnter", [](Scene& s) { s.board().sleepScene("#main"); });
-  scene->on("beforeQuickNavigate", [](Scene&) {
-    BADGE().reset("skill");
-    BADGE().save();
-  });
-  scene->on("beforeExit", [](Scene& base) {
-    auto& s = static_cast<SkillListScene&>(base);
-    s.arrows.cancelAll();
-    BADGE().reset("skill");
-    BADGE().save();
-    s.board().wakeupScene("#main");
-  });
-  scene->on("onExit", [](Scene& base) {
-    auto& s = static_cast<SkillListScene&>(base);
-    s.transition(s.dialog, {.y = H(), .alpha = 0, .time = 300, .easing = eng::easing::outQuad});
-    if (s.navigator) s.transition(s.navigator, {.alpha = 0, .time = 300});
-    WAIT(500);
-  });
+  makeTabbedGrid(*scene, *scene,
+                 {.title = "知識",
+                  .tab = "skillList",
+                  .badgeKind = "skill",
+                  .draw =
+                      [weak](GridCell& cell) {
+                        if (auto live = weak.lock()) drawEntry(*live, cell);
+                      },
+                  .tap =
+                      [weak](const GridCellPtr& cell) {
+                        auto live = weak.lock();
+                        auto card = std::dynamic_pointer_cast<SkillCell>(cell);
+                        if (!live || !card) return;
+                        playSound("click_3");
+                        live->board().showOverlay("dialog.skill", {.options = SkillCardRef{.cell = card}});
+                      },
+                  .build = [](Scene& s) { build(static_cast<SkillListScene&>(s)); },
+                  .entered = [](Scene& s) { static_cast<SkillListScene&>(s).unlockAchievement(); },
+                  .leaving = [](Scene& s) { static_cast<SkillListScene&>(s).arrows.cancelAll(); }});
   scene->on("onDestroy", [](Scene& base) { static_cast<SkillListScene&>(base).arrows.cancelAll(); });
   return scene;
 }

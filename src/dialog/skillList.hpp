@@ -12,6 +12,7 @@
 #include "lib/storyboardEx.hpp"
 #include "src/data/skill.hpp"
 #include "src/dialog/cellGrid.hpp"
+#include "src/dialog/tabbedGrid.hpp"
 #include "src/ext/_USER/user_skill.hpp"
 #include "src/ext/_UTIL.hpp"
 
@@ -49,21 +50,18 @@ class BobbingArrows {
   std::map<const eng::Group*, eng::TimerHandle> loops_;
 };
 
-class SkillListScene : public Scene, public HasFullscreenDialog, public HasBadgeAndGrid {
+class SkillListScene : public Scene, public HasFullscreenDialog, public HasBadgeAndGrid, public TabbedGrid {
  public:
   using Scene::Scene;
   HasResourceUpdate* fullscreenDialog() override;
 
   // The new-entry counts of the tab bar.
-  void updateBadge() override;
+  void updateBadge() override { updateTabBadges(); }
   // The cell's progress, "new" mark, status and arrow from the card as it is now.
   void updateItemStatus(SkillCell& cell);
   // Unlocks the card-count achievements reached; saves once when a flag was set.
   void unlockAchievement();
 
-  std::shared_ptr<FullscreenDialog> chrome;
-  std::shared_ptr<eng::Group> dialog, navigator;
-  std::shared_ptr<ScrollView> scrollView;
   BobbingArrows arrows;
 };
 

@@ -36,6 +36,9 @@
 #include "src/dialog/lottery_scene.hpp"
 #include "src/dialog/gemList.hpp"
 #include "lib/fileSystem.hpp"
+#include "src/data/item.hpp"
+#include "src/ext/_BADGE.hpp"
+#include "lib/ui/_BITMAP_LABEL.hpp"
 #include "tests/harness/match_standins.hpp"
 #include "tests/harness/real_room.hpp"
 #include "tests/src/dialog/safe_world.hpp"
@@ -460,6 +463,98 @@ TEST_F(EconomyFlow, GemTable) {
   EXPECT_FALSE(driver.find("'src.dialog.gemList'.row_2.sold"));
   EXPECT_TRUE(driver.find("'src.dialog.gemList'.row_2.price"));
   eng::net::http().observer = nullptr;
+}
+
+TEST_F(EconomyFlow, ItemBag) {
+  User& u = user();
+  const auto give = [&](const std::string& code, double n) {
+    u.call("add", Json::array({"item#" + code + "=1"}));
+    data::findItem(u.ds(), code)->amount.set(n);
+  };
+  const auto heldOf = [&](const std::string& code) { return data::findItem(u.ds(), code)->amount.get(); };
+  const auto textAt = [&](const std::string& path) {
+    auto t = std::dynamic_pointer_cast<eng::Text>(driver.find(path));
+    return t ? t->text() : "<no text at " + path + ">";
+  };
+  const std::string bag = "'src.dialog.itemList'.", item = "'src.dialog.item'.";
+  u.data().flag["tutorItem"] = 1;
+  give("pearl", 45);
+  give("chest_1", 10);
+  const double gems = u.data().gem();
+  globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
+  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+  loadAudioEx();
+  if (!globals().peek("_NET")) loadNet();
+  prepareWidgetRuntime();
+
+  session.sys["home_v2"] = false;
+  storyboard().gotoScene("home");
+  ASSERT_TRUE(until([&] { return shown("home"); }));
+  ASSERT_TRUE(driver.tap("'ui.tile.itemList'"));
+  ASSERT_TRUE(until([&] { return shown("dialog.itemList"); }));
+  for (int i = 0; i < 30; ++i) frame();
+
+  // The item's dialog from its cell, then its batch choices.
+  const auto openBatch = [&](const std::string& code) {
+    if (!driver.tap(bag + "cell_" + code) || !until([&] { return shown("dialog.item"); })) return false;
+    for (int i = 0; i < 40; ++i) frame();
+    if (!driver.tap(item + "dialog.btnBatch") || !until([&] { return shown("dialog.options"); })) return false;
+    for (int i = 0; i < 20; ++i) frame();
+    return true;
+  };
+  // The count on the tab bar's item tab; 0 without one.
+  const auto tabBadge = [&] {
+    auto badge = std::dynamic_pointer_cast<eng::Group>(driver.find(bag + "dialogNavigator.itemList.badge"));
+    if (badge)
+      for (const auto& c : badge->children())
+        if (auto l = std::dynamic_pointer_cast<BitmapLabel>(c)) return toNumber(Json(l->text())).value_or(-1);
+    return 0.0;
+  };
+
+  // Pearls: the batch of two gems.
+  ASSERT_TRUE(openBatch("pearl"));
+  EXPECT_EQ(textAt("'src.dialog.options'.row1.text"), "連換 2 個寶石");
+  ASSERT_TRUE(driver.tap("'src.dialog.options'.row1"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.item"); }));
+  EXPECT_EQ(u.data().gem(), gems + 2);
+  EXPECT_EQ(heldOf("pearl"), 5);
+  EXPECT_EQ(textAt(bag + "cell_pearl.amount"), "x5");
+  EXPECT_EQ(textAt(bag + "cell_gem.amount"), "x" + numberToText(gems + 2));
+
+  // Six single bags: one reveal of six drops, then the bag brought up to date.
+  ASSERT_TRUE(openBatch("chest_1"));
+  ASSERT_TRUE(driver.tap("'src.dialog.options'.row5"));
+  ASSERT_TRUE(until([&] { return shown("dialog.lottery"); }));
+  auto reveal = std::dynamic_pointer_cast<dialog::LotteryScene>(scene("dialog.lottery"));
+  ASSERT_TRUE(reveal);
+  const Json drops = reveal->opt.data["drop"];
+  EXPECT_EQ(drops.size(), 6u);
+  double bagsDropped = 0;  // a bag may drop bags
+  for (const Json& d : drops)
+    if (d.is_object() && d.value("code", Json()) == "chest_1") bagsDropped += toNumber(d.value("amount", Json(1))).value_or(1);
+  ASSERT_TRUE(until([&] { return reveal->ready; }, 6000));
+  ASSERT_TRUE(driver.tap("'src.dialog.lottery'.btnClose"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.lottery"); }));
+  for (int i = 0; i < 10; ++i) frame();
+  const std::string bagsLeft = "x" + numberToText(4 + bagsDropped);
+  EXPECT_EQ(heldOf("chest_1"), 4 + bagsDropped);
+  EXPECT_EQ(textAt(bag + "cell_chest_1.amount"), bagsLeft);
+  EXPECT_EQ(tabBadge(), BADGE().count("item")) << "the tab bar counts the new items the bags gave";
+  EXPECT_GE(tabBadge(), 2);
+  EXPECT_TRUE(until([&] { return serverAmount("gem") == gems + 2; })) << "uploaded";
+
+  ASSERT_TRUE(driver.tap(bag + "fullscreenDialog.btnClose"));
+  ASSERT_TRUE(until([&] { return !scene("dialog.itemList"); }));
+  EXPECT_EQ(BADGE().count("item"), 0);
+
+  // The second home screen's tools tile leads to the bag as well.
+  session.sys["home_v2"] = true;
+  storyboard().gotoScene("home_v2");
+  ASSERT_TRUE(until([&] { return shown("home_v2"); }));
+  ASSERT_TRUE(driver.tap("'ui.tile.v2.tools'"));
+  ASSERT_TRUE(until([&] { return shown("dialog.itemList"); }));
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(textAt(bag + "cell_chest_1.amount"), bagsLeft);
 }
 
 }  // namespace
