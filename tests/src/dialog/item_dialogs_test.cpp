@@ -250,7 +250,9 @@ TEST_F(ItemUse, BuffsFillsHintsAndRefusals) {
     EXPECT_EQ(held(c.code), c.heldAfter);
     c.check();
     // (Only the first play of a sound is named reliably by the null back end.)
-    if (&c == &cases[0]) EXPECT_EQ(count("rival_wrong"), 1);
+    if (&c == &cases[0]) {
+      EXPECT_EQ(count("rival_wrong"), 1);
+    }
     EXPECT_FALSE(isScreenLocked());
     storyboard().removeScene("dialog.itemList");
     steps(5);

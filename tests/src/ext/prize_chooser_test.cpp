@@ -363,7 +363,9 @@ struct LobbyEvening : ChooserTable {
     EXPECT_TRUE(cluster.stepUntil([&] { return !calls(*aud, "dialog.match", "showError").empty(); }, 600));
     const std::vector<Json> refused = calls(*aud, "dialog.match", "showError");
     EXPECT_EQ(refused.size(), 1u);
-    if (!refused.empty()) EXPECT_EQ(refused[0]["args"][0], "被列入黑名單，無法加入比賽");
+    if (!refused.empty()) {
+      EXPECT_EQ(refused[0]["args"][0], "被列入黑名單，無法加入比賽");
+    }
     cluster.advance(500);
     EXPECT_EQ(roomJoins(*aud), joins);
     EXPECT_EQ(scene(*aud), "home");
