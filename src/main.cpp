@@ -48,6 +48,7 @@
 #include "src/dialog/safes.hpp"
 #include "src/dialog/news.hpp"
 #include "src/dialog/unlock.hpp"
+#include "src/dialog/tutor.hpp"
 #include "src/dialog/announce.hpp"
 #include "src/dialog/challengeList.hpp"
 #include "src/dialog/lottery.hpp"
@@ -206,6 +207,7 @@ void registerStartUpModules() {
   dialog::registerBossScreen();
   dialog::registerBoosterOffers();
   registerRaceModules();
+  dialog::registerTutorPresenter();
 }
 
 void runMain(const MainOptions& options) {
