@@ -49,6 +49,7 @@
 #include "src/dialog/news.hpp"
 #include "src/dialog/unlock.hpp"
 #include "src/dialog/tutor.hpp"
+#include "src/ext/tutor/tutor_home.hpp"
 #include "src/dialog/announce.hpp"
 #include "src/dialog/challengeList.hpp"
 #include "src/dialog/lottery.hpp"
@@ -208,6 +209,7 @@ void registerStartUpModules() {
   dialog::registerBoosterOffers();
   registerRaceModules();
   dialog::registerTutorPresenter();
+  tutor::registerHomeTutorials();
 }
 
 void runMain(const MainOptions& options) {

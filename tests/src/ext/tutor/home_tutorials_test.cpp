@@ -8,6 +8,7 @@
 #include "lib/fileSystem.hpp"
 #include "src/_SESSION.hpp"
 #include "src/dialog/match_dialogs.hpp"
+#include "src/dialog/tutor.hpp"
 #include "src/dialog/unlock.hpp"
 #include "src/ext/tutor/tutor_home.hpp"
 #include "tests/src/home/home_world.hpp"
@@ -252,6 +253,34 @@ TEST_F(HomeTutorials, AnUnfinishedGameComesBeforeAnyIntroduction) {
   closeOverlays();
   ASSERT_TRUE(stepUntil([&] { return rec.waiting; }));
   EXPECT_EQ(rec.target->id(), "ui.tile.v2.bank");
+}
+
+// The modules as the game registers them, over the real presenter: the bank step's tile takes the
+// tap where it shows under the zoom; the dark layer around it swallows taps.
+TEST_F(HomeTutorials, TheBankStepOnThePresenterEndsWithTheTileTappedUnderTheZoom) {
+  eng::engine().wall().set(1'700'000'000);
+  worker().wakeup();
+  dialog::registerTutorPresenter();
+  tutor::registerHomeTutorials();
+  setFlag("tutorBank", 0);
+  v2 = true;
+  w.sb.board.gotoScene("home");
+  ASSERT_TRUE(stepUntil([&] { return shown("dialog.tutor"); }));
+  driver().advance(1500);  // the zoom settles
+  auto bank = tile("ui.tile.v2.bank");
+  ASSERT_TRUE(bank);
+  const eng::Bounds b = bank->contentBounds();
+  const double coins = user.data().coin();
+  ASSERT_TRUE(driver().tap(b.centre().x, b.yMin - 40));
+  driver().advance(300);
+  EXPECT_EQ(user.data().coin(), coins) << "outside the tile";
+  EXPECT_TRUE(shown("dialog.tutor"));
+  ASSERT_TRUE(driver().tap(b.centre().x, b.centre().y));
+  driver().advance(100);
+  EXPECT_EQ(user.data().coin(), coins + 30) << "the bank paid its full limit";
+  ASSERT_TRUE(stepUntil([&] { return !w.sb.board.getScene("dialog.tutor"); }));
+  const eng::Bounds after = bank->contentBounds();
+  EXPECT_NEAR((b.xMax - b.xMin) / (after.xMax - after.xMin), 1.2, 0.01) << "zoomed by 1.2, then back";
 }
 
 }  // namespace
