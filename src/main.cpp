@@ -50,6 +50,7 @@
 #include "src/dialog/unlock.hpp"
 #include "src/dialog/tutor.hpp"
 #include "src/ext/tutor/tutor_home.hpp"
+#include "src/ext/tutor/tutor_scripts.hpp"
 #include "src/dialog/announce.hpp"
 #include "src/dialog/challengeList.hpp"
 #include "src/dialog/lottery.hpp"
@@ -210,6 +211,7 @@ void registerStartUpModules() {
   registerRaceModules();
   dialog::registerTutorPresenter();
   tutor::registerHomeTutorials();
+  tutor::registerTutorScripts();
 }
 
 void runMain(const MainOptions& options) {

@@ -53,6 +53,7 @@ struct CollectionWorld : SessionWorld {
     R().preloadAll(manifest);
     loadUtil();
     registerStartUpModules();
+    USER().data().flag["tutorCollection"] = 1;  // the album's one-time tutorial is tested on its own
     registerSceneModule("src.t.main", [] { return storyboard().newScene(); });
     storyboard().gotoScene("t.main");
     for (int i = 0; i < 30; ++i) frame();

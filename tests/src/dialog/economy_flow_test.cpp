@@ -59,6 +59,7 @@ struct StoreFlow : SessionWorld {
     R().preloadAll(manifest);
     loadUtil();
     registerStartUpModules();
+    USER().data().flag["tutorCollection"] = 1;  // the album's one-time tutorial is tested on its own
     iap = &loadIAP();
     iap->init();
     registerSceneModule("src.t.main", [] { return storyboard().newScene(); });

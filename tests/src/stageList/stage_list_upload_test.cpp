@@ -33,6 +33,7 @@ struct StageListUpload : SessionWorld {
     R().preloadAll(manifest);
     loadUtil();
     registerStartUpModules();
+    USER().data().flag["tutorStageList"] = 1;  // the list's one-time tutorial is tested on its own
     settle();
   }
   // The packed stage entry [id, status, play, win, quests] of a city in the server's copy.
