@@ -22,6 +22,7 @@
 #include "lib/ui_core.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/_SESSION.hpp"
+#include "src/dialog/tutor.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
 #include "src/main.hpp"
 #include "tests/harness/match_standins.hpp"
@@ -134,9 +135,10 @@ inline std::string playFirstRun(NewcomerPhone& p, const std::function<void(const
   const auto check = [&at](const std::string& point) {
     if (at) at(point);
   };
+  // A tutorial step waits for its tap.
   const auto tutorArmed = [] {
-    ScenePtr t = storyboard().getScene("dialog.tutor");
-    return t && t->lifecycle == SceneDef::shown && !isScreenLocked();
+    auto t = std::dynamic_pointer_cast<dialog::TutorPresenter>(storyboard().getScene("dialog.tutor"));
+    return t && t->lifecycle == SceneDef::shown && t->isRunning && !t->isLocking;
   };
   if (!p.stepUntil([&] { return p.bar("'src.loading'.progress") >= 60; })) return "loading at 60";
   check("loading");
@@ -151,12 +153,14 @@ inline std::string playFirstRun(NewcomerPhone& p, const std::function<void(const
       if (!p.stepUntil(tutorArmed, 1200)) return "tutorial step " + std::to_string(i);
       p.advance(800);
       check("tutor-" + std::to_string(i));
-      if (!p.driver.tap(CX(), CY() + 200)) return "tutorial tap " + std::to_string(i);
-      p.advance(100);
+      if (!p.driver.tap(CX(), CY())) return "tutorial tap " + std::to_string(i);
+      if (!p.stepUntil([&] { return !tutorArmed(); }, 10)) return "tutorial tap taken " + std::to_string(i);
     }
   GameRecord& game = *SESSION().game;
   for (int round = 1; round <= 4; ++round) {
-    if (!p.stepUntil([&] { return game.roundNow == round && game.timeNow == 2; }, 4000)) return "round " + std::to_string(round);
+    if (!p.stepUntil([&] { return game.roundNow == round && game.timeNow == 2; }, 4000))
+      return "round " + std::to_string(round) + " (at round " + std::to_string(game.roundNow) + ", second " +
+             std::to_string(game.timeNow) + (isScreenLocked() ? ", locked)" : ")");
     if (!tapRoomOption(p.driver, game.quiz.at(round - 1).at("o").at(0))) return "answer " + std::to_string(round);
   }
   if (!p.stepUntil([&] { return p.mainScene() == "src.fin"; }, 4000)) return "results";
@@ -164,11 +168,13 @@ inline std::string playFirstRun(NewcomerPhone& p, const std::function<void(const
     if (!p.stepUntil(tutorArmed, 2400)) return "results tutorial";
     p.advance(800);
     check("fin-tutor");
-    while (storyboard().getScene("dialog.tutor")) {
-      if (!p.stepUntil(tutorArmed, 1200)) return "results tutorial step";
-      p.advance(800);
+    // Each step ended by a tap, until the presenter has gone.
+    const auto tutorGone = [] { return !storyboard().getScene("dialog.tutor"); };
+    for (int taps = 0; !tutorGone(); ++taps) {
+      if (taps > 10) return std::string("results tutorial: its taps are not taken") + (isScreenLocked() ? " (locked)" : "");
       if (!p.driver.tap(CX(), CY())) return "results tutorial tap";
-      p.advance(600);
+      if (!p.stepUntil([&] { return tutorGone() || tutorArmed(); }, 1200)) return "results tutorial step";
+      p.advance(800);
     }
   }
   if (!p.stepUntil([&] { return p.driver.exists("'src.fin'.buttons.btnNew") && !isScreenLocked(); }, 2400)) return "教學完成";
