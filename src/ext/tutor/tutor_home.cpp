@@ -41,32 +41,22 @@ FeatureSpot secondSpot(Feature f, const HomeScene& home) {
     return {.tile = "ui.tile.v2.bank", .zoomScale = 1.2, .arrowAt = {40, ty - 30}, .arrowScale = {-0.3, -0.3},
             .arrowRotation = -20, .titleAt = {25, ty - 100}, .title = kBankTitle};
   }
+  // Item, skill and safe: the description, the title, its size and its distance below the tools tile.
+  struct ListTexts {
+    const char *desc, *title, *size;
+    double below;
+  };
+  static constexpr ListTexts kTexts[] = {
+      {"點選開啟『道具』功能", "善用道具，遊戲更輕鬆", "+8", 190},
+      {"點選開啟『知識』功能", "收集知識可以提高答對的分數", "+7", 190},
+      {"點選開啟『保險箱』功能", "存在保險箱裡的金幣\n挑戰失敗也不會減少", "+5", 200}};
+  const ListTexts& t = kTexts[static_cast<int>(f) - static_cast<int>(Feature::item)];
   const LayoutRecord tools = rectOf("ui.tile.v2.tools");
   const double b = tools.y + tools.h / 2;
-  FeatureSpot spot{.tile = "ui.tile.v2.tools", .touchOffset = {0, 3}, .maskOffset = {0, 3}, .maskScale = eng::Point{1, 1},
-                   .zoomScale = 1.1, .zoomOffset = {-10, 0}, .arrowAt = {0, b + 90}, .arrowScale = {-0.35, 0.35},
-                   .descAt = eng::Point{0, b + 150}};
-  switch (f) {
-    case Feature::item:
-      spot.desc = "點選開啟『道具』功能";
-      spot.titleAt = {0, b + 190};
-      spot.titleSize = "+8";
-      spot.title = "善用道具，遊戲更輕鬆";
-      break;
-    case Feature::skill:
-      spot.desc = "點選開啟『知識』功能";
-      spot.titleAt = {0, b + 190};
-      spot.titleSize = "+7";
-      spot.title = "收集知識可以提高答對的分數";
-      break;
-    default:
-      spot.desc = "點選開啟『保險箱』功能";
-      spot.titleAt = {0, b + 200};
-      spot.titleSize = "+5";
-      spot.title = "存在保險箱裡的金幣\n挑戰失敗也不會減少";
-      break;
-  }
-  return spot;
+  return {.tile = "ui.tile.v2.tools", .touchOffset = {0, 3}, .maskOffset = {0, 3}, .maskScale = eng::Point{1, 1},
+          .zoomScale = 1.1, .zoomOffset = {-10, 0}, .arrowAt = {0, b + 90}, .arrowScale = {-0.35, 0.35},
+          .titleAt = {0, b + t.below}, .title = t.title, .titleSize = t.size, .descAt = eng::Point{0, b + 150},
+          .desc = t.desc};
 }
 
 }  // namespace morvane::tutor
