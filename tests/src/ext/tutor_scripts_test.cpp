@@ -10,6 +10,7 @@
 #include "tests/harness/local_server.hpp"
 #include "tests/harness/stage_client.hpp"
 #include "tests/src/dialog/boss_world.hpp"
+#include "tests/src/dialog/collection_world.hpp"
 #include "tests/src/ext/duel_script_fixture.hpp"
 #include "tests/src/ext/live_table_fixture.hpp"
 
@@ -132,6 +133,37 @@ TEST(TutorScripts, StageListOnceSavedBeforeTheLastTap) {
   EXPECT_FALSE(presenter());
 }
 
+
+// On the real album: the series count spotlighted at the right of the title bar, the narration and
+// the pearl in the canvas; the flag is on file before the last tap, so a record read back from it
+// (the app left during that step) does not show it again.
+TEST(TutorScripts, AlbumOnceSavedBeforeTheLastTap) {
+  Hosted<CollectionWorld> w;
+  w.SetUp();
+  installTutorials();
+  USER().data().flag["tutorCollection"] = 0;
+  w.open("dialog.collectionList");
+  ASSERT_TRUE(w.until([] { return presenter() && presenter()->isRunning; }, 300));
+  w.steps(60);
+  auto t = presenter();
+  EXPECT_EQ(textOf(t->text), "比賽會贏得『收集品』\n\n完成『收集品系列』一組\n可免費兌換『珍珠x10』\n");
+  const auto hole = t->hole();
+  ASSERT_TRUE(hole);
+  EXPECT_DOUBLE_EQ(hole->x, W() / 2 - 45);
+  EXPECT_NEAR(t->canvas->alpha(), 1, 1e-9);
+  ASSERT_TRUE(tutor::findPart(*t->canvas, "pearl"));
+  EXPECT_EQ(textOf(tutor::findPart(*t->canvas, "lblPearl")), "珍珠");
+  USER().load();
+  EXPECT_EQ(userFlag("tutorCollection"), 1);
+  w.driver.tap(0, 0);
+  ASSERT_TRUE(w.until([] { return !presenter(); }, 120));
+  storyboard().hideOverlay("dialog.collectionList");
+  ASSERT_TRUE(w.gone("dialog.collectionList"));
+  w.open("dialog.collectionList");
+  w.steps(60);
+  EXPECT_FALSE(presenter());
+  w.TearDown();
+}
 
 // The invite-code tutorial on the real live lobby and duel box: the host sees it (two taps, the
 // second narration naming the room's opener), the others never do and keep their flag at 0.
