@@ -50,6 +50,7 @@
 #include "src/dialog/news.hpp"
 #include "src/dialog/unlock.hpp"
 #include "src/dialog/tutor.hpp"
+#include "src/ext/tutor/tutor_home.hpp"
 #include "src/ext/tutor/tutor_scripts.hpp"
 #include "src/dialog/announce.hpp"
 #include "src/dialog/challengeList.hpp"
@@ -214,6 +215,7 @@ void registerStartUpModules() {
   registerRaceModules();
   dialog::registerSettingsScreens();
   dialog::registerTutorPresenter();
+  tutor::registerHomeTutorials();
   tutor::registerTutorScripts();
   dialog::registerItemDialogs();
 }

@@ -248,7 +248,11 @@ void FinScreen::prepareFin() {
 
 void FinScreen::afterFin() {
   callHook("replay");
-  ScreenLock held = uiCore().locker.hold();
+  // The screen is locked once while the animations run: a results scene whose sequence already
+  // holds the lock is not locked a second time, so a dialog or tutorial that gives up one level
+  // receives its taps.
+  ScreenLocker& locker = uiCore().locker;
+  ScreenLock held = locker.isScreenLocked() ? ScreenLock() : locker.hold();
   if (services.showFinAnimation) services.showFinAnimation(*this);
   if (GAME().mode == "pve" && services.logEvent) services.logEvent();
 }

@@ -320,6 +320,9 @@ TEST_F(EconomyFlow, Collection) {
   registerStatusBarModule();
   loadStatusBar();
   user().data().flag["tutorSkill"] = 1;
+  // The home's one-time introductions and news are behind this player.
+  for (const char* f : {"tutorBank", "tutorItem", "tutorSafe", "tutorNewsLevelup"}) user().data().flag[f] = 1;
+  if (!user().data().attrs.get("series").is_array()) user().data().attrs.set("series", Json::array());
   const auto math = rowAs<data::SkillRecord>(user().ds().find("skill", 1));
   user().call("add", Json::array({"skill", math->code, 1}));
   user().data().setCoin(100);
