@@ -56,6 +56,7 @@
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/lobby/lobby.hpp"
 #include "src/test/unittest/all.hpp"
+#include "src/test/unittest/modules.hpp"
 #include "src/dialog/avatarList.hpp"
 #include "src/dialog/collectionList.hpp"
 #include "src/dialog/skillList.hpp"
@@ -206,6 +207,7 @@ void registerStartUpModules() {
   dialog::registerBossScreen();
   dialog::registerBoosterOffers();
   registerRaceModules();
+  unittest::registerSelfTestScenes();
 }
 
 void runMain(const MainOptions& options) {

@@ -86,7 +86,7 @@ inline void runModuleThroughRunner(SelfCheckRun& t, const std::string& path, int
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("[ wall time ] %s: %.2f s\n", path.c_str(), seconds);
   for (const std::string& e : t.testErrors()) ADD_FAILURE() << e;
-  EXPECT_EQ(t.result(), "[ALL PASS]") << t.report();
+  EXPECT_EQ(t.result(), "[ALL PASS]") << t.report() << "\n" << t.tail(40);
   EXPECT_NE(t.report().find("[ALL PASS ( function:" + std::to_string(expectedChecks) + ", assert:"), std::string::npos)
       << t.report();
 }
