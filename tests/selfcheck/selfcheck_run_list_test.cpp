@@ -27,7 +27,7 @@ struct SelfCheckAll : SelfCheckRun {
     ASSERT_TRUE(stepFrames([&] { return !runner->running() && !isScreenLocked(); }, 60 * 60 * 20)) << tail();
     runner->memoryProbe = nullptr;
     for (const std::string& e : testErrors()) std::printf("[ warm-up ] %s\n", e.c_str());
-    log.clear();
+    clearLog();
   }
 
   // Taps "RUN" and steps the virtual clock until the run has ended; prints the wall time.
