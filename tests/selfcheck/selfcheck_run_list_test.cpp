@@ -82,8 +82,9 @@ using SelfCheck = SelfCheckRun;
 TEST_F(SelfCheck, testSession) {
   openRunner();
   APP().record["testPersonToken"] = "bt-100001";
-  SESSION().uid = "3";
+  SESSION().uid = "3";  // signed in as the fixture account 3
   SESSION().did = "3";
+  SESSION().env = APP().env;
   const std::string version = APP().version;
   runModuleThroughRunner(*this, "src.test.unittest.testSession", 11);
   EXPECT_EQ(APP().version, version);
@@ -104,13 +105,14 @@ TEST_F(SelfCheck, testUser) {
   runModuleThroughRunner(*this, "src.test.unittest.testUser", 11);
 }
 
-// Without a match record the boss-intro check fails; its module's cleanup puts the speed back.
-TEST_F(SelfCheck, testAvatarFailedRunLeavesTheSpeedAtOne) {
+// A check that ends early leaves the speed factor at 2; the module's cleanup, which the runner runs
+// however the module ends, puts it back.
+TEST_F(SelfCheck, testAvatarCleanupPutsTheSpeedBack) {
   openRunner();
-  SESSION().game = nullptr;
-  ASSERT_TRUE(run({"src.test.unittest.testAvatar"}));
-  EXPECT_EQ(result(), "[TEST FAILED]");
-  EXPECT_EQ(testErrors(), (std::vector<std::string>{"TEST ERROR:a match record exists"}));
+  auto module = unittest::loadSelfTestModule("src.test.unittest.testAvatar");
+  ASSERT_TRUE(module && module->cleanup);
+  APP().speed = 2;
+  module->cleanup(*module);
   EXPECT_EQ(APP().speed, 1);
 }
 

@@ -69,7 +69,8 @@ void test_check_app_version(SelfTestModule&) {
 }
 
 void test_check_recovery(SelfTestModule&) {
-  assert_(!SESSION().checkRecovery().isError, "checkRecovery");
+  const SignResult r = SESSION().checkRecovery();
+  assert_(!r.isError, "checkRecovery: " + r.error + " " + r.errorMsg);
   TEST_SUCCESS();
 }
 

@@ -315,6 +315,9 @@ void expectFlagsAndStats(double v, const std::map<std::string, double>& except, 
   }
 }
 
+// Statuses take only the values a row can hold (1 to 8): a saved status outside them does not load.
+int statusOf(int n) { return 1 + (n - 1) % data::status::levelup; }
+
 void test_user_save_load(SelfTestModule&) {
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> pick(1, 100);
@@ -323,12 +326,12 @@ void test_user_save_load(SelfTestModule&) {
     user().reset();
     assert_(rec().coin() == num(user().getAttrDefine()["coin"]), round + ": default coin");
     const int v = pick(random);
-    writeRows(v, v);
-    expectRecordShows(v, v, round + " rows", true);
+    writeRows(v, statusOf(v));
+    expectRecordShows(v, statusOf(v), round + " rows", true);
     expectFlagsAndStats(0, {{"stage", 1}}, round + " fresh");
 
     rec().setCoin(r);
-    writeRows(r, r);
+    writeRows(r, statusOf(r));
     for (auto& [name, value] : rec().flag.items()) value = r;
     for (auto& [name, value] : rec().stat.items()) value = r;
     assert_(user().save(), round + ": saved");
@@ -351,7 +354,7 @@ void test_user_save_load(SelfTestModule&) {
     assert_(!rec().safeList.empty(), round + ": safes");
     auto firstSafe = rowAs<data::SafeRecord>(user().ds().find("safe", rec().safeList.front()->id));
     assert_(rec().safeList.front()->coin == r && firstSafe && firstSafe->coin == r, round + ": first safe");
-    expectRecordShows(r, r, round + " loaded", false);
+    expectRecordShows(r, statusOf(r), round + " loaded", false);
     expectFlagsAndStats(r, {{"stage", -1}, {"quest", -1}}, round + " loaded");
   }
   TEST_SUCCESS();
