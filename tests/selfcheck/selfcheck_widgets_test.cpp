@@ -146,6 +146,7 @@ TEST_F(WidgetFixture, Screenshots) {
 
   storyboard().gotoScene("test.unittest.testMotion");
   ASSERT_TRUE(stepUntil([] { return storyboard().getScene("test.unittest.testMotion") && !isScreenLocked(); }));
+  for (const char* sprite : {"coinBronze", "coinGold", "token"}) EXPECT_TRUE(driver.exists(sprite)) << sprite;
   ASSERT_TRUE(driver.tap("'src.test.unittest.testMotion'.btnC5"));
   advance(500);
   EXPECT_TRUE(writeScreenshot(*renderer, "test-motion.png"));

@@ -3,6 +3,7 @@
 #include "lib/display.hpp"
 #include "lib/ui/_LAYOUT.hpp"
 #include "lib/ui/_TILE.hpp"
+#include "lib/ui/primitives.hpp"
 #include "lib/uiEx.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/test/unittest/demoScenes.hpp"
@@ -49,7 +50,10 @@ void registerTestLayoutTiles() {
   for (int i : {1, 2, 4, 5, 6, 7, 8}) {
     const std::string name = "tile" + std::to_string(i);
     registerModule(std::string("src.test.unittest.testLayout.") + name, [name] {
-      return std::any(UiConstructor([name](UiRecord&) -> eng::DisplayPtr { return TILE({.title = name}); }));
+      return std::any(UiConstructor([name](UiRecord&) -> eng::DisplayPtr {
+        // A flat plate as the picture, so that the tile's box shows.
+        return TILE({.title = name, .imgObject = RECT({.set = {.w = 640, .h = 640, .fillColor = "#3d5a80"}})});
+      }));
     });
   }
 }

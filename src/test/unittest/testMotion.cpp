@@ -1,6 +1,7 @@
 #include <array>
 
 #include "engine/particles/particles.hpp"
+#include "lib/_R.hpp"
 #include "lib/fileSystem.hpp"
 #include "lib/motion.hpp"
 #include "lib/ui/_BITMAP_LABEL.hpp"
@@ -136,11 +137,15 @@ class MotionDemo : public Scene {
   }
 
   void enter() {
+    R().preloadSheet("coin");  // built by the loading scene; a developer may come here without it
+    R().preloadSheet("token");
     const std::array<std::pair<const char*, std::optional<eng::Color>>, 3> kinds = {
         std::pair{"coin", std::optional(kBronze)}, std::pair{"coin", std::optional<eng::Color>()},
         std::pair{"token", std::optional<eng::Color>()}};
+    const std::array<const char*, 3> kIds = {"coinBronze", "coinGold", "token"};
     for (int i = 0; i < 3; ++i) {
-      auto sprite = SPRITE({.name = kinds[i].first, .set = {.x = -100.0 + 100 * i, .y = 100, .scale = 0.4, .parent = this}});
+      auto sprite = SPRITE({.name = kinds[i].first,
+                            .set = {.x = -100.0 + 100 * i, .y = 100, .scale = 0.4, .id = kIds[i], .parent = this}});
       if (kinds[i].second) sprite->setFillColor(*kinds[i].second);
       sprite->play();
       sprites.push_back(sprite);
