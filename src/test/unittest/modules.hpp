@@ -27,6 +27,10 @@ std::shared_ptr<SelfTestModule> makeTestScene();
 std::shared_ptr<SelfTestModule> makeTestSession();
 std::shared_ptr<SelfTestModule> makeTestUser();
 
+// What the checks that open screens load first: the session record, the language "zh_tw", the
+// bitmap fonts "title" and `font`, and with `levelupSound` the sound "levelup".
+void prepareScreenChecks(const std::string& font, bool levelupSound);
+
 // One round of a memory check: the fixture scene at `path` shown and hidden as a warm-up, then
 // again measured; asserts the growth and the listener counts.
 void checkFixtureRound(SelfTestModule& m, const std::string& path);

@@ -2,13 +2,9 @@
 // stage, at double speed.
 #include "lib/_APP.hpp"
 #include "lib/_DS.hpp"
-#include "lib/_R.hpp"
-#include "lib/audioEx.hpp"
 #include "lib/cowork.hpp"
-#include "lib/i18n.hpp"
 #include "lib/storyboardEx.hpp"
 #include "lib/vantleEx.hpp"
-#include "src/_SESSION.hpp"
 #include "src/_USER.hpp"
 #include "src/data/avatar.hpp"
 #include "src/data/stage.hpp"
@@ -59,13 +55,7 @@ void test_showBoss2(SelfTestModule&) {
 std::shared_ptr<SelfTestModule> makeTestAvatar() {
   auto m = std::make_shared<SelfTestModule>("src.test.unittest.testAvatar");
   m->isTextBoxVisible = false;
-  m->init = [](SelfTestModule&) {
-    SESSION().load();
-    setLanguage("zh_tw");
-    R().preloadBitmapFont("title");
-    R().preloadBitmapFont("droid");
-    AUDIO().load("sound", "levelup", std::string("audio/levelup.mp3"));
-  };
+  m->init = [](SelfTestModule&) { prepareScreenChecks("droid", true); };
   // A check that ends early leaves the speed factor where it set it; every later wait would run
   // twice as fast.
   m->cleanup = [](SelfTestModule&) { APP().speed = 1; };

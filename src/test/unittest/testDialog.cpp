@@ -89,15 +89,18 @@ SelfCheck safeRow(std::string id, std::string control) {
 
 }  // namespace
 
+void prepareScreenChecks(const std::string& font, bool levelupSound) {
+  SESSION().load();
+  setLanguage("zh_tw");
+  R().preloadBitmapFont("title");
+  R().preloadBitmapFont(font);
+  if (levelupSound) AUDIO().load("sound", "levelup", std::string("audio/levelup.mp3"));
+}
+
 std::shared_ptr<SelfTestModule> makeTestDialog() {
   auto m = std::make_shared<SelfTestModule>("src.test.unittest.testDialog");
   m->isTextBoxVisible = false;
-  m->init = [](SelfTestModule&) {
-    SESSION().load();
-    setLanguage("zh_tw");
-    R().preloadBitmapFont("title");
-    R().preloadBitmapFont("mono");
-  };
+  m->init = [](SelfTestModule&) { prepareScreenChecks("mono", false); };
   m->cleanup = [](SelfTestModule&) {};
   const std::string close = "fullscreenDialog.btnClose";
   m->check("test_collect", row("dialog.collect", "dialog.btnYes", titled(kT30, kT30)));
@@ -122,13 +125,7 @@ std::shared_ptr<SelfTestModule> makeTestDialog() {
 std::shared_ptr<SelfTestModule> makeTestDialog2() {
   auto m = std::make_shared<SelfTestModule>("src.test.unittest.testDialog2");
   m->isTextBoxVisible = false;
-  m->init = [](SelfTestModule&) {
-    SESSION().load();
-    setLanguage("zh_tw");
-    R().preloadBitmapFont("title");
-    R().preloadBitmapFont("droid");
-    AUDIO().load("sound", "levelup", std::string("audio/levelup.mp3"));
-  };
+  m->init = [](SelfTestModule&) { prepareScreenChecks("droid", true); };
   m->cleanup = [](SelfTestModule&) {};
   m->check("test_chat", row("dialog.chat", "dialog.btnCancel"));
   m->check("test_reconnectRoom", row("dialog.reconnectRoom", "btnLeave"));
