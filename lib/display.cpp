@@ -27,6 +27,8 @@ ObjectData& objectData(eng::DisplayObject& object) { return objects().get(object
 
 const ObjectData* findObjectData(const eng::DisplayObject& object) { return objects().find(object); }
 
+void sweepObjectData() { objects().sweep(); }
+
 eng::DisplayPtr field(const eng::DisplayObject& parent, std::string_view id) {
   const ObjectData* d = findObjectData(parent);
   if (!d) return nullptr;

@@ -80,6 +80,8 @@ struct ObjectData {
 // The object's data, made on first use (the object must be owned by a std::shared_ptr).
 ObjectData& objectData(eng::DisplayObject& object);
 const ObjectData* findObjectData(const eng::DisplayObject& object);
+// Drops the records of objects that are gone (otherwise dropped now and then as records are made).
+void sweepObjectData();
 // The part of `parent` named `id`, or null (also when that part has been removed).
 eng::DisplayPtr field(const eng::DisplayObject& parent, std::string_view id);
 

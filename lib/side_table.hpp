@@ -39,15 +39,18 @@ class SideTable {
     return it->second.data.get();
   }
 
+  // Drops the records of objects that are gone. Until then a stale entry's weak handle keeps the
+  // gone object's storage allocated (objects made with make_shared share it with their handles).
+  void sweep() {
+    std::erase_if(table_, [](const auto& kv) { return kv.second.object.expired(); });
+    sweptSize_ = table_.size();
+  }
+
  private:
   struct Entry {
     eng::DisplayWeak object;
     std::unique_ptr<T> data;
   };
-  void sweep() {
-    std::erase_if(table_, [](const auto& kv) { return kv.second.object.expired(); });
-    sweptSize_ = table_.size();
-  }
   std::unordered_map<const eng::DisplayObject*, Entry> table_;
   std::size_t sweptSize_ = 0;
 };

@@ -60,6 +60,7 @@
 #include "src/ui/lobby/waitingRoom.hpp"
 #include "src/lobby/lobby.hpp"
 #include "src/test/unittest/all.hpp"
+#include "src/test/unittest/modules.hpp"
 #include "src/dialog/avatarList.hpp"
 #include "src/dialog/collectionList.hpp"
 #include "src/dialog/skillList.hpp"
@@ -218,6 +219,7 @@ void registerStartUpModules() {
   tutor::registerHomeTutorials();
   tutor::registerTutorScripts();
   dialog::registerItemDialogs();
+  unittest::registerSelfTestScenes();
 }
 
 void runMain(const MainOptions& options) {

@@ -86,7 +86,7 @@ void JoinRoomScene::onFinalize() {
 
 void JoinRoomScene::build() {
   chrome = std::dynamic_pointer_cast<FullscreenDialog>(
-      UI({.options = Json{{"path", "ui.fullscreenDialog"}, {"title", _("加入比賽")}}, .parent = this}));
+      UI({.options = Json{{"path", "ui.fullscreenDialog"}, {"id", "fullscreenDialog"}, {"title", _("加入比賽")}}, .parent = this}));
   panel = std::make_shared<eng::Group>();
   panel->setId("panel");
   insert(panel);

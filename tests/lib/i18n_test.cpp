@@ -52,7 +52,7 @@ TEST(Texts, ZhTwTableHoldsTheCatalogue) {
   ASSERT_TRUE(table);
   int selfMapped = 0;
   for (auto it = table->begin(); it != table->end(); ++it) selfMapped += it.value() == it.key();
-  EXPECT_EQ(selfMapped, 543);
+  EXPECT_EQ(selfMapped, 545);
   EXPECT_FALSE(table->contains("_FONT_SIZE"));
   const Json& iap = (*table)["_IAP"];
   for (const char* id : {"pack_flash_1", "pack_mix_1", "pack_mix_2", "pack_mix_3", "pack_vip_1", "pack_chest_1",

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.hpp"
 #include "engine/render/renderer.hpp"
 #include "lib/_HTTP.hpp"
 #include "src/test/unittest/all.hpp"
@@ -25,7 +26,25 @@ struct SelfCheckRun : ::testing::Test, RoadRun {
   std::optional<eng::Renderer> renderer;
   std::shared_ptr<unittest::SelfTestRunner> runner;
 
-  SelfCheckRun() : RoadRun(delaySecond(250)) {}
+  // No sound device, as in the other screen tests: the checks that play music would otherwise count
+  // the mixer's decoded streams as memory they left behind.
+  SelfCheckRun() : RoadRun(delaySecond(250)) {
+    eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+    // The log is kept within a fixed size (the errors apart), so that what the test keeps of a long
+    // run does not count as memory the checks left behind.
+    log.reserve(kLogKeep * 2);
+    setLogOutput([this](const std::string& text) {
+      if (text.rfind("TEST ERROR:", 0) == 0) errorLines.push_back(text);
+      if (log.size() >= kLogKeep * 2) log.erase(log.begin(), log.begin() + kLogKeep);
+      log.push_back(text);
+    });
+  }
+  static constexpr std::size_t kLogKeep = 500;
+  std::vector<std::string> errorLines;
+  void clearLog() {
+    log.clear();
+    errorLines.clear();
+  }
   void useRenderer() {
     renderer.emplace();
     renderer->installHooks();
@@ -68,12 +87,7 @@ struct SelfCheckRun : ::testing::Test, RoadRun {
 
   std::string report() const { return runner->textBox->text(); }
   std::string result() const { return runner->lblResult->text(); }
-  std::vector<std::string> testErrors() const {
-    std::vector<std::string> out;
-    for (const std::string& line : log)
-      if (line.rfind("TEST ERROR:", 0) == 0) out.push_back(line);
-    return out;
-  }
+  std::vector<std::string> testErrors() const { return errorLines; }
   bool reported(const std::string& line) const {
     return ("\n" + report()).find("\n" + line + "\n") != std::string::npos;
   }
@@ -86,7 +100,7 @@ inline void runModuleThroughRunner(SelfCheckRun& t, const std::string& path, int
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("[ wall time ] %s: %.2f s\n", path.c_str(), seconds);
   for (const std::string& e : t.testErrors()) ADD_FAILURE() << e;
-  EXPECT_EQ(t.result(), "[ALL PASS]") << t.report();
+  EXPECT_EQ(t.result(), "[ALL PASS]") << t.report() << "\n" << t.tail(40);
   EXPECT_NE(t.report().find("[ALL PASS ( function:" + std::to_string(expectedChecks) + ", assert:"), std::string::npos)
       << t.report();
 }

@@ -33,7 +33,7 @@ TEST_F(SelfCheck, testHttp) {
   // their buffers, sized by the first requests of each kind), as a developer's session has by the
   // time the runner opens; the second run is the one measured, so a check that leaks still fails.
   ASSERT_TRUE(run({"src.test.unittest.testHttp"}));
-  log.clear();
+  clearLog();
   runModuleThroughRunner(*this, "src.test.unittest.testHttp", 14);
   EXPECT_TRUE(reported("...SKIPPED (no https page set)")) << report();
 }

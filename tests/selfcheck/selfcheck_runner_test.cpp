@@ -205,9 +205,9 @@ TEST_F(SelfCheckRunner, AFailedAssertionEndsTheRunAndGivesTheScreenBack) {
   EXPECT_FALSE(isScreenLocked());
 
   // A module of the list that does not exist fails the run, reported under its path.
-  ASSERT_TRUE(run({"src.test.unittest.testMemory"}));
+  ASSERT_TRUE(run({"src.test.unittest.testMissing"}));
   EXPECT_EQ(result(), "[TEST FAILED]");
-  EXPECT_TRUE(reported("[TEST MODULE] src.test.unittest.testMemory"));
+  EXPECT_TRUE(reported("[TEST MODULE] src.test.unittest.testMissing"));
 }
 
 TEST_F(SelfCheckRunner, TheKeySOpensTheStatisticsAndItsConfirmBringsTheBoxBack) {

@@ -64,6 +64,7 @@ void SelfTestRunner::showTextBox(bool visible) {
 
 MemoryUsage SelfTestRunner::getMemoryUsage() const {
   if (memoryProbe) return memoryProbe();
+  collectGarbage();  // what removed objects still hold is not counted against a check
   return {numberToText(round(heapBytesInUse() / 1024)),
           decimals(static_cast<double>(eng::textureMemoryBytes()) / 1048576, 3)};
 }

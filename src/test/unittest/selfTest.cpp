@@ -2,7 +2,10 @@
 
 #include <any>
 
+#include "engine/display/context.hpp"
+#include "engine/display/display_object.hpp"
 #include "lib/base.hpp"
+#include "lib/display.hpp"
 #include "lib/vantleEx.hpp"
 #include "src/test/unittest/all.hpp"
 #include "src/test/unittest/modules.hpp"
@@ -62,6 +65,11 @@ void TEST_SUCCESS() {
   if (auto runner = findRunner()) runner->reportSuccess();
 }
 
+void collectGarbage() {
+  if (auto ctx = eng::currentDisplayContext()) eng::DisplayObject::measureChanged(*ctx);
+  sweepObjectData();
+}
+
 void registerSelfTestModules() {
   registerSelfTestModule("src.test.unittest.testVantleEx", makeTestVantleEx);
   registerSelfTestModule("src.test.unittest.testFileSystem", makeTestFileSystem);
@@ -73,6 +81,15 @@ void registerSelfTestModules() {
   registerSelfTestModule("src.test.unittest.testDS", makeTestDS);
   registerSelfTestModule("src.test.unittest.testImg", makeTestImg);
   registerSelfTestModule("src.test.unittest.testFacebook", makeTestFacebook);
+  registerSelfTestModule("src.test.unittest.testMemory", makeTestMemory);
+  registerSelfTestModule("src.test.unittest.testStoryBoard", makeTestStoryBoard);
+  registerSelfTestModule("src.test.unittest.testDialog", makeTestDialog);
+  registerSelfTestModule("src.test.unittest.testDialog2", makeTestDialog2);
+  registerSelfTestModule("src.test.unittest.testAvatar", makeTestAvatar);
+  registerSelfTestModule("src.test.unittest.testUI", makeTestUI);
+  registerSelfTestModule("src.test.unittest.testScene", makeTestScene);
+  registerSelfTestModule("src.test.unittest.testSession", makeTestSession);
+  registerSelfTestModule("src.test.unittest.testUser", makeTestUser);
 }
 
 }  // namespace morvane::unittest

@@ -84,6 +84,10 @@ void assert_error(const std::function<void()>& fn, const std::string& message = 
 void dump(const std::string& text);
 // One more check reported successful.
 void TEST_SUCCESS();
+// Gives back what the display layer still holds of removed objects before memory is measured: weak
+// references to them (the engine's list of objects changed since the last frame drawn, the records
+// kept beside objects) keep the removed objects' storage allocated until they are dropped.
+void collectGarbage();
 
 // Registers every self-check module built so far.
 void registerSelfTestModules();
