@@ -6,6 +6,8 @@
 #include "src/_SESSION.hpp"
 #include "src/ext/_SESSION/game_record.hpp"
 #include "tests/selfcheck/selfcheck_fixture.hpp"
+#include "src/dialog/itemList.hpp"
+#include "src/dialog/system/systemScreens.hpp"
 #include "tests/selfcheck/selfcheck_standins.hpp"
 
 namespace morvane::testing {
@@ -14,7 +16,11 @@ namespace {
 constexpr const char* kAllPass = "[ALL PASS ( function:78, assert:";
 
 struct SelfCheckAll : SelfCheckRun {
-  DialogStandIns standIns;
+  // The settings, redeem and item-bag rows open the game's own dialogs.
+  static void registerDialogRows() {
+    dialog::registerSettingsScreens();
+    dialog::registerItemDialogs();
+  }
 
   // A first run makes what the process keeps once made (the stage campaign's runtime that the boss
   // screen loads, the HTTP client's buffers of the first record upload), as a developer's session
@@ -46,7 +52,7 @@ struct SelfCheckAll : SelfCheckRun {
 
 TEST_F(SelfCheckAll, RunListPasses) {
   openRunner();
-  standIns.addDialogRows();
+  registerDialogRows();
   useRealHomeScenes();
   warmUp();
   runAllFromButton();
@@ -54,13 +60,23 @@ TEST_F(SelfCheckAll, RunListPasses) {
 
 using Flow = SelfCheckAll;
 
-// From the release checklist on, as the settings screen's five taps on "對話" open it.
+// A test build's settings screen: five taps on "對話" open the release checklist, whose "單元測試"
+// opens the runner.
 TEST_F(Flow, ReleaseCheckToSelfChecks) {
   startIdle();
-  standIns.addDialogRows();
+  registerDialogRows();
   useRealHomeScenes();
   warmHttp();
-  SESSION().call("helper", "release_check");
+  APP().test = true;
+  storyboard().showOverlay("dialog.system.system");
+  ASSERT_TRUE(stepUntil([] {
+    ScenePtr s = storyboard().getScene("dialog.system.system");
+    return s && s->lifecycle == SceneDef::shown && !isScreenLocked();
+  })) << tail();
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(driver.tap("'src.dialog.system.system'.content.groupSwitch.lbl_chat")) << tail();
+    stepFrames([] { return false; }, 6);
+  }
   ASSERT_TRUE(stepUntil([] {
     ScenePtr s = storyboard().getScene("dialog.releaseCheck");
     return s && s->lifecycle == SceneDef::shown && !isScreenLocked();
