@@ -12,6 +12,7 @@
 #include "lib/ui/_LABEL.hpp"
 #include "lib/ui/highlight.hpp"
 #include "src/dialog/cellGrid.hpp"
+#include "src/dialog/itemList.hpp"
 #include "src/dialog/panel.hpp"
 
 namespace morvane::dialog {
@@ -47,6 +48,7 @@ std::optional<double> wholeIn(const Json& v, double lo, double hi) {
 }
 
 std::shared_ptr<data::ItemRecord> openedWithItem(const SceneParams& params) {
+  if (const auto* ref = std::any_cast<ItemCellRef>(&params.options)) return itemOf(*ref);
   if (const auto* cell = std::any_cast<GridCellPtr>(&params.options); cell && *cell)
     return rowAs<data::ItemRecord>((*cell)->row);
   if (const auto* row = std::any_cast<std::shared_ptr<data::ItemRecord>>(&params.options)) return *row;

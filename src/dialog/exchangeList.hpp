@@ -28,8 +28,9 @@ bool tableIsFresh(std::string_view name);
 // The value as a whole number within [lo, hi]; nothing for any other value or type.
 std::optional<double> wholeIn(const Json& v, double lo, double hi);
 
-// The item row the table was opened with: the option record of a bag cell. Accepted forms are a
-// cell of the grid kit (its `row`) or the item row itself; anything else gives null.
+// The item row the table was opened with: the option record of a bag cell. Accepted forms are the
+// reference the bag passes (ItemCellRef), a cell of the grid kit (its `row`) or the item row itself;
+// anything else gives null.
 std::shared_ptr<data::ItemRecord> openedWithItem(const SceneParams& params);
 
 // The pop-up list of a table.

@@ -10,6 +10,7 @@
 #include "engine/display/group.hpp"
 #include "lib/base.hpp"
 #include "lib/storyboardEx.hpp"
+#include "src/dialog/item.hpp"  // kMaxBatchChoices: one limit for every batch picker
 
 namespace morvane {
 class User;
@@ -18,8 +19,6 @@ class User;
 namespace morvane::dialog {
 
 inline constexpr double kDefaultCoinsPerGem = 500;
-// At most this many numbered batch choices are listed (the smallest), then "取消".
-inline constexpr int kMaxBatchChoices = 100;
 
 // The coins one gem buys by the offer record `content`: its `amount` when a whole 1-500, else 500.
 double coinsPerGem(const Json& content);

@@ -35,6 +35,7 @@
 #include "engine/particles/particles.hpp"
 #include "src/dialog/lottery_scene.hpp"
 #include "src/dialog/gemList.hpp"
+#include "src/dialog/itemList.hpp"
 #include "lib/fileSystem.hpp"
 #include "src/data/item.hpp"
 #include "src/ext/_BADGE.hpp"
@@ -102,6 +103,26 @@ struct StoreFlow : SessionWorld {
       if (e.is_array() && e.size() > 4 && toNumber(e[0]).value_or(-1) == stageId && e[4].is_array() && !e[4].empty())
         return toNumber(e[4][0][2]).value_or(-1);
     return -1;
+  }
+  // The home screen (the first one) with the bag's data sets, sounds and widgets in place, then its
+  // item tile, until the bag has entered.
+  bool openBagFromHome() {
+    user().data().flag["tutorItem"] = 1;
+    globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
+    eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
+    loadAudioEx();
+    if (!globals().peek("_NET")) loadNet();
+    prepareWidgetRuntime();
+    session.sys["home_v2"] = false;
+    storyboard().gotoScene("home");
+    if (!until([&] { return shown("home"); }) || !driver.tap("'ui.tile.itemList'")) return false;
+    if (!until([&] { return shown("dialog.itemList"); })) return false;
+    for (int i = 0; i < 30; ++i) frame();
+    return true;
+  }
+  std::string textAt(const std::string& path) {
+    auto t = std::dynamic_pointer_cast<eng::Text>(driver.find(path));
+    return t ? t->text() : "<no text at " + path + ">";
   }
   double serverAmount(const char* key) {
     const Json r = serverRecord("5");
@@ -421,27 +442,49 @@ TEST_F(EconomyFlow, BossBeatenToReveal) {
   EXPECT_TRUE(step([&] { return idle() && serverQuestWin(stageId) == 2; }, 3000)) << "the server holds the beaten boss";
 }
 
-// The gem table against the local server: an item offer bought through the confirmation, the
-// reveal closed, the item held and uploaded; 12 hours later the table is drawn anew. The item bag
-// is not built yet, so the table opens by its id where the bag's gem cell would open it.
+// The gem table from the item bag against the local server: the home tile's bag, its gem cell, an
+// item offer bought through the confirmation, the reveal closed, the bag redrawn at the same scroll
+// position with the new amount, the item uploaded; 12 hours later the table is drawn anew.
 TEST_F(EconomyFlow, GemTable) {
   int uploads = 0;
   eng::net::http().observer = [&uploads](const std::string&, const std::string& url) {
     if (url.find("session/set_userdata.php") != std::string::npos) ++uploads;
   };
+  User& u = user();
   fileLayer().delete_(dialog::kGemTableFile, "doc");
-  auto& items = user().data().itemList;
+  auto& items = u.data().itemList;
   std::erase_if(items, [](const auto& row) { return row && row->price; });
-  const auto chest = data::findItem(user().ds(), "chest_4");
+  const auto chest = data::findItem(u.ds(), "chest_4");
   chest->amount.set(1);
   items.push_back(chest);
-  user().data().setGem(5);
+  // Items the table never sells (unpriced, withdrawn or boosters) fill the bag beyond its view.
+  for (const char* code : {"pearl", "candle_1", "candle_2", "candle_3", "crystal_1", "crystal_2", "compass", "star_map",
+                           "chest_3", "chest_5", "booster_ans", "booster_score", "booster_time"}) {
+    u.call("add", Json::array({std::string("item#") + code + "=1"}));
+    data::findItem(u.ds(), code)->amount.set(1);
+  }
+  u.data().setGem(5);
   eng::engine().wall().set(3'000'000);
+  const std::string bag = "'src.dialog.itemList'.", table = "'src.dialog.gemList'.";
 
-  open("dialog.gemList");
-  ASSERT_EQ(dialog::readGemTable(fileLayer().loadData(dialog::kGemTableFile, nullptr, "doc", true, false), user().ds())->at(1).code,
+  ASSERT_TRUE(openBagFromHome());
+  auto bagScene = std::dynamic_pointer_cast<dialog::ItemListScene>(scene("dialog.itemList"));
+  ASSERT_TRUE(bagScene && bagScene->scrollView);
+  bagScene->scrollView->scrollTo({.y = -30, .time = 0});
+  for (int i = 0; i < 10; ++i) frame();
+  const double scrolled = bagScene->scrollView->getScrollXY().second;
+  ASSERT_NE(scrolled, 0) << "the bag scrolls";
+  EXPECT_EQ(textAt(bag + "cell_chest_4.amount"), "x1");
+  const auto openTable = [&] {
+    if (!driver.tap(bag + "cell_gem") || !until([&] { return shown("dialog.gemList"); })) return false;
+    for (int i = 0; i < 30; ++i) frame();
+    return true;
+  };
+
+  ASSERT_TRUE(openTable());
+  ASSERT_EQ(dialog::readGemTable(fileLayer().loadData(dialog::kGemTableFile, nullptr, "doc", true, false), u.ds())->at(1).code,
             "chest_4");
-  ASSERT_TRUE(driver.tap("'src.dialog.gemList'.row_2"));
+  ASSERT_TRUE(driver.tap(table + "row_2"));
   ASSERT_TRUE(until([&] { return shown("dialog.confirm"); }));
   for (int i = 0; i < 30; ++i) frame();
   ASSERT_TRUE(driver.tap("'src.dialog.confirm'.dialog.btnYes"));
@@ -452,19 +495,25 @@ TEST_F(EconomyFlow, GemTable) {
   ASSERT_TRUE(until([&] { return reveal->ready && reveal->btnClose->alpha() >= 1; }, 6000));
   ASSERT_TRUE(driver.tap("'src.dialog.lottery'.btnClose"));
   ASSERT_TRUE(until([&] { return !scene("dialog.lottery"); }));
+  for (int i = 0; i < 10; ++i) frame();
   EXPECT_EQ(chest->amount.get(), 2);
-  EXPECT_EQ(user().data().gem(), 3);
-  EXPECT_TRUE(until([&] { return uploads >= 1 && !recordChannel(user()).isBusy(); }));
+  EXPECT_EQ(u.data().gem(), 3);
+  ASSERT_TRUE(shown("dialog.itemList"));
+  EXPECT_EQ(bagScene->scrollView->getScrollXY().second, scrolled) << "redrawn in place";
+  EXPECT_EQ(textAt(bag + "cell_chest_4.amount"), "x2");
+  EXPECT_EQ(textAt(bag + "cell_gem.amount"), "x3");
+  EXPECT_TRUE(until([&] { return uploads >= 1 && !recordChannel(u).isBusy(); }));
+  EXPECT_EQ(serverAmount("gem"), 3);
 
-  open("dialog.gemList");
-  EXPECT_TRUE(driver.find("'src.dialog.gemList'.row_2.sold"));
+  ASSERT_TRUE(openTable());
+  EXPECT_TRUE(driver.find(table + "row_2.sold"));
   ASSERT_TRUE(driver.tap(-W() / 2 + 3, H() / 2 - 3));
   ASSERT_TRUE(until([&] { return !scene("dialog.gemList"); }));
 
   eng::engine().wall().advance(12 * 3600);
-  open("dialog.gemList");
-  EXPECT_FALSE(driver.find("'src.dialog.gemList'.row_2.sold"));
-  EXPECT_TRUE(driver.find("'src.dialog.gemList'.row_2.price"));
+  ASSERT_TRUE(openTable());
+  EXPECT_FALSE(driver.find(table + "row_2.sold"));
+  EXPECT_TRUE(driver.find(table + "row_2.price"));
   eng::net::http().observer = nullptr;
 }
 
@@ -475,27 +524,11 @@ TEST_F(EconomyFlow, ItemBag) {
     data::findItem(u.ds(), code)->amount.set(n);
   };
   const auto heldOf = [&](const std::string& code) { return data::findItem(u.ds(), code)->amount.get(); };
-  const auto textAt = [&](const std::string& path) {
-    auto t = std::dynamic_pointer_cast<eng::Text>(driver.find(path));
-    return t ? t->text() : "<no text at " + path + ">";
-  };
   const std::string bag = "'src.dialog.itemList'.", item = "'src.dialog.item'.";
-  u.data().flag["tutorItem"] = 1;
   give("pearl", 45);
   give("chest_1", 10);
   const double gems = u.data().gem();
-  globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
-  eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
-  loadAudioEx();
-  if (!globals().peek("_NET")) loadNet();
-  prepareWidgetRuntime();
-
-  session.sys["home_v2"] = false;
-  storyboard().gotoScene("home");
-  ASSERT_TRUE(until([&] { return shown("home"); }));
-  ASSERT_TRUE(driver.tap("'ui.tile.itemList'"));
-  ASSERT_TRUE(until([&] { return shown("dialog.itemList"); }));
-  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_TRUE(openBagFromHome());
 
   // The item's dialog from its cell, then its batch choices.
   const auto openBatch = [&](const std::string& code) {

@@ -29,9 +29,10 @@ TEST_F(ItemBag, TheGemCellStaysActiveUsedUpItemsGoGreyAndDeprecatedOnesGo) {
   ASSERT_TRUE(tap(cell("pearl")));
   steps(30);
   EXPECT_FALSE(scene("dialog.item")) << "an inert cell ignores the tap";
+  item("gem")->status = data::status::isNew;
   ASSERT_TRUE(tap(cell("gem")));
-  steps(10);
-  EXPECT_EQ(tablesOpened("dialog.gemList", "gem"), 1);
+  ASSERT_TRUE(until([&] { return shown("dialog.gemList"); }, 300));
+  EXPECT_EQ(item("gem")->status, data::status::normal) << "the table was given the gem row";
   EXPECT_EQ(count("click_3"), 1);
   EXPECT_TRUE(shown("dialog.itemList")) << "the bag stays under the table";
 }
@@ -289,11 +290,17 @@ TEST_F(ItemUse, GemsAndAncientCoinsGoToTheirTablesWhoeverOpensTheDialog) {
   const double coins = user().data().coin();
   for (const char* code : {"gem", "ancoin"}) {
     SCOPED_TRACE(code);
+    const std::string table = std::string(code) == "gem" ? "dialog.gemList" : "dialog.ancoinList";
+    item(code)->status = data::status::isNew;
     auto c = std::make_shared<dialog::GridCell>();
     c->row = item(code);
     storyboard().showOverlay("dialog.item", {.options = dialog::ItemCellRef{.cell = c}});
     ASSERT_TRUE(gone("dialog.item"));
-    EXPECT_EQ(tablesOpened(std::string(code) == "gem" ? "dialog.gemList" : "dialog.ancoinList", code), 1);
+    ASSERT_TRUE(until([&] { return shown(table); }, 300));
+    EXPECT_EQ(item(code)->status, data::status::normal) << "the table was given the cell's row";
+    steps(40);  // entered: the backdrop takes taps
+    ASSERT_TRUE(driver.tap(-W() / 2 + 3, H() / 2 - 3));  // the backdrop closes it
+    ASSERT_TRUE(gone(table));
   }
   EXPECT_EQ(user().data().coin(), coins);
   EXPECT_EQ(user().data().gem(), 2);

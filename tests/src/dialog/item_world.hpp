@@ -1,44 +1,31 @@
 // The item bag and the item dialog against the local server (the collection world: signed in, the
-// start-up modules registered). The gem and ancient-coin tables are recording scenes while their real
-// modules are not registered; they keep the item code of the cell they were opened with.
+// start-up modules registered), with the real gem and ancient-coin tables over it and their saved
+// tables removed.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "lib/fileSystem.hpp"
 #include "lib/vantleEx.hpp"
 #include "lib/ui/_SCROLLVIEW.hpp"
 #include "lib/ui_core.hpp"
 #include "src/_USER.hpp"
 #include "src/data/item.hpp"
+#include "src/dialog/ancoinList.hpp"
+#include "src/dialog/gemList.hpp"
+#include "src/dialog/gemToCoin.hpp"
 #include "src/dialog/itemList.hpp"
 #include "tests/src/dialog/collection_world.hpp"
 
 namespace morvane::testing {
 
 struct ItemWorld : CollectionWorld {
-  struct Opened {
-    std::string scene, code;  // code: of the cell passed, empty without one
-  };
-  std::shared_ptr<std::vector<Opened>> tables = std::make_shared<std::vector<Opened>>();
-
   void SetUp() override {
     CollectionWorld::SetUp();
-    for (const char* id : {"dialog.gemList", "dialog.ancoinList"}) {
-      const std::string module = std::string("src.") + id;
-      if (hasModule(module)) continue;
-      registerSceneModule(module, [tables = tables, id = std::string(id)] {
-        auto s = storyboard().newScene();
-        s->isAutoRemove = true;
-        s->on("beforeEnter", [tables, id](Scene&, const SceneParams& p) {
-          const auto* ref = std::any_cast<dialog::ItemCellRef>(&p.options);
-          const auto row = ref ? dialog::itemOf(*ref) : nullptr;
-          tables->push_back({id, row ? row->code : ""});
-        });
-        return s;
-      });
-    }
+    dialog::registerExchangeDialogs();  // the real gem and ancient-coin tables the cells lead to
+    for (const char* f : {dialog::kGemTableFile, dialog::kAncoinTableFile}) fileLayer().delete_(f, "doc");
     // Clean badges and a record that holds only what a test gives.
     BADGE().reset();
     for (const auto& row : data::items(user().ds())) {
@@ -92,11 +79,6 @@ struct ItemWorld : CollectionWorld {
     double n = 0;
     for (const Json& d : drops)
       if (d.is_object() && d.value("code", Json()) == code) n += toNumber(d.value("amount", Json(1))).value_or(1);
-    return n;
-  }
-  int tablesOpened(const std::string& scene, const std::string& code) const {
-    int n = 0;
-    for (const auto& o : *tables) n += o.scene == scene && o.code == code;
     return n;
   }
 };

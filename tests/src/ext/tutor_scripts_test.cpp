@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/dialog/collectionList.hpp"
+#include "src/dialog/itemList.hpp"
 #include "src/dialog/tutor.hpp"
 #include "src/ext/tutor/tutor_scripts.hpp"
 #include "src/startUpParts.hpp"
@@ -67,6 +68,7 @@ TEST(TutorScripts, BoosterIntroductionsOnTheBossScreen) {
     SCOPED_TRACE(c.name);
     Hosted<BossWorld> w;
     installTutorials();
+    dialog::registerItemDialogs();  // the real booster purchase in place of the world's recording one
     for (const char* f : {"tutorBoosterAns", "tutorBoosterScore", "tutorBoosterTime", "tutorNewsLevelup"}) w.user.data().flag[f] = 0;
     for (const char* b : {"booster_ans", "booster_score", "booster_time"}) w.hold(b, 0);
     if (c.owned) w.hold(c.owned, 1);
@@ -88,8 +90,14 @@ TEST(TutorScripts, BoosterIntroductionsOnTheBossScreen) {
       ASSERT_TRUE(w.tapAt(target));
       EXPECT_FALSE(t->isRunning);
       if (shown.back() == "ans" && c.buys) {
-        EXPECT_EQ(w.count("dialog.buyBooster"), 1);
+        ASSERT_TRUE(until(w, [&] { return w.isShown("dialog.buyBooster"); }, 300));
+        auto purchase = w.offer("dialog.buyBooster");
+        ASSERT_TRUE(purchase && purchase->isPurchase);
+        EXPECT_EQ(purchase->code, "booster_ans");
+        EXPECT_EQ(w.text("'src.dialog.buyBooster'.dialog.title"), "真理符石");
+        EXPECT_EQ(w.count("dialog.buyBooster"), 0) << "the real pop-up, not the recording one";
         storyboard().hideOverlay("dialog.buyBooster");
+        ASSERT_TRUE(w.gone("dialog.buyBooster"));
       }
       ASSERT_TRUE(until(w, [&] { return presenter() != t; }, 120));
     }

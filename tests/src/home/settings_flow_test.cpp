@@ -1,6 +1,5 @@
 // From home through the profile to the settings and the redeem service, as a player goes, on the
-// virtual clock. The soft restart is a stand-in that loads the saved record and refreshes the
-// status bar, as the start-up's reload does before it goes home.
+// virtual clock, a restored record brought up through the start-up's reload back home.
 #include <gtest/gtest.h>
 
 #include "engine/bmfont/bmfont.hpp"
@@ -8,9 +7,12 @@
 #include "engine/display/text_entry.hpp"
 #include "engine/services/native.hpp"
 #include "lib/_SERVER.hpp"
+#include "lib/fileSystem.hpp"
+#include "server/database.hpp"
 #include "src/_SESSION.hpp"
 #include "src/dialog/profile.hpp"
 #include "src/intro.hpp"
+#include "src/login.hpp"
 #include "src/dialog/system/systemScreens.hpp"
 #include "src/dialog/systemDialogs.hpp"
 #include "src/ui/_STATUSBAR.hpp"
@@ -23,7 +25,6 @@ namespace {
 
 struct SettingsFlow : HomeWorld {
   Session& session = loadSession(*w.ds);
-  bool reloaded = false;
 
   SettingsFlow() {
     APP().env = "local";
@@ -33,16 +34,9 @@ struct SettingsFlow : HomeWorld {
     dialog::registerSystemDialogs();
     dialog::registerProfileDialog();
     dialog::registerSettingsScreens();
-    registerSceneModule("src.reload", [this] {
-      ScenePtr s = storyboard().newScene();
-      s->isAutoRemove = true;
-      s->on("beforeEnter", [this](Scene&) {
-        reloaded = true;
-        USER().load();
-        updateStatusBar(true);
-      });
-      return s;
-    });
+    // The reload keeps the snapshot folder through the game's file layer, which the start-up declares.
+    declareGlobal("_FILE", std::make_shared<FILE>());
+    registerReloadScene();
   }
   bool until(const std::function<bool()>& done, int frames = 2400) {
     for (int i = 0; i < frames; ++i) {
@@ -127,12 +121,25 @@ TEST(Flow, InboxRestore) {
   f.driver().advance(300);  // the list wakes once the inbox has come in
   ASSERT_TRUE(f.driver().tap(row));
   EXPECT_EQ(f.alertAfter(from), "資料還原成功");
-  ASSERT_TRUE(f.until([&] { return f.reloaded; }));
-  std::shared_ptr<StatusBar> bar = findStatusBar();
-  ASSERT_TRUE(bar);
-  EXPECT_EQ(bar->groupLv->text->text(), "LV:9");
+  // The reload brings the restored record up and goes home.
+  ASSERT_TRUE(f.until([&] { return f.w.sb.board.getScene("reload") != nullptr; }));
+  const auto lvShown = [] {
+    std::shared_ptr<StatusBar> bar = findStatusBar();
+    return bar ? bar->groupLv->text->text() : "<no status bar>";
+  };
+  EXPECT_TRUE(f.until([&] {
+    const auto& order = f.w.sb.board.displayOrder;
+    return !order.empty() && order.front() != "src.reload" && f.home() && f.home()->lifecycle == SceneDef::shown &&
+           lvShown() == "LV:9";
+  }));
+  EXPECT_EQ(lvShown(), "LV:9");
   EXPECT_EQ(f.user.data().coin(), 12000);
   EXPECT_EQ(f.user.data().attrs.get("uid"), "1");
+  server::Database db(f.w.server.dataDir() + "/server.sqlite");
+  const auto rows = db.query("SELECT src, userdata FROM backups WHERE uid = ?", {std::int64_t{1}});
+  ASSERT_EQ(rows.size(), 1u) << "the record before the restore is kept";
+  EXPECT_EQ(rows[0].at(0).value_or(""), "redeem");
+  EXPECT_EQ(rows[0].at(1).value_or("").find("\"lv\":9"), std::string::npos) << "the backup is the record before";
 }
 
 }  // namespace
