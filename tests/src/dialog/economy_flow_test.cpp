@@ -106,8 +106,13 @@ struct StoreFlow : SessionWorld {
   }
   // The home screen (the first one) with the bag's data sets, sounds and widgets in place, then its
   // item tile, until the bag has entered.
+  // The home's one-time introductions and news are behind this player, so nothing covers the tiles.
+  void homeIntroductionsDone() {
+    for (const char* f : {"tutorBank", "tutorItem", "tutorSkill", "tutorSafe", "tutorNewsLevelup"}) user().data().flag[f] = 1;
+    if (!user().data().attrs.get("series").is_array()) user().data().attrs.set("series", Json::array());
+  }
   bool openBagFromHome() {
-    user().data().flag["tutorItem"] = 1;
+    homeIntroductionsDone();
     globals().global("_DS", std::shared_ptr<DS>(&ds, [](DS*) {}));
     eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
     loadAudioEx();
@@ -340,10 +345,7 @@ TEST_F(EconomyFlow, Collection) {
   loadAudioEx();
   registerStatusBarModule();
   loadStatusBar();
-  user().data().flag["tutorSkill"] = 1;
-  // The home's one-time introductions and news are behind this player.
-  for (const char* f : {"tutorBank", "tutorItem", "tutorSafe", "tutorNewsLevelup"}) user().data().flag[f] = 1;
-  if (!user().data().attrs.get("series").is_array()) user().data().attrs.set("series", Json::array());
+  homeIntroductionsDone();
   const auto math = rowAs<data::SkillRecord>(user().ds().find("skill", 1));
   user().call("add", Json::array({"skill", math->code, 1}));
   user().data().setCoin(100);
