@@ -13,7 +13,8 @@ all: release
 setup:
 	@tools/setup
 
-configure-debug = cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON >/dev/null
+# The test build has no benchmarks: they are measured in the release build only.
+configure-debug = cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DMORVANE_SANITIZE=ON -DMORVANE_BENCHMARKS=OFF >/dev/null
 configure-release = cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 debug: setup
