@@ -142,25 +142,16 @@ void tapOffer(AncoinListScene& s, int index) {
 
 ScenePtr makeAncoinList() {
   auto scene = storyboard().newScene<AncoinListScene>();
-  scene->isAutoRemove = true;
-  declareSound("click_2");
   scene->on("beforeEnter", [](Scene& base, const SceneParams& p) {
     auto& s = static_cast<AncoinListScene&>(base);
     s.openedWith = openedWithItem(p);
     s.table = loadAncoinTable(USER());
     build(s);
   });
-  scene->on("onEnter", [](Scene& base) {
+  wireExchangeList(*scene, [](ExchangeListScene& base) {
     auto& s = static_cast<AncoinListScene&>(base);
     if (s.openedWith) s.openedWith->status = data::status::normal;
-    enterExchangeList(s);
   });
-  scene->on("onAndroidBack", [](Scene& base) {
-    playSound("click_2");
-    static_cast<AncoinListScene&>(base).close();
-    return true;
-  });
-  scene->on("onExit", [](Scene& base) { exitExchangeList(static_cast<AncoinListScene&>(base)); });
   return scene;
 }
 

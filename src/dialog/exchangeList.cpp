@@ -141,6 +141,22 @@ void enterExchangeList(ExchangeListScene& s) {
   s.transition(p.panel, {.alpha = 1, .time = 300, .easing = eng::easing::outQuad});
 }
 
+void wireExchangeList(ExchangeListScene& s, std::function<void(ExchangeListScene&)> onEnter) {
+  s.isAutoRemove = true;
+  declareSound("click_2");
+  s.on("onEnter", [onEnter = std::move(onEnter)](Scene& base) {
+    auto& table = static_cast<ExchangeListScene&>(base);
+    if (onEnter) onEnter(table);
+    enterExchangeList(table);
+  });
+  s.on("onAndroidBack", [](Scene& base) {
+    playSound("click_2");
+    static_cast<ExchangeListScene&>(base).close();
+    return true;
+  });
+  s.on("onExit", [](Scene& base) { exitExchangeList(static_cast<ExchangeListScene&>(base)); });
+}
+
 void exitExchangeList(ExchangeListScene& s) {
   ExchangeListParts& p = s.parts;
   s.transition(p.panel, {.alpha = 0, .time = 200, .easing = eng::easing::inQuad});

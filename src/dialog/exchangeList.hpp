@@ -62,6 +62,9 @@ void buildExchangeList(ExchangeListScene& s, const std::string& title, int rows,
 std::shared_ptr<eng::Group> addExchangeRow(ExchangeListScene& s, int index);
 // Entering: the backdrop darkens over 500 ms, the panel fades in over 300 ms.
 void enterExchangeList(ExchangeListScene& s);
+// The life both tables share: removed once closed; entering runs `onEnter` (what the table marks
+// seen), then fades the table in; the back key closes it with a click; exiting fades it out.
+void wireExchangeList(ExchangeListScene& s, std::function<void(ExchangeListScene&)> onEnter);
 // Leaving: panel and backdrop fade over 200 ms, the highlight below is hidden, 100 ms more.
 void exitExchangeList(ExchangeListScene& s);
 

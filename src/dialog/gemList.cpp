@@ -152,25 +152,15 @@ void tapOffer(GemListScene& s, int index) {
 
 ScenePtr makeGemList() {
   auto scene = storyboard().newScene<GemListScene>();
-  scene->isAutoRemove = true;
-  declareSound("click_2");
   scene->on("beforeEnter", [](Scene& base, const SceneParams&) {
     auto& s = static_cast<GemListScene&>(base);
     s.table = loadGemTable(USER());
     build(s);
   });
-  scene->on("onEnter", [](Scene& base) {
-    auto& s = static_cast<GemListScene&>(base);
+  wireExchangeList(*scene, [](ExchangeListScene&) {
     for (const auto& row : USER().data().itemList)
       if (row && row->code == "gem") row->status = data::status::normal;
-    enterExchangeList(s);
   });
-  scene->on("onAndroidBack", [](Scene& base) {
-    playSound("click_2");
-    static_cast<GemListScene&>(base).close();
-    return true;
-  });
-  scene->on("onExit", [](Scene& base) { exitExchangeList(static_cast<GemListScene&>(base)); });
   return scene;
 }
 
