@@ -194,6 +194,7 @@ Reply parseReply(const std::string& in) {
     return r;
   }
   r.status = std::atoi(std::string(head.substr(9, 3)).c_str());
+  r.close = head.compare(0, 8, "HTTP/1.0") == 0;  // closes unless it says keep-alive
   std::size_t contentLength = 0;
   bool haveLength = false;
   for (std::size_t at = head.find("\r\n"); at != std::string_view::npos && at < head.size();) {
@@ -208,7 +209,8 @@ Reply parseReply(const std::string& in) {
         contentLength = std::strtoull(std::string(value).c_str(), nullptr, 10);
         haveLength = true;
       } else if (::strcasecmp(name.c_str(), "connection") == 0) {
-        r.close = value.size() >= 5 && ::strncasecmp(value.data(), "close", 5) == 0;
+        if (value.size() >= 5 && ::strncasecmp(value.data(), "close", 5) == 0) r.close = true;
+        if (value.size() >= 10 && ::strncasecmp(value.data(), "keep-alive", 10) == 0) r.close = false;
       } else if (::strcasecmp(name.c_str(), "transfer-encoding") == 0) {
         r.bad = true;  // every server measured here sends a length
         return r;
@@ -337,20 +339,24 @@ class Worker {
 
   void receive(Connection& c, Clock::time_point until) {
     char chunk[16 * 1024];
+    bool closed = false;
     for (;;) {
       const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
       if (n > 0) {
         c.in.append(chunk, static_cast<std::size_t>(n));
         continue;
       }
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      // The peer closed: an error unless it was between requests after saying so.
-      if (c.busy) return failed(c);
-      return reconnect(c), send(c);
+      if (n < 0 && errno == EINTR) continue;
+      closed = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+      break;
     }
-    if (!c.busy) return;
+    if (!c.busy) {
+      // The peer closed between requests.
+      if (closed) reconnect(c), send(c);
+      return;
+    }
     const Reply r = parseReply(c.in);
-    if (r.bad) return failed(c);
+    if (r.bad || (r.length == 0 && closed)) return failed(c);
     if (r.length == 0) return;
     const auto now = Clock::now();
     if (c.started >= measureFrom_ && now <= until) {
@@ -362,7 +368,7 @@ class Worker {
     c.in.erase(0, r.length);
     c.busy = false;
     advance(c);
-    if (r.close) reconnect(c);
+    if (r.close || closed) reconnect(c);
     if (now < until) send(c);
   }
 
