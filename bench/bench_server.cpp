@@ -137,17 +137,20 @@ class Servers {
     // The bare side answers every path of the mix with a body as long as the game's answer.
     std::map<std::string, morvane::bench::FixedReply> replies;
     httplib::Client http = client(gamePort_);
+    std::string sizes;
     for (const RequestKind& r : gameMix()) {
       const std::string target = expand(r.target, first_), body = expand(r.body, first_);
       const auto reply = r.method == "GET" ? http.Get(target) : http.Post(target, body, "application/x-www-form-urlencoded");
       if (!reply || reply->status != 200) throw std::runtime_error("the game server does not answer " + r.target);
       const std::string path = target.substr(0, target.find('?'));
       replies[path] = {reply->get_header_value("Content-Type"), std::string(reply->body.size(), 'x')};
+      sizes += " " + r.kind + " " + std::to_string(reply->body.size()) + " B";
     }
     const int threads = options.ioThreads + options.threads;
     bare_ = std::make_unique<BareResponder>(threads, std::move(replies));
     std::printf("game server: %d io threads, %d handler threads; bare responder: %d threads; generator: %d threads\n",
                 options.ioThreads, options.threads, threads, kGeneratorThreads);
+    std::printf("bare bodies as long as the game's answers:%s\n", sizes.c_str());
   }
 
   void signIn() {
