@@ -153,6 +153,7 @@ struct Connection {
   std::size_t kind = 0;
   Clock::time_point started;
   bool busy = false;
+  std::uint32_t watching = 0;  // the events epoll reports for fd
 };
 
 int connectTo(const Options& o) {
@@ -281,6 +282,7 @@ class Worker {
     ev.events = EPOLLIN;
     ev.data.ptr = &c;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &ev);
+    c.watching = EPOLLIN;
     c.in.clear();
     return true;
   }
@@ -331,6 +333,8 @@ class Worker {
   }
 
   void watch(Connection& c, std::uint32_t what) {
+    if (c.watching == what) return;
+    c.watching = what;
     epoll_event ev{};
     ev.events = what;
     ev.data.ptr = &c;
