@@ -6,8 +6,9 @@
 //                        every read-back must return the record uploaded just before it
 //   BM_ServerKindVsBare  each kind of the mix alone, for its own ratio
 //   BM_ServerIdleConnections  a new client's first answer while 500 idle connections are open
-// `ratio_to_bare` is our requests a second over the bare responder's. The process exits with 1 when
-// a request failed or an upload did not read back.
+// `ratio_to_bare` is our requests a second over the bare responder's; `gen_busy` is the share of its
+// threads' time the generator spent working (near 1, it and not the server sets the pace). The
+// process exits with 1 when a request failed or an upload did not read back.
 #include "bench/bare_responder.hpp"
 #include "bench/load_run.hpp"
 #include "bench/loadgen/expand.hpp"
@@ -220,6 +221,10 @@ void report(benchmark::State& state, const std::string& label, const Sides& s) {
   state.counters["ratio_to_bare"] = b.rps > 0 ? g.rps / b.rps : 0.0;
   state.counters["errors"] = static_cast<double>(g.errors + b.errors);
   state.counters["gen_busy"] = std::max(s.game.generatorBusy, s.bare.generatorBusy);
+  // A generator busy most of the time may set the pace itself: the bare figure is then a floor.
+  if (std::max(s.game.generatorBusy, s.bare.generatorBusy) > 0.8)
+    std::fprintf(stderr, "%s: the load generator was busy %.0f %% of its time\n", label.c_str(),
+                 100 * std::max(s.game.generatorBusy, s.bare.generatorBusy));
   if (g.errors || b.errors || g.requests == 0 || b.requests == 0) {
     std::fprintf(stderr, "%s: %ld failed requests on the game server, %ld on the bare responder\n",
                  label.c_str(), g.errors, b.errors);
