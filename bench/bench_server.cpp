@@ -45,7 +45,8 @@ using morvane::bench::expand;
 
 constexpr int kMaxClients = 800;
 constexpr int kIdle = 500;
-constexpr int kGeneratorThreads = 4;
+// Enough generator threads that the bare side, not the generator, sets the pace.
+constexpr int kGeneratorThreads = 8;
 constexpr double kSeconds = 2.0, kWarmup = 0.5;
 
 bool g_failed = false;

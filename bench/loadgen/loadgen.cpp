@@ -342,18 +342,12 @@ class Worker {
   }
 
   void receive(Connection& c, Clock::time_point until) {
-    char chunk[16 * 1024];
-    bool closed = false;
-    for (;;) {
-      const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
-      if (n > 0) {
-        c.in.append(chunk, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      closed = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
-      break;
-    }
+    // One read per wake-up: epoll reports the socket again while bytes are left (level-triggered).
+    char chunk[64 * 1024];
+    const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+    if (n > 0) c.in.append(chunk, static_cast<std::size_t>(n));
+    else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    const bool closed = n <= 0;
     if (!c.busy) {
       // The peer closed between requests.
       if (closed) reconnect(c), send(c);
