@@ -176,6 +176,14 @@ void keyAppend(std::string& key, const Paint& p) {
   }
 }
 
+bool keptShape(const DisplayObject& o) {
+  const DisplayKind kind = o.kind();
+  if (kind != DisplayKind::Rect && kind != DisplayKind::RoundedRect && kind != DisplayKind::Circle) return false;
+  const Stroke& s = o.stroke();
+  const Paint::Kind fill = o.fill().kind;
+  return fill != Paint::Kind::Image && (fill == Paint::Kind::Gradient || (s.width > 0 && s.color.a > 0));
+}
+
 std::string leafContent(const DisplayObject& o) {
   std::string key(1, static_cast<char>('0' + static_cast<int>(o.kind())));
   switch (o.kind()) {
@@ -201,6 +209,18 @@ std::string leafContent(const DisplayObject& o) {
       keyAppend(key, st.text);
       keyAppend(key, st.font);
       for (double v : {st.size, st.wrapWidth, double(static_cast<int>(st.align))}) keyAppend(key, v);
+      break;
+    }
+    case DisplayKind::Rect:
+    case DisplayKind::RoundedRect:
+    case DisplayKind::Circle: {
+      if (!keptShape(o)) return {};
+      const double radius = o.kind() == DisplayKind::RoundedRect ? static_cast<const RoundedRect&>(o).radius()
+                            : o.kind() == DisplayKind::Circle    ? static_cast<const Circle&>(o).radius()
+                                                                 : 0;
+      keyAppend(key, radius);
+      keyAppend(key, o.stroke().width);
+      keyAppend(key, o.stroke().color);
       break;
     }
     default:

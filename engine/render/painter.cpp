@@ -102,7 +102,8 @@ class Renderer::Painter {
   bool drawLayer(const DisplayObject& o, double alpha, BlendMode blend) {
     const DisplayKind kind = o.kind();
     const bool group = kind == DisplayKind::Group || kind == DisplayKind::Container;
-    const bool leaf = kind == DisplayKind::Image || kind == DisplayKind::Sprite || kind == DisplayKind::Text;
+    const bool leaf = kind == DisplayKind::Image || kind == DisplayKind::Sprite || kind == DisplayKind::Text ||
+                      keptShape(o);
     if (!live_ || !(group || leaf)) return false;
     // A blended leaf's picture holds just its own pixels, so it blends onto the frame as the leaf
     // would; a blended group's members blend with each other, which a picture cannot keep.
@@ -132,21 +133,29 @@ class Renderer::Painter {
       keyAppend(key, double(o.subtreeChangedInFrame()));
       for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, alpha}) keyAppend(key, v);
     }
+    const bool whole = area->xMin >= 0 && area->yMin >= 0 && std::ceil(area->xMax) + 1 <= r_.frameWidth() &&
+                       std::ceil(area->yMax) + 1 <= r_.frameHeight();
     const bool changed = fresh_ || o.subtreeChangedInFrame() == r_.frameNumber_;
     if (changed) {
-      // A moved image or text whose picture was drawn whole at the same fraction of a pixel is
-      // copied from it; anything else that changes is drawn directly.
+      // A moved leaf whose picture was drawn whole at the same fraction of a pixel is copied from
+      // it. One that keeps changing gets its picture once it shows the same in a later frame (it
+      // moves by whole pixels), so that it need not settle first; that frame is drawn from the
+      // picture, as a settled one would be. Anything else that changes is drawn directly.
       auto it = r_.layers_.find(&o);
-      const bool moved = !content.empty() && it != r_.layers_.end() && !it->second.owner.expired() &&
-                         it->second.key == key && it->second.usable && it->second.whole && it->second.picture;
-      if (!moved) {
+      const bool known = !content.empty() && it != r_.layers_.end() && !it->second.owner.expired();
+      const bool moved = known && it->second.key == key && it->second.usable && it->second.whole && it->second.picture;
+      const bool again = known && whole && it->second.seenKey == key && it->second.seenFrame < r_.frameNumber_;
+      if (!moved && !again) {
+        if (!content.empty()) {
+          Layer& seen = r_.layer(o);
+          seen.seenKey = key;
+          seen.seenFrame = r_.frameNumber_;
+        }
         settleLater(o);
         return false;
       }
     }
     Layer& layer = r_.layer(o);
-    const bool whole = area->xMin >= 0 && area->yMin >= 0 && std::ceil(area->xMax) + 1 <= r_.frameWidth() &&
-                       std::ceil(area->yMax) + 1 <= r_.frameHeight();
     if (layer.key != key || (!content.empty() && whole && !layer.whole)) {
       layer.key = key;
       layer.usable = leaf || normalBlendOnly(o);
@@ -163,7 +172,9 @@ class Renderer::Painter {
         at.x0 -= x0;
         at.y0 -= y0;
         cairo_set_matrix(lc.get(), &at);
-        Painter(r_, lc.get()).drawContent(o, alpha, BlendMode::Normal);
+        Painter inside(r_, lc.get());
+        inside.ownPicture_ = !content.empty();
+        inside.drawContent(o, alpha, BlendMode::Normal);
         lc.reset();
         cairo_surface_flush(layer.picture.get());
       }
@@ -272,6 +283,7 @@ class Renderer::Painter {
   // A gradient-filled rectangle, rounded rectangle or circle from its kept picture (made on first
   // use); false for other shapes and for turned ones.
   bool drawCachedGradient(const DisplayObject& o, double alpha) {
+    if (ownPicture_) return false;  // the leaf's picture is the copy kept
     const DisplayKind kind = o.kind();
     if (kind != DisplayKind::Rect && kind != DisplayKind::RoundedRect && kind != DisplayKind::Circle) return false;
     cairo_matrix_t m;
@@ -681,6 +693,7 @@ class Renderer::Painter {
   cairo_t* cr_;
   bool live_ = false;
   bool fresh_ = false;  // the object being drawn, or one of its parents, changed in this frame
+  bool ownPicture_ = false;  // drawing a leaf into its own kept picture
 };
 
 void Renderer::paint(const DisplayObject& root, cairo_t* cr, bool live) { Painter(*this, cr, live).draw(root, 1.0); }
