@@ -142,15 +142,16 @@ class Renderer::Painter {
       // moves by whole pixels), so that it need not settle first; that frame is drawn from the
       // picture, as a settled one would be. Anything else that changes is drawn directly.
       auto it = r_.layers_.find(&o);
-      const bool known = !content.empty() && it != r_.layers_.end() && !it->second.owner.expired();
-      const bool moved = known && it->second.key == key && it->second.usable && it->second.whole && it->second.picture;
-      const bool again = known && whole && it->second.seenKey == key && it->second.seenFrame < r_.frameNumber_;
+      const bool moved = !content.empty() && it != r_.layers_.end() && !it->second.owner.expired() &&
+                         it->second.key == key && it->second.usable && it->second.whole && it->second.picture;
+      bool again = false;  // drawn directly in the last frame that drew, looking the same
+      if (!moved && !content.empty()) {
+        auto seen = r_.seen_.find(&o);
+        again = whole && seen != r_.seen_.end() && seen->second.key == key && seen->second.frame < r_.frameNumber_ &&
+                !seen->second.owner.expired();
+        if (!again) r_.seen_[&o] = {o.weak_from_this(), key, r_.frameNumber_};
+      }
       if (!moved && !again) {
-        if (!content.empty()) {
-          Layer& seen = r_.layer(o);
-          seen.seenKey = key;
-          seen.seenFrame = r_.frameNumber_;
-        }
         settleLater(o);
         return false;
       }

@@ -25,9 +25,6 @@ struct Renderer::Layer {
   int x = 0, y = 0;
   double originX = 0, originY = 0;  // the object's origin on the frame when drawn
   Surface picture;
-  // A changing leaf's key when it was last drawn directly, and the frame that drew it.
-  std::string seenKey;
-  std::uint64_t seenFrame = 0;
 };
 
 struct Renderer::SnapshotPicture {
