@@ -176,6 +176,14 @@ void keyAppend(std::string& key, const Paint& p) {
   }
 }
 
+double shapeRadius(const DisplayObject& o) {
+  switch (o.kind()) {
+    case DisplayKind::RoundedRect: return static_cast<const RoundedRect&>(o).radius();
+    case DisplayKind::Circle: return static_cast<const Circle&>(o).radius();
+    default: return 0;
+  }
+}
+
 bool keptShape(const DisplayObject& o) {
   const DisplayKind kind = o.kind();
   if (kind != DisplayKind::Rect && kind != DisplayKind::RoundedRect && kind != DisplayKind::Circle) return false;
@@ -215,10 +223,7 @@ std::string leafContent(const DisplayObject& o) {
     case DisplayKind::RoundedRect:
     case DisplayKind::Circle: {
       if (!keptShape(o)) return {};
-      const double radius = o.kind() == DisplayKind::RoundedRect ? static_cast<const RoundedRect&>(o).radius()
-                            : o.kind() == DisplayKind::Circle    ? static_cast<const Circle&>(o).radius()
-                                                                 : 0;
-      keyAppend(key, radius);
+      keyAppend(key, shapeRadius(o));
       keyAppend(key, o.stroke().width);
       keyAppend(key, o.stroke().color);
       break;

@@ -47,6 +47,9 @@ void keyAppend(std::string& key, const Color& c);
 void keyAppend(std::string& key, const std::string& s);
 void keyAppend(std::string& key, const Paint& p);
 
+// A rounded rectangle's corner radius or a circle's radius; 0 for other kinds.
+double shapeRadius(const DisplayObject& o);
+
 // A rectangle, rounded rectangle or circle whose drawing costs more than copying its picture: a
 // gradient fill or a stroke (a stroked tile's edge costs several times its copy).
 bool keptShape(const DisplayObject& o);

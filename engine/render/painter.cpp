@@ -28,15 +28,16 @@ using namespace paint;
 // ---------------------------------------------------------------- the painter
 
 // Cached pictures: an object that did not change in this frame ("settled") is drawn from pictures
-// kept between frames, an object that changed in it ("fresh") is drawn directly, so a moving or
-// fading object makes no copies. What is kept:
+// kept between frames, an object that changed in it ("fresh") is drawn directly, so a fading or
+// zooming object makes no copies; one that moves by whole pixels is copied from its picture, made
+// when it looks the same in two frames running. What is kept:
 // - static subtrees (a group or container of at least kLayerMinPixels on the frame, not turned,
 //   normal blending inside: a scene's background, a panel) as one layer at the frame's scale,
 //   composited with one copy; the layer is drawn again when anything inside changes, or the group
 //   moves, scales or fades;
-// - images, sheet frames and texts, up to kLeafMaxPixels, as they show on the frame (turned and
-//   blended ones too; a blended one's picture is blended onto the frame): glyphs and turned,
-//   filtered pictures cost many times their copy;
+// - images, sheet frames, texts and shapes with a gradient or a stroke, up to kLeafMaxPixels, as
+//   they show on the frame (turned and blended ones too; a blended one's picture is blended onto
+//   the frame): glyphs, turned, filtered pictures and smoothed edges cost many times their copy;
 // - gradient fills of rectangles, rounded rectangles and circles, per size and gradient on the
 //   frame (a slanted full-screen gradient costs several milliseconds to draw, its copy a fraction);
 // - images and sheet frames scaled to their size on the frame, and changing texts at the nearest of
@@ -296,10 +297,7 @@ class Renderer::Painter {
     const int w = static_cast<int>(std::ceil(dev.xMax)) - x0, h = static_cast<int>(std::ceil(dev.yMax)) - y0;
     if (w < 1 || h < 1 || w > 4096 || h > 4096) return false;
     std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
-    const double radius = kind == DisplayKind::RoundedRect ? static_cast<const RoundedRect&>(o).radius()
-                          : kind == DisplayKind::Circle    ? static_cast<const Circle&>(o).radius()
-                                                           : 0;
-    for (double v : {m.xx, m.yy, m.x0 - x0, m.y0 - y0, box.xMin, box.yMin, box.xMax, box.yMax, radius, alpha})
+    for (double v : {m.xx, m.yy, m.x0 - x0, m.y0 - y0, box.xMin, box.yMin, box.xMax, box.yMax, shapeRadius(o), alpha})
       keyAppend(key, v);
     const LinearGradient& g = o.fill().gradient;
     for (const Point& p : {g.p1, g.p2}) {

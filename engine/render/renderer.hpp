@@ -3,8 +3,8 @@
 // overflows, with the native layer (web view stand-ins, the open alert) over it. Drawing is retained:
 // a frame draws only the areas that the display tree's changes damaged since the last one (clipped
 // to a few rectangles; everything else is kept), and nothing when no change can alter a pixel.
-// Text layouts, decoded and tinted images, masks, snapshot pictures, static subtrees and gradient
-// fills are cached (renderer.cpp says which and why).
+// Text layouts, decoded and tinted images, masks, snapshot pictures, static subtrees, gradient
+// fills and stroked shapes are cached (painter.cpp says which and why).
 #pragma once
 
 #include <cstdint>
