@@ -288,6 +288,25 @@ TEST(DamageDrawing, ShapesMovingEveryFrameAreDrawnFromTheirPictures) {
   EXPECT_TRUE(moving.back() == settled.back());
 }
 
+// A kept shape whose look changes is drawn anew: once settled, the frame is the one drawn with the
+// new look from the start.
+TEST(DamageDrawing, KeptShapesShowTheirNewLook) {
+  const std::vector<std::pair<const char*, Step>> changes = {
+      {"edge width", [](Scene& s) { s.ring2->setStroke(Color{1, 0.9, 0.2, 0.8}, 4); }},
+      {"edge colour", [](Scene& s) { s.tile->setStroke(Color{0.2, 0.2, 1, 0.6}, 1); }},
+      {"gradient", [](Scene& s) { s.tile->setFill(slanted({0.3, 1, 0.3, 1}, {0.9, 0.3, 0.2, 1})); }},
+      {"corner radius", [](Scene& s) { s.tile->setRadius(14); }},
+      {"size", [](Scene& s) { s.tile->setWidth(50); }},
+      {"circle radius", [](Scene& s) { s.ring2->setRadius(20); }},
+  };
+  const Step rest = [](Scene&) {};
+  for (const auto& [what, change] : changes) {
+    const auto changed = run({[](Scene& s) { addShapes(s, 0); }, rest, change, rest}, false);
+    const auto fresh = run({[&](Scene& s) { addShapes(s, 0), change(s); }, rest, rest, rest}, false);
+    EXPECT_TRUE(changed.back() == fresh.back()) << what;
+  }
+}
+
 // A settled blended picture is drawn from its kept picture with its own blending: the additive ring
 // over a grey backdrop is the backdrop plus the ring as it shows over black, channel by channel.
 TEST(DamageDrawing, KeptBlendedPicturesBlendOntoTheFrame) {
