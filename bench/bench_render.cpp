@@ -8,8 +8,9 @@
 // labels, 20 images, 30 objects turned, blended circles, a clipping container and a masked image.
 // - BM_BusyScreenFullFrame: one object moves and the whole frame is drawn again (forced; the static
 //   subtrees come from their cached layers).
-// - BM_BusyScreenAllMoving: every object moves each frame, so nothing drawn can be kept; the bare
-//   drawing of each frame is timed right after ours.
+// - BM_BusyScreenAllMoving: every object moves each frame (a pixel to and fro), so no area of the
+//   frame can be kept, only each object's own picture; the bare drawing of each frame is timed
+//   right after ours.
 // - BM_BusyScreenUnchanged: a frame in which nothing changed.
 // - BM_OneButtonPulseFrame: a 200 x 60 button pulses each frame ("Time" is the pulse frame alone);
 //   also prints the full redraw of the same screen (full_redraw_ms, timed every eighth frame but

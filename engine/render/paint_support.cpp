@@ -176,6 +176,22 @@ void keyAppend(std::string& key, const Paint& p) {
   }
 }
 
+double shapeRadius(const DisplayObject& o) {
+  switch (o.kind()) {
+    case DisplayKind::RoundedRect: return static_cast<const RoundedRect&>(o).radius();
+    case DisplayKind::Circle: return static_cast<const Circle&>(o).radius();
+    default: return 0;
+  }
+}
+
+bool keptShape(const DisplayObject& o) {
+  const DisplayKind kind = o.kind();
+  if (kind != DisplayKind::Rect && kind != DisplayKind::RoundedRect && kind != DisplayKind::Circle) return false;
+  const Stroke& s = o.stroke();
+  const Paint::Kind fill = o.fill().kind;
+  return fill != Paint::Kind::Image && (fill == Paint::Kind::Gradient || (s.width > 0 && s.color.a > 0));
+}
+
 std::string leafContent(const DisplayObject& o) {
   std::string key(1, static_cast<char>('0' + static_cast<int>(o.kind())));
   switch (o.kind()) {
@@ -201,6 +217,15 @@ std::string leafContent(const DisplayObject& o) {
       keyAppend(key, st.text);
       keyAppend(key, st.font);
       for (double v : {st.size, st.wrapWidth, double(static_cast<int>(st.align))}) keyAppend(key, v);
+      break;
+    }
+    case DisplayKind::Rect:
+    case DisplayKind::RoundedRect:
+    case DisplayKind::Circle: {
+      if (!keptShape(o)) return {};
+      keyAppend(key, shapeRadius(o));
+      keyAppend(key, o.stroke().width);
+      keyAppend(key, o.stroke().color);
       break;
     }
     default:

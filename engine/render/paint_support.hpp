@@ -47,9 +47,16 @@ void keyAppend(std::string& key, const Color& c);
 void keyAppend(std::string& key, const std::string& s);
 void keyAppend(std::string& key, const Paint& p);
 
-// What an image, sheet frame or text draws, apart from where: equal for two frames, its picture
-// on the frame differs only by the whole pixels it moved. Empty for other kinds (and for images on
-// four corners, whose corners are their content).
+// A rounded rectangle's corner radius or a circle's radius; 0 for other kinds.
+double shapeRadius(const DisplayObject& o);
+
+// A rectangle, rounded rectangle or circle whose drawing costs more than copying its picture: a
+// gradient fill or a stroke (a stroked tile's edge costs several times its copy).
+bool keptShape(const DisplayObject& o);
+
+// What an image, sheet frame, text or kept shape draws, apart from where: equal for two frames, its
+// picture on the frame differs only by the whole pixels it moved. Empty for other kinds (and for
+// images on four corners, whose corners are their content).
 std::string leafContent(const DisplayObject& o);
 
 // Every blend inside is the normal one: drawn into a layer of its own, the subtree then composes

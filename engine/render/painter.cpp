@@ -28,15 +28,16 @@ using namespace paint;
 // ---------------------------------------------------------------- the painter
 
 // Cached pictures: an object that did not change in this frame ("settled") is drawn from pictures
-// kept between frames, an object that changed in it ("fresh") is drawn directly, so a moving or
-// fading object makes no copies. What is kept:
+// kept between frames, an object that changed in it ("fresh") is drawn directly, so a fading or
+// zooming object makes no copies; one that moves by whole pixels is copied from its picture, made
+// when it looks the same in two frames running. What is kept:
 // - static subtrees (a group or container of at least kLayerMinPixels on the frame, not turned,
 //   normal blending inside: a scene's background, a panel) as one layer at the frame's scale,
 //   composited with one copy; the layer is drawn again when anything inside changes, or the group
 //   moves, scales or fades;
-// - images, sheet frames and texts, up to kLeafMaxPixels, as they show on the frame (turned and
-//   blended ones too; a blended one's picture is blended onto the frame): glyphs and turned,
-//   filtered pictures cost many times their copy;
+// - images, sheet frames, texts and shapes with a gradient or a stroke, up to kLeafMaxPixels, as
+//   they show on the frame (turned and blended ones too; a blended one's picture is blended onto
+//   the frame): glyphs, turned, filtered pictures and smoothed edges cost many times their copy;
 // - gradient fills of rectangles, rounded rectangles and circles, per size and gradient on the
 //   frame (a slanted full-screen gradient costs several milliseconds to draw, its copy a fraction);
 // - images and sheet frames scaled to their size on the frame, and changing texts at the nearest of
@@ -102,7 +103,8 @@ class Renderer::Painter {
   bool drawLayer(const DisplayObject& o, double alpha, BlendMode blend) {
     const DisplayKind kind = o.kind();
     const bool group = kind == DisplayKind::Group || kind == DisplayKind::Container;
-    const bool leaf = kind == DisplayKind::Image || kind == DisplayKind::Sprite || kind == DisplayKind::Text;
+    const bool leaf = kind == DisplayKind::Image || kind == DisplayKind::Sprite || kind == DisplayKind::Text ||
+                      keptShape(o);
     if (!live_ || !(group || leaf)) return false;
     // A blended leaf's picture holds just its own pixels, so it blends onto the frame as the leaf
     // would; a blended group's members blend with each other, which a picture cannot keep.
@@ -132,21 +134,30 @@ class Renderer::Painter {
       keyAppend(key, double(o.subtreeChangedInFrame()));
       for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, alpha}) keyAppend(key, v);
     }
+    const bool whole = area->xMin >= 0 && area->yMin >= 0 && std::ceil(area->xMax) + 1 <= r_.frameWidth() &&
+                       std::ceil(area->yMax) + 1 <= r_.frameHeight();
     const bool changed = fresh_ || o.subtreeChangedInFrame() == r_.frameNumber_;
     if (changed) {
-      // A moved image or text whose picture was drawn whole at the same fraction of a pixel is
-      // copied from it; anything else that changes is drawn directly.
+      // A moved leaf whose picture was drawn whole at the same fraction of a pixel is copied from
+      // it. One that keeps changing gets its picture once it shows the same in a later frame (it
+      // moves by whole pixels), so that it need not settle first; that frame is drawn from the
+      // picture, as a settled one would be. Anything else that changes is drawn directly.
       auto it = r_.layers_.find(&o);
       const bool moved = !content.empty() && it != r_.layers_.end() && !it->second.owner.expired() &&
                          it->second.key == key && it->second.usable && it->second.whole && it->second.picture;
-      if (!moved) {
+      bool again = false;  // drawn directly in the last frame that drew, looking the same
+      if (!moved && !content.empty()) {
+        auto seen = r_.seen_.find(&o);
+        again = whole && seen != r_.seen_.end() && seen->second.key == key && seen->second.frame < r_.frameNumber_ &&
+                !seen->second.owner.expired();
+        if (!again) r_.seen_[&o] = {o.weak_from_this(), key, r_.frameNumber_};
+      }
+      if (!moved && !again) {
         settleLater(o);
         return false;
       }
     }
     Layer& layer = r_.layer(o);
-    const bool whole = area->xMin >= 0 && area->yMin >= 0 && std::ceil(area->xMax) + 1 <= r_.frameWidth() &&
-                       std::ceil(area->yMax) + 1 <= r_.frameHeight();
     if (layer.key != key || (!content.empty() && whole && !layer.whole)) {
       layer.key = key;
       layer.usable = leaf || normalBlendOnly(o);
@@ -163,7 +174,9 @@ class Renderer::Painter {
         at.x0 -= x0;
         at.y0 -= y0;
         cairo_set_matrix(lc.get(), &at);
-        Painter(r_, lc.get()).drawContent(o, alpha, BlendMode::Normal);
+        Painter inside(r_, lc.get());
+        inside.ownPicture_ = !content.empty();
+        inside.drawContent(o, alpha, BlendMode::Normal);
         lc.reset();
         cairo_surface_flush(layer.picture.get());
       }
@@ -272,6 +285,7 @@ class Renderer::Painter {
   // A gradient-filled rectangle, rounded rectangle or circle from its kept picture (made on first
   // use); false for other shapes and for turned ones.
   bool drawCachedGradient(const DisplayObject& o, double alpha) {
+    if (ownPicture_) return false;  // the leaf's picture is the copy kept
     const DisplayKind kind = o.kind();
     if (kind != DisplayKind::Rect && kind != DisplayKind::RoundedRect && kind != DisplayKind::Circle) return false;
     cairo_matrix_t m;
@@ -283,10 +297,7 @@ class Renderer::Painter {
     const int w = static_cast<int>(std::ceil(dev.xMax)) - x0, h = static_cast<int>(std::ceil(dev.yMax)) - y0;
     if (w < 1 || h < 1 || w > 4096 || h > 4096) return false;
     std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
-    const double radius = kind == DisplayKind::RoundedRect ? static_cast<const RoundedRect&>(o).radius()
-                          : kind == DisplayKind::Circle    ? static_cast<const Circle&>(o).radius()
-                                                           : 0;
-    for (double v : {m.xx, m.yy, m.x0 - x0, m.y0 - y0, box.xMin, box.yMin, box.xMax, box.yMax, radius, alpha})
+    for (double v : {m.xx, m.yy, m.x0 - x0, m.y0 - y0, box.xMin, box.yMin, box.xMax, box.yMax, shapeRadius(o), alpha})
       keyAppend(key, v);
     const LinearGradient& g = o.fill().gradient;
     for (const Point& p : {g.p1, g.p2}) {
@@ -681,6 +692,7 @@ class Renderer::Painter {
   cairo_t* cr_;
   bool live_ = false;
   bool fresh_ = false;  // the object being drawn, or one of its parents, changed in this frame
+  bool ownPicture_ = false;  // drawing a leaf into its own kept picture
 };
 
 void Renderer::paint(const DisplayObject& root, cairo_t* cr, bool live) { Painter(*this, cr, live).draw(root, 1.0); }

@@ -267,6 +267,7 @@ bool Renderer::render(const DisplayObject& root, bool force) {
 
   std::erase_if(snapshots_, [](const auto& kv) { return kv.second->owner.expired(); });
   std::erase_if(layers_, [](const auto& kv) { return kv.second.owner.expired(); });
+  std::erase_if(seen_, [this](const auto& kv) { return kv.second.frame != frameNumber_; });
   if (ctx) {
     DisplayObject::measureChanged(*ctx);
     ctx->damage = {};  // drawing may measure texts, which does not count as a change

@@ -3,8 +3,8 @@
 // overflows, with the native layer (web view stand-ins, the open alert) over it. Drawing is retained:
 // a frame draws only the areas that the display tree's changes damaged since the last one (clipped
 // to a few rectangles; everything else is kept), and nothing when no change can alter a pixel.
-// Text layouts, decoded and tinted images, masks, snapshot pictures, static subtrees and gradient
-// fills are cached (renderer.cpp says which and why).
+// Text layouts, decoded and tinted images, masks, snapshot pictures, static subtrees, gradient
+// fills and stroked shapes are cached (painter.cpp says which and why).
 #pragma once
 
 #include <cstdint>
@@ -136,6 +136,13 @@ class Renderer {
   static constexpr double kLeafMaxPixels = 1024 * 1024;
   static constexpr std::size_t kLayerBudget = 96u << 20;
   std::unordered_map<const DisplayObject*, Layer> layers_;
+  // The changing leaves drawn directly in the last frame that drew, with their layer keys.
+  struct Sighting {
+    std::weak_ptr<const DisplayObject> owner;
+    std::string key;
+    std::uint64_t frame = 0;
+  };
+  std::unordered_map<const DisplayObject*, Sighting> seen_;
   std::size_t layerBytes_ = 0;  // no less than the bytes of the layers kept
   // Frame pixels of the masked and effect objects last drawn: they are drawn again whole or not at all.
   std::unordered_map<const DisplayObject*, std::pair<std::weak_ptr<const DisplayObject>, Bounds>> wholes_;

@@ -39,6 +39,8 @@ struct Scene {
   std::shared_ptr<eng::Snapshot> snap;
   std::shared_ptr<eng::Rect> snapContent;
   std::shared_ptr<eng::QuadImage> quad, quadSnap;
+  std::shared_ptr<eng::RoundedRect> tile;
+  std::shared_ptr<eng::Circle> ring2;
 };
 
 eng::Paint slanted(Color a, Color b) { return eng::Paint::linear({.color1 = a, .color2 = b, .p2 = {0.3, 1}}); }
@@ -88,6 +90,19 @@ void build(Scene& s) {
   auto quadSnapshot = std::make_shared<eng::Snapshot>(40, 60);
   put(*quadSnapshot->group(), std::make_shared<eng::Rect>(30, 50), 0, 0)->setFillColor({0.9, 0.7, 0.2, 1});
   s.quadSnap = put(root, std::make_shared<eng::QuadImage>(quadSnapshot), 60, -120);
+}
+
+// A turned tile with a gradient and a see-through edge, and an additive circle with an edge: shapes
+// that are kept as pictures.
+void addShapes(Scene& s, double x) {
+  s.tile = put(eng::stage(), std::make_shared<eng::RoundedRect>(70, 30, 6), x, 20);
+  s.tile->setFill(slanted({1, 0.6, 0.3, 1}, {0.9, 0.3, 0.2, 1}));
+  s.tile->setStroke(Color{1, 1, 1, 0.6}, 1);
+  s.tile->setRotation(21);
+  s.ring2 = put(eng::stage(), std::make_shared<eng::Circle>(14), x - 40, 60);
+  s.ring2->setFillColor({0.4, 0.7, 1, 0.5});
+  s.ring2->setStroke(Color{1, 0.9, 0.2, 0.8}, 2);
+  s.ring2->setBlendMode(eng::BlendMode::Add);
 }
 
 // The corners of a flat w x h picture turned about its vertical axis by `t` (0 flat, 1 edge-on).
@@ -218,6 +233,13 @@ TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
       {"bitmap labels", frames(5, [](Scene& s, int i) {
          s.count->setText(std::vector<std::string>{"10", "1000", "7", "1\n222", "@35"}[std::size_t(i)]);
        }) + frames(2, [](Scene& s, int i) { s.count->setSize(28 + i * 9); })},
+      {"shapes moving every frame",
+       frames(1, [](Scene& s, int) { addShapes(s, 0); }) + frames(5, [](Scene& s, int i) {
+         const double dx = i % 2 ? -2 : 2;  // to and fro by whole pixels, never settling
+         s.tile->setX(s.tile->x() + dx);
+         s.ring2->setX(s.ring2->x() - dx);
+       }) + frames(2, [](Scene& s, int i) { s.tile->setPosition(s.tile->x() + 0.5, 25 + i * 3.25); }) +
+           frames(2, [](Scene& s, int i) { s.ring2->setStroke(Color{1, 0.9, 0.2, 0.8}, 3 + i); })},
       {"scene transition",
        frames(1,
               [](Scene& s, int) {
@@ -251,6 +273,38 @@ TEST(DamageDrawing, PicturesMovedByWholePixelsEqualThemDrawnThere) {
   const auto moved = run({rest, move}, false);      // settled, then moved: copied from the pictures
   const auto drawnThere = run({move, rest}, false);  // moved before settling: drawn where they are
   EXPECT_TRUE(moved.back() == drawnThere.back());
+}
+
+// Shapes that move by whole pixels in every frame are drawn from their pictures from their second
+// frame on, without settling first: the frame is the one drawn with them settled where they now are.
+TEST(DamageDrawing, ShapesMovingEveryFrameAreDrawnFromTheirPictures) {
+  const Step right = [](Scene& s) {
+    s.tile->setX(s.tile->x() + 3);
+    s.ring2->setX(s.ring2->x() + 3);
+  };
+  const Step rest = [](Scene&) {};
+  const auto moving = run({[](Scene& s) { addShapes(s, 0); }, right, right}, false);
+  const auto settled = run({[](Scene& s) { addShapes(s, 6); }, rest, rest}, false);
+  EXPECT_TRUE(moving.back() == settled.back());
+}
+
+// A kept shape whose look changes is drawn anew: once settled, the frame is the one drawn with the
+// new look from the start.
+TEST(DamageDrawing, KeptShapesShowTheirNewLook) {
+  const std::vector<std::pair<const char*, Step>> changes = {
+      {"edge width", [](Scene& s) { s.ring2->setStroke(Color{1, 0.9, 0.2, 0.8}, 4); }},
+      {"edge colour", [](Scene& s) { s.tile->setStroke(Color{0.2, 0.2, 1, 0.6}, 1); }},
+      {"gradient", [](Scene& s) { s.tile->setFill(slanted({0.3, 1, 0.3, 1}, {0.9, 0.3, 0.2, 1})); }},
+      {"corner radius", [](Scene& s) { s.tile->setRadius(14); }},
+      {"size", [](Scene& s) { s.tile->setWidth(50); }},
+      {"circle radius", [](Scene& s) { s.ring2->setRadius(20); }},
+  };
+  const Step rest = [](Scene&) {};
+  for (const auto& [what, change] : changes) {
+    const auto changed = run({[](Scene& s) { addShapes(s, 0); }, rest, change, rest}, false);
+    const auto fresh = run({[&](Scene& s) { addShapes(s, 0), change(s); }, rest, rest, rest}, false);
+    EXPECT_TRUE(changed.back() == fresh.back()) << what;
+  }
 }
 
 // A settled blended picture is drawn from its kept picture with its own blending: the additive ring
