@@ -20,6 +20,16 @@ namespace {
 
 // ---- icons: pictograms in a unit box of side 1 (scaled to the picture) ----
 
+// Shine on the upper left of a disc's rim, so a turning coin shows it turns.
+void rimShine(Pen& p, double alpha) {
+  cairo_new_sub_path(p.cr);
+  cairo_arc(p.cr, 0.5, 0.5, 0.4, kPi * 1.05, kPi * 1.45);
+  cairo_arc_negative(p.cr, 0.5, 0.5, 0.3, kPi * 1.45, kPi * 1.05);
+  cairo_close_path(p.cr);
+  p.set(kWhite, alpha);
+  cairo_fill(p.cr);
+}
+
 void coin(Pen& p) {
   p.circle(0.5, 0.5, 0.44);
   p.fillStroke(kGoldDark, 0.04);
@@ -40,13 +50,7 @@ void coin(Pen& p) {
   p.star(0.5, 0.48, 0.26, 0.11);
   p.set(shade(kGold, 1.5));
   cairo_fill(p.cr);
-  // Shine on the upper left of the rim, so a turning coin shows it turns.
-  cairo_new_sub_path(p.cr);
-  cairo_arc(p.cr, 0.5, 0.5, 0.4, kPi * 1.05, kPi * 1.45);
-  cairo_arc_negative(p.cr, 0.5, 0.5, 0.3, kPi * 1.45, kPi * 1.05);
-  cairo_close_path(p.cr);
-  p.set(kWhite, 0.75);
-  cairo_fill(p.cr);
+  rimShine(p, 0.75);
 }
 
 // The room token: a teal disc with a raised ring and a diamond, shaded like the coin.
@@ -63,12 +67,7 @@ void token(Pen& p) {
   cairo_stroke(p.cr);
   p.poly({{0.5, 0.28}, {0.66, 0.48}, {0.5, 0.68}, {0.34, 0.48}});
   p.fillStroke(shade(teal, 1.6), 0.03, shade(teal, 0.5));
-  cairo_new_sub_path(p.cr);
-  cairo_arc(p.cr, 0.5, 0.5, 0.4, kPi * 1.05, kPi * 1.45);
-  cairo_arc_negative(p.cr, 0.5, 0.5, 0.3, kPi * 1.45, kPi * 1.05);
-  cairo_close_path(p.cr);
-  p.set(kWhite, 0.6);
-  cairo_fill(p.cr);
+  rimShine(p, 0.6);
 }
 
 void gem(Pen& p, const C& c) {
