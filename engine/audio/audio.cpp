@@ -22,32 +22,37 @@ Call call(std::string op, int channel = 0, int loops = 0, double ms = 0, double 
 
 // ---------------------------------------------------------------- null back end
 
+void NullBackend::record(Call c) {
+  if (calls_.size() >= 2 * kKeptCalls) calls_.erase(calls_.begin(), calls_.begin() + kKeptCalls);
+  calls_.push_back(std::move(c));
+}
+
 std::optional<std::uintptr_t> NullBackend::load(const std::string& path, bool stream) {
   const auto a = io::attributes(path);
   if (!a || a->mode != io::Kind::File) return std::nullopt;
   Call c = call(stream ? "stream" : "load");
   c.path = path;
-  calls_.push_back(std::move(c));
+  record(std::move(c));
   return ++lastToken_;
 }
 
-void NullBackend::free(std::uintptr_t) { calls_.push_back(call("free")); }
+void NullBackend::free(std::uintptr_t) { record(call("free")); }
 
 bool NullBackend::play(std::uintptr_t, int channel, int loops, int fadeInMs) {
-  calls_.push_back(call("play", channel, loops, fadeInMs, volume(channel)));
+  record(call("play", channel, loops, fadeInMs, volume(channel)));
   playing_.insert(channel);
   return true;
 }
 
 void NullBackend::stop(int channel) {
-  calls_.push_back(call("stop", channel));
+  record(call("stop", channel));
   playing_.erase(channel);
 }
 
-void NullBackend::rewind(std::uintptr_t) { calls_.push_back(call("rewind")); }
+void NullBackend::rewind(std::uintptr_t) { record(call("rewind")); }
 
 void NullBackend::setVolume(int channel, double v) {
-  calls_.push_back(call("setVolume", channel, 0, 0, v));
+  record(call("setVolume", channel, 0, 0, v));
   volumes_[channel] = v;
 }
 
@@ -57,7 +62,7 @@ double NullBackend::volume(int channel) const {
 }
 
 void NullBackend::fade(int channel, double ms, double v) {
-  calls_.push_back(call("fade", channel, 0, ms, v));
+  record(call("fade", channel, 0, ms, v));
   volumes_[channel] = v;  // the target; the null back end has no time
 }
 

@@ -63,7 +63,7 @@ struct Call {
 
 class NullBackend : public Backend {
  public:
-  explicit NullBackend(int channels = 32) : channels_(channels) {}
+  explicit NullBackend(int channels = 32) : channels_(channels) { calls_.reserve(2 * kKeptCalls); }
   std::string name() const override { return "null"; }
   int channelCount() const override { return channels_; }
   // Any file that exists loads; nothing is decoded.
@@ -78,12 +78,16 @@ class NullBackend : public Backend {
   bool isPlaying(int channel) const override { return playing_.count(channel) > 0; }
   void update(double) override {}
 
+  // The latest calls, oldest first. The record keeps at least the last kKeptCalls, in a buffer
+  // reserved once: a long run (the whole self-check list) would otherwise grow it without end.
+  static constexpr std::size_t kKeptCalls = 1024;
   const std::vector<Call>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
   // A playing sound that is not endless ends when the test says so.
   void finish(int channel) { playing_.erase(channel); }
 
  private:
+  void record(Call c);
   int channels_;
   std::vector<Call> calls_;
   std::set<int> playing_;

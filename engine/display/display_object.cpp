@@ -4,6 +4,7 @@
 
 #include "engine/display/group.hpp"
 #include "engine/display/image.hpp"
+#include "engine/render/effects.hpp"
 
 namespace eng {
 
@@ -163,6 +164,12 @@ std::optional<Bounds> DisplayObject::screenArea() const {
 
 std::optional<Bounds> DisplayObject::paintedArea(const Affine& toTarget) const {
   std::optional<Bounds> area = ownPaintedArea(toTarget);
+  // An effect whose result spreads (a blur) paints that far beyond the object's own pixels.
+  if (area && fill_.effect)
+    if (const double reach = effectReach(*fill_.effect); reach > 0) {
+      const double grow = reach * std::sqrt(std::abs(toTarget.a * toTarget.d - toTarget.b * toTarget.c));
+      area = Bounds{area->xMin - grow, area->yMin - grow, area->xMax + grow, area->yMax + grow};
+    }
   if (!area || !mask_ || mask_->file.empty() || !ctx_ || !ctx_->imageSize) return area;
   // The mask picture sits on the object's origin, moved by its offset and turned and scaled about
   // its centre; a mask whose size cannot be read keeps the whole area.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/engine.hpp"
+#include "engine/display/types.hpp"
 
 namespace eng {
 
@@ -82,6 +83,71 @@ EffectDef saturation() {
           })};
 }
 
+// Maps each straight channel through its own cubic; the colour is premultiplied again by the new
+// opacity.
+EffectDef colorPolynomial() {
+  return {"filter.colorPolynomial",
+          {{"coefficient0", {0, 0, 0, 0}}, {"coefficient1", {1, 1, 1, 1}}, {"coefficient2", {0, 0, 0, 0}},
+           {"coefficient3", {0, 0, 0, 0}}},
+          perPixel([](std::array<float, 4> c, const EffectArgs& a) {
+            std::array<float, 4> v{0, 0, 0, c[3]};
+            if (c[3] > 0)
+              for (int k = 0; k < 3; ++k) v[k] = c[k] / c[3];
+            std::array<float, 4> out;
+            for (std::size_t k = 0; k < 4; ++k) {
+              const float x = v[k];
+              const float y = a.slot[0][k] + x * (a.slot[1][k] + x * (a.slot[2][k] + x * a.slot[3][k]));
+              out[k] = std::clamp(y, 0.0f, 1.0f);
+            }
+            for (int k = 0; k < 3; ++k) out[k] *= out[3];
+            return out;
+          })};
+}
+
+// One box pass of half-width `r` along rows (dx 1) or columns (dx 0) of premultiplied colour;
+// outside the surface counts as transparent.
+void boxPass(const std::vector<std::array<float, 4>>& in, std::vector<std::array<float, 4>>& out, int w, int h,
+             int r, bool alongRows) {
+  const int n = alongRows ? w : h, lines = alongRows ? h : w;
+  const auto at = [&](int line, int i) -> std::size_t {
+    return alongRows ? static_cast<std::size_t>(line) * w + i : static_cast<std::size_t>(i) * w + line;
+  };
+  const float scale = 1.0f / static_cast<float>(2 * r + 1);
+  for (int line = 0; line < lines; ++line) {
+    std::array<float, 4> sum{0, 0, 0, 0};
+    for (int i = 0; i <= std::min(r, n - 1); ++i)
+      for (int k = 0; k < 4; ++k) sum[k] += in[at(line, i)][k];
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 4; ++k) out[at(line, i)][k] = sum[k] * scale;
+      if (i + r + 1 < n)
+        for (int k = 0; k < 4; ++k) sum[k] += in[at(line, i + r + 1)][k];
+      if (i - r >= 0)
+        for (int k = 0; k < 4; ++k) sum[k] -= in[at(line, i - r)][k];
+    }
+  }
+}
+
+// A box blur, rows then columns, of `radius` units on each side.
+EffectDef blur() {
+  const auto pixels = [](const EffectArgs& a) {
+    return static_cast<int>(std::lround(std::max(0.0, static_cast<double>(a[0])) * a.pixelScale));
+  };
+  EffectDef def{"filter.blur", {{"radius", {4, 0, 0, 0}}}, [pixels](const PixelView& src, PixelView& dst, const EffectArgs& a) {
+                  const int w = src.width(), h = src.height(), r = pixels(a);
+                  std::vector<std::array<float, 4>> px(static_cast<std::size_t>(w) * h), tmp(px.size());
+                  for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = src.premultiplied(x, y);
+                  if (r > 0) {
+                    boxPass(px, tmp, w, h, r, true);
+                    boxPass(tmp, px, w, h, r, false);
+                  }
+                  for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) dst.setPremultiplied(x, y, px[static_cast<std::size_t>(y) * w + x]);
+                }};
+  def.reach = [](const EffectArgs& a) { return std::max(0.0f, a[0]); };
+  return def;
+}
+
 }  // namespace
 
 EffectRegistry::EffectRegistry() {
@@ -90,6 +156,8 @@ EffectRegistry::EffectRegistry() {
   define(brightness());
   define(hue());
   define(saturation());
+  define(colorPolynomial());
+  define(blur());
 }
 
 void EffectRegistry::define(EffectDef def) {
@@ -121,8 +189,15 @@ EffectArgs EffectRegistry::args(const EffectDef& def,
   return a;
 }
 
+double EffectRegistry::reach(const std::string& name, const EffectValues& values) const {
+  const EffectDef* def = find(name);
+  return def && def->reach ? def->reach(args(*def, values)) : 0;
+}
+
+double effectReach(const FillEffect& fx) { return hasEngine() ? effects().reach(fx.name, fx.params) : 0; }
+
 bool EffectRegistry::apply(const std::string& name, const EffectValues& values,
-                           cairo_surface_t* s) const {
+                           cairo_surface_t* s, double pixelScale) const {
   const EffectDef* def = find(name);
   if (!def) return false;
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
@@ -135,7 +210,9 @@ bool EffectRegistry::apply(const std::string& name, const EffectValues& values,
   }
   const PixelView src(copy.get());
   PixelView dst(s);
-  def->kernel(src, dst, args(*def, values));
+  EffectArgs a = args(*def, values);
+  a.pixelScale = pixelScale;
+  def->kernel(src, dst, a);
   return true;
 }
 

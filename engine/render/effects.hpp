@@ -3,7 +3,11 @@
 // parameters by name. A parameter is four floats: a number fills the first, and a colour parameter
 // `c` reads the values "c.r", "c.g", "c.b" and "c.a". Built in: "filter.grayscale",
 // "filter.duotone" (colours `darkColor`, `lightColor`), "filter.brightness" (`intensity`),
-// "filter.hue" (`angle`, degrees) and "filter.saturation" (`saturation`, 1 keeps the colour).
+// "filter.hue" (`angle`, degrees), "filter.saturation" (`saturation`, 1 keeps the colour),
+// "filter.colorPolynomial" (`coefficient0` .. `coefficient3`: per channel r, g, b, a the terms of
+// c0 + c1·v + c2·v² + c3·v³ over the straight value v; the default keeps the pixel) and
+// "filter.blur" (`radius`, in the object's own units: a box blur whose result reaches that far
+// beyond what the object draws).
 #pragma once
 
 #include <array>
@@ -31,6 +35,7 @@ struct EffectParam {
 // The parameter values of one use of an effect, in the definition's slot order.
 struct EffectArgs {
   std::array<EffectValue, 4> slot{};
+  double pixelScale = 1;  // surface pixels per unit of the object drawn, for kernels with lengths
   float operator[](int i) const { return slot[static_cast<std::size_t>(i)][0]; }
 };
 
@@ -41,6 +46,9 @@ struct EffectDef {
   std::string name;
   std::vector<EffectParam> params;  // at most four; their positions are the slots
   EffectKernel kernel;
+  // How far, in the object's own units, the result reaches beyond the pixels the object draws
+  // (none when empty): its painted area and damage grow by it.
+  std::function<double(const EffectArgs&)> reach = {};
 };
 
 class Engine;
@@ -62,7 +70,10 @@ class EffectRegistry {
 
   // Runs the named effect over `s` in place; false (and `s` unchanged) for an unknown name.
   bool apply(const std::string& name, const EffectValues& values,
-             cairo_surface_t* s) const;
+             cairo_surface_t* s, double pixelScale = 1) const;
+
+  // The reach of the named effect with these values (0 for an unknown name or no reach).
+  double reach(const std::string& name, const EffectValues& values) const;
 
  private:
   std::map<std::string, EffectDef> defs_;
@@ -70,6 +81,10 @@ class EffectRegistry {
 
 // The current engine's registry, where the game defines its effects and the renderer finds them.
 EffectRegistry& effects();
+
+struct FillEffect;
+// The reach of a fill effect in the current engine's registry; 0 without an engine.
+double effectReach(const FillEffect& fx);
 
 // Bilinear sample of premultiplied colour at pixel coordinates (x, y) (pixel centres at .5);
 // transparent outside the surface. Kernels that sample between pixels use it.

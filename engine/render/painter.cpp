@@ -616,17 +616,22 @@ class Renderer::Painter {
   }
 
   // Draws the object off-screen (just its box), runs the effect over those pixels, composites.
+  // An effect that spreads is cut only to its painted area (which keepWhole clips to), so that the
+  // spread pixels stay; its lengths are scaled to the pixels here.
   void drawWithEffect(const DisplayObject& o, double alpha, BlendMode blend, const FillEffect& fx) {
     keepWhole(o);
     cairo_save(cr_);
-    clipToBox(o);
+    if (effects().reach(fx.name, fx.params) <= 0) clipToBox(o);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double pixelScale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
     cairo_push_group(cr_);
     drawLeaf(o, 1.0, BlendMode::Normal);
     cairo_pattern_t* pat = cairo_pop_group(cr_);
     cairo_surface_t* s = nullptr;
     if (cairo_pattern_get_surface(pat, &s) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
-      effects().apply(fx.name, fx.params, s);
+      effects().apply(fx.name, fx.params, s, pixelScale);
     cairo_set_source(cr_, pat);
     cairo_set_operator(cr_, operatorOf(blend));
     cairo_paint_with_alpha(cr_, alpha);

@@ -103,3 +103,20 @@ TEST_F(AudioTest, MixerBackendPlaysFadesAndRefusesWhatItCannotDecode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long run keeps the latest calls in a buffer that is never reallocated, so memory checks over
+// a run with the null back end see no growth of it.
+TEST(NullBackendRecord, KeepsTheLatestCallsInAFixedBuffer) {
+  eng::audio::NullBackend rec;
+  const std::size_t capacity = rec.calls().capacity();
+  for (int i = 0; i < 5000; ++i) rec.stop(i);
+  EXPECT_GE(rec.calls().size(), eng::audio::NullBackend::kKeptCalls);
+  EXPECT_LE(rec.calls().size(), 2 * eng::audio::NullBackend::kKeptCalls);
+  EXPECT_EQ(rec.calls().capacity(), capacity);
+  EXPECT_EQ(rec.calls().back().channel, 4999);
+  EXPECT_EQ(rec.calls().front().channel, 5000 - static_cast<int>(rec.calls().size()));
+}
+
+}  // namespace

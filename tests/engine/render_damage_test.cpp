@@ -230,6 +230,12 @@ TEST(DamageDrawing, EqualsAFullRedrawPixelForPixel) {
          s.ring->setVisible(i != 2);
        }) + frames(3, [](Scene& s, int i) { s.ring->setRotation(54 + i * 18); }) +
            frames(2, [](Scene& s, int i) { s.ring->setBlendMode(i ? eng::BlendMode::Screen : eng::BlendMode::Normal); })},
+      {"blurred picture", frames(1, [](Scene& s, int) {
+         s.coin->setFillEffect(eng::FillEffect{.name = "filter.blur", .params = {{"radius", 6}}});
+       }) + frames(5, [](Scene& s, int i) {
+         s.coin->setPosition(-90 + i * 11.5, 150 - i * 6.5);  // the spread edge moves over the backdrop
+         s.mover->setPosition(-70 + i * 4, 130 + i * 3);     // damage that touches only the spread
+       })},
       {"bitmap labels", frames(5, [](Scene& s, int i) {
          s.count->setText(std::vector<std::string>{"10", "1000", "7", "1\n222", "@35"}[std::size_t(i)]);
        }) + frames(2, [](Scene& s, int i) { s.count->setSize(28 + i * 9); })},

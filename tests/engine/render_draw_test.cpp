@@ -339,3 +339,23 @@ TEST_F(RenderDraw, ScreenshotAndFillAndCropScaling) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blurred shape spreads beyond its own box by the radius (scaled with the object) and its painted
+// area, which damage follows, grows by as much.
+TEST_F(RenderDraw, BlurredShapeSpreadsBeyondItsBox) {
+  auto white = add(std::make_shared<eng::Rect>(20, 20));
+  white->setFillColor({1, 1, 1, 1});
+  white->setScale(2, 2);  // 40 x 40 on the frame, radius 4 units = 8 pixels
+  white->setFillEffect(eng::FillEffect{.name = "filter.blur", .params = {{"radius", 4}}});
+  EXPECT_GT(at(22, 0).r, 0.2);   // 2 pixels outside the box
+  EXPECT_LT(at(18, 0).r, 0.9);   // the edge softened inside
+  EXPECT_NEAR(at(0, 0).r, 1, 0.02);
+  EXPECT_EQ(at(30, 0).r, 0);     // beyond the reach
+  const auto area = white->paintedArea(eng::Affine{});
+  ASSERT_TRUE(area);
+  EXPECT_NEAR(area->xMax, 10 + 4, 1e-9);  // own units: half the side plus the radius
+}
+
+}  // namespace

@@ -39,6 +39,58 @@ TEST(RenderEffects, BuiltInFiltersKeepCoverage) {
   EXPECT_TRUE(rendertest::near(eng::PixelView(s.get()).straight(0, 0), 0, 1, 0));
 }
 
+// The colour polynomial maps each straight channel through its own cubic: identity by default,
+// a cube on the opacity (colours kept), a constant, and results clamped to 0..1.
+TEST(RenderEffects, ColorPolynomialMapsEachChannel) {
+  eng::EffectRegistry fx;
+  struct Case {
+    const char* what;
+    eng::EffectValues params;
+    double r, g, b, a;
+  } cases[] = {
+      {"identity", {}, 0.2, 0.6, 1, 0.5},
+      {"opacity cubed", {{"coefficient1.a", 0}, {"coefficient3.a", 1}}, 0.2, 0.6, 1, 0.125},
+      {"red constant, green squared", {{"coefficient0.r", 0.7}, {"coefficient1.r", 0}, {"coefficient1.g", 0},
+                                       {"coefficient2.g", 1}}, 0.7, 0.36, 1, 0.5},
+      {"clamped", {{"coefficient1.b", 3}, {"coefficient0.g", -1}}, 0.2, 0, 1, 0.5},
+  };
+  for (const auto& c : cases) {
+    eng::Surface s = solid(0.2, 0.6, 1, 0.5);
+    ASSERT_TRUE(fx.apply("filter.colorPolynomial", c.params, s.get())) << c.what;
+    EXPECT_TRUE(rendertest::near(eng::PixelView(s.get()).straight(1, 1), c.r, c.g, c.b, c.a, 0.03)) << c.what;
+  }
+}
+
+// The blur spreads a lone opaque pixel evenly over a square of side 2·radius + 1, keeps its sum,
+// and scales the radius by the surface's pixels per unit; its reach is the radius.
+TEST(RenderEffects, BlurSpreadsOverTheRadiusScaledToPixels) {
+  eng::EffectRegistry fx;
+  const auto dot = [] {
+    eng::Surface s = eng::makeSurface(11, 11);
+    eng::PixelView(s.get()).setPremultiplied(5, 5, {1, 1, 1, 1});
+    return s;
+  };
+  eng::Surface s = dot();
+  ASSERT_TRUE(fx.apply("filter.blur", {{"radius", 1}}, s.get()));
+  {
+    eng::PixelView px(s.get());
+    float sum = 0;
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 11; ++x) sum += px.premultiplied(x, y)[3];
+    EXPECT_NEAR(sum, 1, 0.05);
+    EXPECT_NEAR(px.premultiplied(4, 6)[3], 1.0 / 9, 0.01);  // inside the 3 x 3 square
+    EXPECT_NEAR(px.premultiplied(5, 5)[3], 1.0 / 9, 0.01);
+    EXPECT_EQ(px.premultiplied(3, 5)[3], 0);                // outside it
+  }
+  eng::Surface scaled = dot();
+  ASSERT_TRUE(fx.apply("filter.blur", {{"radius", 1}}, scaled.get(), 2));
+  eng::PixelView px(scaled.get());
+  EXPECT_NEAR(px.premultiplied(3, 7)[3], 1.0 / 25, 0.01);  // radius 2 pixels: a 5 x 5 square
+  EXPECT_EQ(px.premultiplied(2, 5)[3], 0);
+  EXPECT_EQ(fx.reach("filter.blur", {{"radius", 6}}), 6);
+  EXPECT_EQ(fx.reach("filter.brightness", {}), 0);
+}
+
 TEST(RenderEffects, CustomKernelsGetTheirParametersBySlotWithDefaults) {
   eng::EffectRegistry fx;
   eng::EffectArgs seen;

@@ -13,15 +13,6 @@
 namespace morvane::testing {
 namespace {
 
-// The run list's memory checks hold in the sanitizer build, whose allocator the heap probe reads; in
-// the release build the probe reads the C library's arena, where the boss screen's check grows past
-// its limit. Until that is settled the two whole-list runs are the sanitizer build's.
-#if !defined(__SANITIZE_ADDRESS__)
-#define SKIP_WITHOUT_SANITIZER() GTEST_SKIP() << "the run list's memory checks are measured in the sanitizer build"
-#else
-#define SKIP_WITHOUT_SANITIZER() (void)0
-#endif
-
 constexpr const char* kAllPass = "[ALL PASS ( function:78, assert:";
 
 struct SelfCheckAll : SelfCheckRun {
@@ -60,7 +51,6 @@ struct SelfCheckAll : SelfCheckRun {
 };
 
 TEST_F(SelfCheckAll, RunListPasses) {
-  SKIP_WITHOUT_SANITIZER();
   openRunner();
   registerDialogRows();
   useRealHomeScenes();
@@ -73,7 +63,6 @@ using Flow = SelfCheckAll;
 // A test build's settings screen: five taps on "對話" open the release checklist, whose "單元測試"
 // opens the runner.
 TEST_F(Flow, ReleaseCheckToSelfChecks) {
-  SKIP_WITHOUT_SANITIZER();
   startIdle();
   registerDialogRows();
   useRealHomeScenes();

@@ -129,6 +129,24 @@ TEST_F(WidgetFixture, ScrollViewFixtureFillsItsFirstFifty) {
   ASSERT_TRUE(stepUntil([&] { return again->lifecycle == SceneDef::dead; }));
 }
 
+// The frame pixels that change when `o` is hidden: how much of it the frame shows.
+int shownPixels(eng::Renderer& renderer, eng::DisplayObject& o) {
+  const auto frame = [&] {
+    renderer.render(eng::stage(), true);
+    const eng::PixelView v(renderer.frame());
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < v.height(); ++y) px.insert(px.end(), v.row(y), v.row(y) + v.width());
+    return px;
+  };
+  const std::vector<std::uint32_t> shown = frame();
+  o.setVisible(false);
+  const std::vector<std::uint32_t> hidden = frame();
+  o.setVisible(true);
+  int differ = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) differ += shown[i] != hidden[i];
+  return differ;
+}
+
 TEST_F(WidgetFixture, Screenshots) {
   useRenderer();
   openRunner();
@@ -147,6 +165,15 @@ TEST_F(WidgetFixture, Screenshots) {
   storyboard().gotoScene("test.unittest.testMotion");
   ASSERT_TRUE(stepUntil([] { return storyboard().getScene("test.unittest.testMotion") && !isScreenLocked(); }));
   for (const char* sprite : {"coinBronze", "coinGold", "token"}) EXPECT_TRUE(driver.exists(sprite)) << sprite;
+  // Every frame of the turning coins and token shows on the frame (a strip of 8 frames in 600 ms).
+  for (int step = 0; step < 8; ++step) {
+    for (const char* id : {"coinBronze", "coinGold", "token"}) {
+      eng::DisplayPtr sprite = eng::findById(eng::stage(), id);
+      ASSERT_TRUE(sprite) << id;
+      EXPECT_GT(shownPixels(*renderer, *sprite), 150) << id << " at frame step " << step;
+    }
+    advance(75);
+  }
   ASSERT_TRUE(driver.tap("'src.test.unittest.testMotion'.btnC5"));
   advance(500);
   EXPECT_TRUE(writeScreenshot(*renderer, "test-motion.png"));

@@ -20,6 +20,16 @@ namespace {
 
 // ---- icons: pictograms in a unit box of side 1 (scaled to the picture) ----
 
+// Shine on the upper left of a disc's rim, so a turning coin shows it turns.
+void rimShine(Pen& p, double alpha) {
+  cairo_new_sub_path(p.cr);
+  cairo_arc(p.cr, 0.5, 0.5, 0.4, kPi * 1.05, kPi * 1.45);
+  cairo_arc_negative(p.cr, 0.5, 0.5, 0.3, kPi * 1.45, kPi * 1.05);
+  cairo_close_path(p.cr);
+  p.set(kWhite, alpha);
+  cairo_fill(p.cr);
+}
+
 void coin(Pen& p) {
   p.circle(0.5, 0.5, 0.44);
   p.fillStroke(kGoldDark, 0.04);
@@ -40,13 +50,24 @@ void coin(Pen& p) {
   p.star(0.5, 0.48, 0.26, 0.11);
   p.set(shade(kGold, 1.5));
   cairo_fill(p.cr);
-  // Shine on the upper left of the rim, so a turning coin shows it turns.
-  cairo_new_sub_path(p.cr);
-  cairo_arc(p.cr, 0.5, 0.5, 0.4, kPi * 1.05, kPi * 1.45);
-  cairo_arc_negative(p.cr, 0.5, 0.5, 0.3, kPi * 1.45, kPi * 1.05);
-  cairo_close_path(p.cr);
-  p.set(kWhite, 0.75);
+  rimShine(p, 0.75);
+}
+
+// The room token: a teal disc with a raised ring and a diamond, shaded like the coin.
+void token(Pen& p) {
+  const C teal{0.2, 0.72, 0.78, 1};
+  p.circle(0.5, 0.5, 0.44);
+  p.fillStroke(shade(teal, 0.6), 0.04);
+  p.circle(0.5, 0.48, 0.34);
+  p.set(teal);
   cairo_fill(p.cr);
+  p.circle(0.5, 0.48, 0.3);
+  cairo_set_line_width(p.cr, 0.03);
+  p.set(shade(teal, 1.4));
+  cairo_stroke(p.cr);
+  p.poly({{0.5, 0.28}, {0.66, 0.48}, {0.5, 0.68}, {0.34, 0.48}});
+  p.fillStroke(shade(teal, 1.6), 0.03, shade(teal, 0.5));
+  rimShine(p, 0.6);
 }
 
 void gem(Pen& p, const C& c) {
@@ -298,6 +319,7 @@ using Glyph = std::function<void(Pen&, const C&)>;
 const std::map<std::string, Glyph>& namedGlyphs() {
   static const std::map<std::string, Glyph> m = {
       {"coin", [](Pen& p, const C&) { coin(p); }},
+      {"token", [](Pen& p, const C&) { token(p); }},
       {"gem", [](Pen& p, const C&) { gem(p, {0.3, 0.8, 0.95, 1}); }},
       {"gem_2", [](Pen& p, const C&) { gem(p, {0.9, 0.3, 0.5, 1}); }},
       {"exp", [](Pen& p, const C&) { p.star(0.5, 0.53, 0.44, 0.2); p.fillStroke({0.55, 0.85, 0.35, 1}, 0.04); }},
@@ -345,8 +367,26 @@ const std::vector<Glyph>& genericGlyphs() {
   return g;
 }
 
+// An animation strip of square frames side by side: the pictogram turning about its upright axis,
+// a half turn over the strip, never edge-on, so that every frame shows it.
+void spinStrip(Pen& p, const Resource& r, const Glyph& glyph, const C& col) {
+  const int n = r.w / r.h;
+  const double s = r.h * 0.92;
+  cairo_set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
+  for (int i = 0; i < n; ++i) {
+    cairo_save(p.cr);
+    cairo_translate(p.cr, r.h * (i + 0.5), r.h / 2.0);
+    cairo_scale(p.cr, std::max(0.15, std::abs(std::cos(kPi * i / n))) * s, s);
+    cairo_translate(p.cr, -0.5, -0.5);
+    glyph(p, col);
+    cairo_restore(p.cr);
+  }
+}
+
 void icon(Pen& p, const Resource& r, std::uint32_t h) {
   const C col = palette().pick(h).first;
+  if (r.path.rfind("img/sheet/", 0) == 0 && r.h > 0 && r.w >= 2 * r.h)
+    if (auto it = namedGlyphs().find(stem(r.path)); it != namedGlyphs().end()) return spinStrip(p, r, it->second, col);
   const double s = std::min(r.w, r.h) * 0.92;
   cairo_translate(p.cr, (r.w - s) / 2, (r.h - s) / 2);
   cairo_scale(p.cr, s, s);

@@ -99,12 +99,16 @@ class MotionDemo : public Scene {
     button("C1", left, bottom, [this] { look({.tint = ColorValue{1, 1, 1, 1}}, std::nullopt); });
     button("C2", left + step, bottom, [this] { look({.tint = "#000000"}, std::nullopt); });
     button("C3", left + 2 * step, bottom, [this] {
-      SetOptions o{.blendMode = "normal", .alpha = 0.9};
+      // The colours kept, the opacity cubed.
+      SetOptions o{.effect = EffectOption{.name = "filter.colorPolynomial",
+                                          .params = {{"coefficient1.a", 0}, {"coefficient3.a", 1}}},
+                   .blendMode = "normal",
+                   .alpha = 0.9};
       look(brightness(1), o);
     });
     button("C4", left + 3 * step, bottom, [this] { look(brightness(0), std::nullopt); });
     button("C5", left + 4 * step, bottom, [this] {
-      SetOptions o{.blendMode = "add", .alpha = 0.3};
+      SetOptions o{.effect = EffectOption{.name = "filter.blur", .params = {{"radius", 8}}}, .blendMode = "add", .alpha = 0.3};
       look(brightness(0.7), o);
     });
     for (int i = 1; i <= 3; ++i) {
