@@ -23,6 +23,10 @@ struct Reset {
 
 std::atomic<std::uint64_t> nextSerial{1};
 
+// The log is copied back each time it has grown by this many pages, beside the writers; once it is
+// longer than the second figure, the rest is copied with writers held back so that it starts again.
+constexpr int kCheckpointPages = 1000, kRestartPages = 8000;
+
 const std::string kBegin = "BEGIN", kBeginImmediate = "BEGIN IMMEDIATE", kCommit = "COMMIT", kRollback = "ROLLBACK",
                   kSavepoint = "SAVEPOINT writer", kRelease = "RELEASE writer", kRollbackTo = "ROLLBACK TO writer";
 
@@ -38,9 +42,10 @@ struct Database::Connection {
       throw std::runtime_error("[server] sqlite open " + path + ": " + why);
     }
     sqlite3_busy_timeout(db, 5000);
-    // Committed transactions survive a killed process in WAL mode without a sync per commit; pages
-    // are read through a mapping rather than a call each.
-    run("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA mmap_size=268435456;");
+    // Committed transactions survive a killed process in WAL mode without a sync per commit. A log
+    // that grew long is cut back once it has been copied.
+    run("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+        "PRAGMA journal_size_limit=67108864;");
   }
   ~Connection() {
     for (auto& [sql, s] : statements) sqlite3_finalize(s);
@@ -98,6 +103,10 @@ struct Database::Connection {
 };
 
 Database::Database(const std::string& path) : path_(path), serial_(nextSerial++) {
+  // SQLite's count of its memory takes one lock for the whole process on every allocation; it is
+  // left out when this is the process's first use of SQLite (else the call is refused, harmlessly).
+  static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)uncounted;
   connection();  // opens the file now, so a bad path fails here
   checkpointer_ = std::thread([this] { checkpoints(); });
 }
@@ -111,12 +120,14 @@ Database::~Database() {
   checkpointer_.join();
 }
 
-// Called after every commit with the log's length in pages: past a length the checkpoint thread
-// is woken, instead of the committing writer copying the log back itself.
+// Called after every commit with the log's length in pages: once it has grown by a checkpoint's
+// worth since the last one, the checkpoint thread is woken, instead of the committing writer
+// copying the log back itself.
 int Database::walWritten(void* self, sqlite3*, const char*, int pages) {
-  constexpr int kCheckpointPages = 1000;
-  if (pages < kCheckpointPages) return SQLITE_OK;
   auto* d = static_cast<Database*>(self);
+  const int last = d->logAtCheckpoint_.load(std::memory_order_relaxed);
+  // A log shorter than at the last checkpoint has been started again from its beginning.
+  if (pages - (pages < last ? 0 : last) < kCheckpointPages) return SQLITE_OK;
   {
     std::lock_guard lock(d->checkpoint_);
     if (d->logLong_) return SQLITE_OK;
@@ -126,8 +137,8 @@ int Database::walWritten(void* self, sqlite3*, const char*, int pages) {
   return SQLITE_OK;
 }
 
-// Copies the log back while writers go on (a passive checkpoint takes no writer lock); the last
-// connection to close copies what is left.
+// Copies the log back, most of it while writers go on (a passive checkpoint takes no writer lock);
+// the last connection to close copies what is left.
 void Database::checkpoints() {
   std::unique_ptr<Connection> own;
   try {
@@ -141,7 +152,16 @@ void Database::checkpoints() {
     if (closing_) break;
     logLong_ = false;
     lock.unlock();
-    sqlite3_wal_checkpoint_v2(own->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int log = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(own->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK)
+      logAtCheckpoint_.store(log, std::memory_order_relaxed);
+    if (log >= kRestartPages) {
+      // What was written meanwhile is copied with the writers held back, so that the log is copied
+      // whole and the next writer starts it again from its beginning instead of making it longer.
+      std::lock_guard writing(writer_);
+      if (sqlite3_wal_checkpoint_v2(own->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK)
+        logAtCheckpoint_.store(log, std::memory_order_relaxed);
+    }
     lock.lock();
   }
 }
@@ -166,26 +186,43 @@ Database::Connection& Database::connection() {
   return *slot;
 }
 
-void Database::write(Job job) {
+void Database::write(void (*run)(void*), void* context) {
   if (connection().inTransaction) throw std::logic_error("[server] transactions do not nest");
-  std::unique_lock lock(queue_);
-  waiting_.push_back(&job);
-  while (!job.done) {
-    if (leading_) {
-      committed_.wait(lock);
-      continue;
-    }
-    // No group is being committed: this writer commits everything waiting, its own work among it.
+  Job job{run, context};
+  bool lead = false;
+  {
+    std::lock_guard lock(queue_);
+    waiting_.push_back(&job);
+    lead = !leading_;
     leading_ = true;
-    std::vector<Job*> group;
-    group.swap(waiting_);
-    lock.unlock();
-    commitGroup(group);
-    lock.lock();
-    for (Job* j : group) j->done = true;
-    leading_ = false;
-    committed_.notify_all();
   }
+  if (!lead) {
+    job.wake.acquire();
+    if (job.done) {
+      if (job.error) std::rethrow_exception(job.error);
+      return;
+    }
+  }
+  // This writer commits everything waiting, its own work among it.
+  std::vector<Job*> group;
+  {
+    std::lock_guard lock(queue_);
+    group.swap(waiting_);
+  }
+  commitGroup(group);
+  Job* next = nullptr;
+  {
+    std::lock_guard lock(queue_);
+    if (waiting_.empty()) leading_ = false;
+    else next = waiting_.front();
+  }
+  // A woken writer may return at once, taking its job with it: nothing of it is touched after.
+  for (Job* j : group)
+    if (j != &job) {
+      j->done = true;
+      j->wake.release();
+    }
+  if (next) next->wake.release();  // not done: it leads the group that gathered meanwhile
   if (job.error) std::rethrow_exception(job.error);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -64,31 +65,34 @@ class Database {
   auto transaction(F&& f) {
     using Result = decltype(f());
     if constexpr (std::is_void_v<Result>) {
-      write(Job{[](void* fn) { (*static_cast<std::remove_reference_t<F>*>(fn))(); }, &f});
+      write([](void* fn) { (*static_cast<std::remove_reference_t<F>*>(fn))(); }, &f);
     } else {
       struct Call {
         std::remove_reference_t<F>& f;
         std::optional<Result> result;
       } call{f, std::nullopt};
-      write(Job{[](void* c) {
-                  auto* call = static_cast<Call*>(c);
-                  call->result.emplace(call->f());
-                },
-                &call});
+      write(
+          [](void* c) {
+            auto* call = static_cast<Call*>(c);
+            call->result.emplace(call->f());
+          },
+          &call);
       return std::move(*call.result);
     }
   }
 
  private:
   struct Connection;
-  // One writer's work, waiting in the queue; `done` once its group is committed or refused.
+  // One writer's work, waiting in the queue. Its thread sleeps until the leader of its group wakes
+  // it: `done` once the group is committed or refused, else it leads the next group.
   struct Job {
     void (*run)(void*);
     void* context;
     std::exception_ptr error{};
     bool done = false;
+    std::binary_semaphore wake{0};
   };
-  void write(Job job);
+  void write(void (*run)(void*), void* context);
   // Runs a group in one transaction on this thread's connection.
   void commitGroup(const std::vector<Job*>& group);
   Connection& connection();
@@ -103,13 +107,13 @@ class Database {
   const std::uint64_t serial_;  // tells this database from any earlier one at the same address
   std::mutex writer_;  // held while a group or a single statement writes
   std::mutex queue_;   // guards waiting_ and leading_
-  std::condition_variable committed_;
   std::vector<Job*> waiting_;
   bool leading_ = false;
   // The checkpoint thread waits for the log to grow past a size, and for the end.
   std::mutex checkpoint_;
   std::condition_variable checkpointWanted_;
   bool logLong_ = false, closing_ = false;
+  std::atomic<int> logAtCheckpoint_{0};  // the log's length in pages when it was last copied back
   std::thread checkpointer_;
   std::mutex pool_;  // guards connections_
   std::unordered_map<std::thread::id, std::unique_ptr<Connection>> connections_;
