@@ -166,10 +166,16 @@ void Database::checkpoints() {
   }
 }
 
+namespace {
+
+// The connection this thread last used, and the database it belongs to.
+thread_local std::uint64_t cachedSerial = 0;
+thread_local void* cached = nullptr;
+
+}  // namespace
+
 Database::Connection& Database::connection() {
-  thread_local std::uint64_t cachedSerial = 0;
-  thread_local Connection* cached = nullptr;
-  if (cachedSerial == serial_) return *cached;
+  if (cachedSerial == serial_) return *static_cast<Connection*>(cached);
   std::lock_guard lock(pool_);
   std::unique_ptr<Connection>& slot = connections_[std::this_thread::get_id()];
   if (!slot) {
@@ -227,8 +233,30 @@ void Database::write(void (*run)(void*), void* context) {
 }
 
 void Database::commitGroup(const std::vector<Job*>& group) {
-  Connection& c = connection();
   std::lock_guard lock(writer_);
+  // Every group is written on one connection, whichever thread leads it: its pages stay cached from
+  // one group to the next, since no other connection writes.
+  if (!writing_) {
+    try {
+      writing_ = std::make_unique<Connection>(path_);
+      sqlite3_wal_hook(writing_->db, &Database::walWritten, this);
+    } catch (...) {
+      for (Job* j : group) j->error = std::current_exception();
+      return;
+    }
+  }
+  Connection& c = *writing_;
+  // While the group runs, this thread's statements go to that connection.
+  struct Borrow {
+    std::uint64_t serial;
+    void* connection;
+    ~Borrow() {
+      cachedSerial = serial;
+      cached = connection;
+    }
+  } borrow{cachedSerial, cached};
+  cachedSerial = serial_;
+  cached = &c;
   std::vector<Job*> done;  // run without fault in the open transaction
   const auto refuse = [](const std::vector<Job*>& jobs, const std::exception_ptr& why) {
     for (Job* j : jobs)

@@ -115,6 +115,7 @@ class Database {
   bool logLong_ = false, closing_ = false;
   std::atomic<int> logAtCheckpoint_{0};  // the log's length in pages when it was last copied back
   std::thread checkpointer_;
+  std::unique_ptr<Connection> writing_;  // the connection of every writer group, under writer_
   std::mutex pool_;  // guards connections_
   std::unordered_map<std::thread::id, std::unique_ptr<Connection>> connections_;
 };
