@@ -39,7 +39,7 @@ class Database {
   std::vector<Row> query(const std::string& sql, std::initializer_list<Value> params = {});
   std::optional<Row> one(const std::string& sql, std::initializer_list<Value> params = {});
   void exec(const std::string& sql, std::initializer_list<Value> params = {});
-  std::int64_t changes();  // rows changed by this thread's last statement
+  std::int64_t changes();  // rows changed by the last statement of the transaction this thread runs
   void script(const std::string& sql);  // fixed schema text only; no outside values
 
   // Runs f as one read transaction on this thread's connection: its reads see one state of the
