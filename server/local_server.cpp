@@ -4,7 +4,6 @@
 #include "server/net/io_runner.hpp"
 #include "server/net/listener.hpp"
 
-
 #include <algorithm>
 
 namespace morvane::server {
@@ -21,9 +20,9 @@ int LocalServer::start(int port) {
   limits.headerTimeout = std::chrono::milliseconds(options_.headerTimeoutMs);
   limits.bodyTimeout = std::chrono::milliseconds(options_.bodyTimeoutMs);
   limits.maxBody = kMaxBody;
-  // A handler runs on the thread that read its request: none waits for more than SQLite's writer
-  // lock (slow replies wait on a timer of their connection), and handing work between threads
-  // would cost more than the work itself.
+  // A handler runs on the thread that read its request: none waits for more than the commit of its
+  // writer group (slow replies wait on a timer of their connection), and handing work between
+  // threads would cost more than the work itself.
   GameServer* game = game_.get();
   const net::Handler handler = [game](net::Request req, std::function<void(net::Response)> done) {
     done(game->handle(req));
