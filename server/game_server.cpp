@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 namespace morvane::server {
 
@@ -72,12 +73,42 @@ const std::vector<GameServer::Route>& GameServer::routes() {
   return table;
 }
 
+// The paths of the route table looked up at once: whole paths by hash, patterned ones (in table
+// order) only when the path begins with the pattern's fixed text.
+struct GameServer::RouteIndex {
+  struct Patterned {
+    std::string prefix;
+    std::regex regex;
+    const Route* route;
+  };
+  std::unordered_map<std::string_view, std::vector<const Route*>> exact;
+  std::vector<Patterned> patterned;
+};
+
+const GameServer::RouteIndex& GameServer::routeIndex() {
+  static const RouteIndex index = [] {
+    RouteIndex built;
+    for (const Route& r : routes()) {
+      const std::size_t group = r.pattern.find('(');
+      if (group == std::string::npos) built.exact[r.pattern].push_back(&r);
+      else built.patterned.push_back({r.pattern.substr(0, group), std::regex(r.pattern), &r});
+    }
+    return built;
+  }();
+  return index;
+}
+
 std::string jsonText(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+// The envelope's text is written around the data's, so the data is never copied into a new document.
 Reply envelope(int code, const Json* data) {
-  Json j{{"code", code}};
-  if (data) j["data"] = *data;
-  return plain(200, jsonText(j), "application/json; charset=utf-8");
+  std::string text = "{\"code\":" + std::to_string(code);
+  if (data) {
+    text += ",\"data\":";
+    text += jsonText(*data);
+  }
+  text += '}';
+  return plain(200, std::move(text), "application/json; charset=utf-8");
 }
 
 Reply ok(Json data) { return envelope(1, &data); }
@@ -192,6 +223,7 @@ GameServer::GameServer(ServerOptions options, Switches& switches)
   const UpdateSignature sig = signUpdate(updateBody_, readFile(content / "update_dev_key.pem"));
   updateEtag_ = sig.etag;
   updateSignature_ = sig.signature;
+  versionReply_ = ok(Json{{"a", options_.appVersion}, {"i", options_.appVersion}});
 }
 
 GameServer::~GameServer() = default;
@@ -236,34 +268,44 @@ Reply GameServer::handle(const net::Request& req) {
   const std::string& method = req.method;
   // Only a POST carries fields in its body.
   const std::string_view body = method == "POST" ? std::string_view(req.body) : std::string_view();
-  for (const Route& route : routes()) {
-    if (route.method != method && !(route.method == "*" && (method == "GET" || method == "POST"))) continue;
-    std::vector<std::string> captures;
-    if (route.pattern.find('(') == std::string::npos) {
-      if (req.path != route.pattern) continue;
-    } else {
-      std::smatch m;
-      static thread_local std::map<std::string, std::regex> compiled;
-      auto it = compiled.find(route.pattern);
-      if (it == compiled.end()) it = compiled.emplace(route.pattern, std::regex(route.pattern)).first;
-      if (!std::regex_match(req.path, m, it->second)) continue;
-      for (std::size_t i = 1; i < m.size(); ++i) captures.push_back(m[i].str());
-    }
-    Fault fault = switches_.fault(route.key);
+  const auto takes = [&](const Route& r) {
+    return r.method == method || (r.method == "*" && (method == "GET" || method == "POST"));
+  };
+  const RouteIndex& index = routeIndex();
+  const Route* route = nullptr;
+  std::vector<std::string> captures;
+  if (const auto it = index.exact.find(req.path); it != index.exact.end())
+    for (const Route* r : it->second)
+      if (takes(*r)) {
+        route = r;
+        break;
+      }
+  // No whole path of the table is also matched by a pattern, so the order between them does not matter.
+  for (std::size_t i = 0; !route && i < index.patterned.size(); ++i) {
+    const RouteIndex::Patterned& p = index.patterned[i];
+    if (!takes(*p.route) || !req.path.starts_with(p.prefix)) continue;
+    std::smatch m;
+    if (!std::regex_match(req.path, m, p.regex)) continue;
+    for (std::size_t g = 1; g < m.size(); ++g) captures.push_back(m[g].str());
+    route = p.route;
+  }
+  if (!route) return plain(404, "Not Found");
+  Fault fault;
+  if (switches_.anyFault()) {
+    fault = switches_.fault(route->key);
     // A fault may also be set for one action of an endpoint ("iap/#verify_iap").
     if (fault.kind == Fault::Kind::None && fault.delayMs == 0) {
       try {
         const std::string action = Fields::fromRequest(req.query, body, key_).get("action", 64);
-        if (!action.empty()) fault = switches_.fault(route.key + "#" + action);
+        if (!action.empty()) fault = switches_.fault(route->key + "#" + action);
       } catch (...) {
         // A request whose fields cannot be read is refused below, where they are read again.
       }
     }
-    Reply reply = answer(route, req, body, std::move(captures), fault);
-    if (fault.delayMs > 0) reply.delay = std::max(reply.delay, std::chrono::milliseconds(fault.delayMs));
-    return reply;
   }
-  return plain(404, "Not Found");
+  Reply reply = answer(*route, req, body, std::move(captures), fault);
+  if (fault.delayMs > 0) reply.delay = std::max(reply.delay, std::chrono::milliseconds(fault.delayMs));
+  return reply;
 }
 
 // The route's reply, or the forced one.

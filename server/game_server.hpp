@@ -71,7 +71,9 @@ class GameServer {
 
  private:
   struct Route;
+  struct RouteIndex;
   static const std::vector<Route>& routes();
+  static const RouteIndex& routeIndex();
   Reply applyFault(const Fault& fault);
   Reply answer(const Route& route, const net::Request& req, std::string_view body, std::vector<std::string> captures,
                const Fault& fault);
@@ -155,6 +157,7 @@ class GameServer {
   std::string pictureJpeg_;
   std::set<std::string> pictureIds_;  // the people of the graph fixture, who have a profile picture
   std::string updateBody_, updateEtag_, updateSignature_;
+  Reply versionReply_;  // the same for every request, so written once
   std::atomic<int> roomPort_{0};
 };
 

@@ -7,10 +7,6 @@
 #include <memory>
 #include <string>
 
-namespace boost::asio {
-class thread_pool;
-}
-
 namespace morvane::server {
 
 class GameServer;
@@ -39,14 +35,14 @@ class LocalServer {
   Switches& switches() { return switches_; }
   GameServer& game() { return *game_; }
   // The running server's io threads; another listener (the room server) may be opened on them with
-  // net::Listener::open(io().context(), ...). Such a listener is closed and released before stop().
+  // net::Listener::open(io(), ...) or on io().context(). Such a listener is closed and released
+  // before stop().
   net::IoRunner& io() { return *io_; }
 
  private:
   ServerOptions options_;
   Switches switches_;
   std::unique_ptr<GameServer> game_;
-  std::unique_ptr<boost::asio::thread_pool> workers_;
   std::unique_ptr<net::IoRunner> io_;
   std::shared_ptr<net::Listener> listener_;
   int port_ = 0;

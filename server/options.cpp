@@ -4,17 +4,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 namespace morvane::server {
 
 void Switches::setFault(const std::string& endpoint, Fault fault) {
   std::lock_guard lock(mutex_);
   faults_[endpoint] = std::move(fault);
+  anyFault_.store(true, std::memory_order_release);
 }
 
 void Switches::clearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+  anyFault_.store(false, std::memory_order_release);
 }
 
 Fault Switches::fault(const std::string& endpoint) const {
@@ -22,6 +25,8 @@ Fault Switches::fault(const std::string& endpoint) const {
   const auto it = faults_.find(endpoint);
   return it == faults_.end() ? Fault{} : it->second;
 }
+
+int defaultIoThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)); }
 
 void Switches::setPurchaseMode(PurchaseMode mode) {
   std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 // Settings of the local game server and the switches that tests flip while it runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +41,8 @@ class Switches {
   void setFault(const std::string& endpoint, Fault fault);
   void clearFaults();
   Fault fault(const std::string& endpoint) const;
+  // Whether any fault is set: while none is, requests skip the lookups.
+  bool anyFault() const { return anyFault_.load(std::memory_order_acquire); }
 
   void setPurchaseMode(PurchaseMode mode);
   PurchaseMode purchaseMode() const;
@@ -59,12 +62,16 @@ class Switches {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Fault> faults_;
+  std::atomic<bool> anyFault_{false};
   PurchaseMode purchase_ = PurchaseMode::Verified;
   std::string scenario_;
   UpdateTamper tamper_ = UpdateTamper::None;
   int updateRequests_ = 0;
   std::optional<std::string> updateIfNoneMatch_;
 };
+
+// One serving thread per core, at least 2 and at most 8.
+int defaultIoThreads();
 
 struct ServerOptions {
   std::string dataDir{};          // folder of the SQLite file (created when missing)
@@ -77,8 +84,9 @@ struct ServerOptions {
   int lockExpirySeconds = 300;  // a lock older than this no longer holds the account
   int deviceLimit = 5;          // devices one account may be bound to
   int delaySecondMs = 1000;     // length of one second of the self-check endpoint's `delay`
-  int threads = 8;              // threads that run handlers (and their SQLite work)
-  int ioThreads = 4;            // threads that accept, read and write for every connection
+  // Threads that serve connections: each reads its connections' requests, runs their handlers and
+  // writes the replies.
+  int ioThreads = defaultIoThreads();
   int connectionsPerAddress = 1024;  // open connections one peer address may hold; more are closed
   int headerTimeoutMs = 15000;  // a connection that sends no whole request header in this time is closed
   int bodyTimeoutMs = 10000;    // a body not complete in this time is refused (400)

@@ -52,7 +52,7 @@ Reply GameServer::logError(const Call& c) {
   return ok();
 }
 
-Reply GameServer::version(const Call&) { return ok(Json{{"a", options_.appVersion}, {"i", options_.appVersion}}); }
+Reply GameServer::version(const Call&) { return versionReply_; }
 
 Reply GameServer::rating(const Call& c) {
   if (!c.fields.has("star")) refuseField("star");

@@ -219,16 +219,32 @@ Reply GameServer::signinFacebook(const Call& c) {
 }
 
 Reply GameServer::login(const Call& c) {
-  return db_->transaction([&] {
+  // The account as the caller may sign in to it, and whether this device is already its signed-in one.
+  const auto check = [&] {
     std::optional<Account> a = account(c.fields.get("uid", 32));
     if (!a) throw refusal("user_not_found");
     const std::string did = deviceField(c.fields);
     if (did.empty() || boundUid(did) != a->uid) throw refusal("device_not_found");
     if (lockedByOther(*a, did)) throw refusal("user_is_locked");
-    db_->exec("UPDATE accounts SET login_did = ? WHERE uid = ?", {did, std::stoll(a->uid)});
+    const bool signedIn = a->loginDid == did;
+    return std::pair{std::move(*a), signedIn};
+  };
+  const auto reply = [](const Account& a) {
     Json data = Json::object();
-    if (!a->userdata.empty()) data["userdata"] = a->userdata;
+    if (!a.userdata.empty()) data["userdata"] = a.userdata;
     return ok(data);
+  };
+  // A device signing in again changes nothing: answered from one read, without waiting for the writer.
+  if (std::optional<Reply> same = db_->snapshot([&]() -> std::optional<Reply> {
+        auto [a, signedIn] = check();
+        if (!signedIn) return std::nullopt;
+        return reply(a);
+      }))
+    return std::move(*same);
+  return db_->transaction([&] {
+    const Account a = check().first;
+    db_->exec("UPDATE accounts SET login_did = ? WHERE uid = ?", {deviceField(c.fields), std::stoll(a.uid)});
+    return reply(a);
   });
 }
 

@@ -3,7 +3,7 @@
 #include "lib/httpEx.hpp"
 #include "server/form.hpp"
 
-#include <boost/asio/post.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -97,13 +97,14 @@ class Session : public std::enable_shared_from_this<Session> {
     req.path = urldecode(std::string_view(req.target).substr(0, q), true);  // "+" stays in a path
     if (q != std::string::npos) req.query = req.target.substr(q + 1);
     for (const auto& f : m) req.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
-    error_code e;
-    req.remoteAddr = socket_.remote_endpoint(e).address().to_string();
+    req.remoteAddr = slot_.address();
     req.body = std::move(m.body());
     keepAlive_ = m.keep_alive() && ++served_ < limits_.maxRequests;
     version_ = m.version();
+    // A handler that answers on this connection's thread is written at once; from another thread the
+    // reply is queued to this one.
     handler_(std::move(req), [self = shared_from_this()](Response r) {
-      asio::post(self->socket_.get_executor(), [self, r = std::move(r)]() mutable { self->writeAfter(std::move(r)); });
+      asio::dispatch(self->socket_.get_executor(), [self, r = std::move(r)]() mutable { self->writeAfter(std::move(r)); });
     });
   }
 

@@ -1,11 +1,14 @@
-// One asio io_context and the threads that run it. Every listener of the process (the game's HTTP
-// server, the room server) may be opened on the same context.
+// The threads that serve connections: each runs an asio io_context of its own, so that a
+// connection's reads, handlers and writes stay on one thread and no lock or wake-up is shared
+// between threads. Every listener of the process (the game's HTTP server, the room server) may be
+// opened on the first context; accepted connections are spread over all of them.
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include <optional>
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -20,16 +23,20 @@ class IoRunner {
   IoRunner(const IoRunner&) = delete;
   IoRunner& operator=(const IoRunner&) = delete;
 
-  asio::io_context& context() { return io_; }
+  asio::io_context& context() { return *contexts_.front(); }
+  // The context for the next accepted connection, in turn.
+  asio::io_context& next();
 
   // Ends every pending operation's wait and joins the threads; handlers not yet run are destroyed
-  // with the context.
+  // with the contexts.
   void stop();
 
  private:
-  asio::io_context io_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+  using Work = asio::executor_work_guard<asio::io_context::executor_type>;
+  std::vector<std::unique_ptr<asio::io_context>> contexts_;
+  std::vector<Work> work_;
   std::vector<std::thread> threads_;
+  std::atomic<unsigned> turn_{0};
 };
 
 }  // namespace morvane::server::net

@@ -1,5 +1,7 @@
 #include "server/net/listener.hpp"
 
+#include "server/net/io_runner.hpp"
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
@@ -29,14 +31,14 @@ std::size_t AddressCounts::open(const std::string& address) const {
   return it == open_.end() ? 0 : it->second;
 }
 
-Listener::Listener(asio::io_context& io, std::size_t perAddress, OnAccept onAccept)
+Listener::Listener(IoRunner& io, std::size_t perAddress, OnAccept onAccept)
     : io_(io),
-      acceptor_(asio::make_strand(io)),
+      acceptor_(asio::make_strand(io.context())),
       retry_(acceptor_.get_executor()),
       counts_(std::make_shared<AddressCounts>(perAddress)),
       onAccept_(std::move(onAccept)) {}
 
-std::shared_ptr<Listener> Listener::open(asio::io_context& io, const std::string& host, int port,
+std::shared_ptr<Listener> Listener::open(IoRunner& io, const std::string& host, int port,
                                          std::size_t perAddress, OnAccept onAccept) {
   auto self = std::make_shared<Listener>(io, perAddress, std::move(onAccept));
   boost::system::error_code ec;
@@ -61,7 +63,8 @@ void Listener::close() {
 
 void Listener::accept() {
   if (!acceptor_.is_open()) return;
-  acceptor_.async_accept(asio::make_strand(io_), [self = shared_from_this()](boost::system::error_code ec,
+  // Each context has one thread, so a connection's handlers never run at once: it needs no strand.
+  acceptor_.async_accept(io_.next(), [self = shared_from_this()](boost::system::error_code ec,
                                                                              tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
     if (ec) {

@@ -1,5 +1,6 @@
-// An accept loop on a loopback port that never blocks: each accepted socket gets a strand of its
-// own and a slot counted against its peer address; beyond the cap the socket is closed at once.
+// An accept loop on a loopback port that never blocks: each accepted socket is placed on the next
+// thread of an IoRunner and gets a slot counted against its peer address; beyond the cap the socket
+// is closed at once.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace morvane::server::net {
+
+class IoRunner;
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -56,19 +59,19 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
   // Binds host:port (0 = any free port) and starts accepting. Throws std::runtime_error when the
   // address cannot be bound.
-  static std::shared_ptr<Listener> open(asio::io_context& io, const std::string& host, int port,
+  static std::shared_ptr<Listener> open(IoRunner& io, const std::string& host, int port,
                                         std::size_t perAddress, OnAccept onAccept);
 
   int port() const { return port_; }
   // Stops accepting; connections already accepted go on.
   void close();
 
-  Listener(asio::io_context& io, std::size_t perAddress, OnAccept onAccept);
+  Listener(IoRunner& io, std::size_t perAddress, OnAccept onAccept);
 
  private:
   void accept();
 
-  asio::io_context& io_;
+  IoRunner& io_;
   tcp::acceptor acceptor_;
   asio::steady_timer retry_;
   std::shared_ptr<AddressCounts> counts_;

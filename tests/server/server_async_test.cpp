@@ -16,7 +16,6 @@ using tcp = asio::ip::tcp;
 
 TEST(ServerAsync, EightDelayedRequestsHoldUpNoOtherRoute) {
   server::ServerOptions options;
-  options.threads = 8;         // as many handler threads as delayed requests
   options.delaySecondMs = 1000;
   LocalServerFixture server(options);
   // Four self-check delays and four slowed endpoints, each on its own connection, each 30 s away.
