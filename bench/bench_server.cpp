@@ -148,10 +148,10 @@ class Servers {
       replies[path] = {reply->get_header_value("Content-Type"), std::string(reply->body.size(), 'x')};
       sizes += " " + r.kind + " " + std::to_string(reply->body.size()) + " B";
     }
-    const int threads = options.ioThreads + options.threads;
+    const int threads = options.ioThreads;
     bare_ = std::make_unique<BareResponder>(threads, std::move(replies));
-    std::printf("game server: %d io threads, %d handler threads; bare responder: %d threads; generator: %d threads\n",
-                options.ioThreads, options.threads, threads, kGeneratorThreads);
+    std::printf("game server: %d io threads; bare responder: %d threads; generator: %d threads\n", options.ioThreads,
+                threads, kGeneratorThreads);
     std::printf("bare bodies as long as the game's answers:%s\n", sizes.c_str());
   }
 
