@@ -64,6 +64,10 @@ TEST_F(SelfCheck, testFacebook) {
     app.url.graph = server.origin() + "/";
     app.facebook["simulatorAccessToken"] = "dev-token-" + app.fbid_1;
   });
+  // As for testHttp: the first run makes what the HTTP client keeps for the process; the second
+  // is measured.
+  ASSERT_TRUE(run({"src.test.unittest.testFacebook"}));
+  clearLog();
   runModuleThroughRunner(*this, "src.test.unittest.testFacebook", 2);
 }
 
