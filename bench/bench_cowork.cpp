@@ -93,19 +93,19 @@ class BareFibers {
   std::vector<ctx::fiber> fibers_;
 };
 
-// One task's step among 1,000 waiting tasks (its resume, its wait and the scheduler's work for it)
-// beside a bare fiber switch pair among 1,000 bare fibers, the two timed in turn in the same run.
-// The benchmark's time is the frame step of 1,000 tasks; ratio_to_bare is ours over the bare round.
-void BM_TaskStep(benchmark::State& state) {
-  constexpr int kTasks = 1000;
+// One task's step among `tasks` waiting tasks (its resume, its wait and the scheduler's work for it)
+// beside a bare fiber switch pair among as many bare fibers, the two timed in turn in the same run.
+// The benchmark's time is the frame step of all tasks; ratio_to_bare is ours over the bare round.
+void taskStepAmong(benchmark::State& state, int tasks) {
   eng::Engine engine;
   long resumes = 0;
-  startWaiting(kTasks, resumes);
+  startWaiting(tasks, resumes);
   engine.step();
-  BareFibers bare(kTasks);
+  BareFibers bare(tasks);
   const long before = resumes;
   const long bareBefore = bare.resumes;
-  // The two alternate in blocks, so that each runs with its own memory warm as it would alone.
+  // The two alternate in blocks of kBlock steps and as many bare rounds, so that each runs with its
+  // own memory warm as it would alone; each side reads the clock once a block, not once a round.
   constexpr int kBlock = 16;
   double oursNs = 0, bareNs = 0;
   long bareRounds = 0;
@@ -117,15 +117,25 @@ void BM_TaskStep(benchmark::State& state) {
     bareRounds += inBlock;
     inBlock = 0;
   };
+  auto blockStart = std::chrono::steady_clock::now();
+  auto oursSince = [&] {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - blockStart).count();
+  };
   for (auto _ : state) {
-    const double ours = nsOf([&] { engine.step(); });
+    engine.step();
+    if (++inBlock < kBlock) continue;
+    const double ours = oursSince();
     oursNs += ours;
-    state.SetIterationTime(ours / 1e9);
-    if (++inBlock == kBlock) bareBlock();
+    state.SetIterationTime(ours / 1e9);  // the block's time on its last step, nothing on the others
+    bareBlock();
+    blockStart = std::chrono::steady_clock::now();
   }
-  bareBlock();  // as many bare rounds as frame steps
-  const double pairs = static_cast<double>(state.iterations()) * kTasks;
-  const double barePairs = static_cast<double>(bareRounds) * kTasks;
+  if (inBlock > 0) {  // the steps of an unfinished block count in the figures below
+    oursNs += oursSince();
+    bareBlock();
+  }
+  const double pairs = static_cast<double>(state.iterations()) * tasks;
+  const double barePairs = static_cast<double>(bareRounds) * tasks;
   if (static_cast<double>(resumes - before) != pairs || static_cast<double>(bare.resumes - bareBefore) != pairs) {
     state.SkipWithError("a task or a bare fiber was not resumed");
     return;
@@ -134,7 +144,15 @@ void BM_TaskStep(benchmark::State& state) {
   state.counters["bare_switch_ns"] = bareNs / barePairs;
   state.counters["ratio_to_bare"] = (oursNs / pairs) / (bareNs / barePairs);
 }
+
+// The step among 1,000 tasks.
+void BM_TaskStep(benchmark::State& state) { taskStepAmong(state, 1000); }
 BENCHMARK(BM_TaskStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same among fewer and more tasks: the frame step's fixed cost weighs on few tasks, the
+// memory of each task's state on many.
+void BM_TaskStepAmong(benchmark::State& state) { taskStepAmong(state, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_TaskStepAmong)->Arg(10)->Arg(100)->Arg(4000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,8 +2,11 @@
 
 #include <boost/context/fiber.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/fiber_stack.hpp"
@@ -34,38 +37,27 @@ double appSpeed() {
 
 }  // namespace
 
-// What a suspended task waits for, decided by the frame step without switching to the task. (A busy
-// function waits a frame at a time, so that it runs on the task's own stack.)
-struct Wait {
-  enum class Kind { Frame, Until, Record, Flag } kind = Kind::Frame;
-  double deadline = 0;
-  const Json* record = nullptr;
-  const std::string* key = nullptr;
-  const bool* flag = nullptr;
+// How often any task's cancel mark was set, in any engine (relaxed: it only says whether to look).
+std::atomic<std::uint64_t> g_cancelMarks{0};
 
-  bool over(double t) const {
-    switch (kind) {
-      case Kind::Until: return t >= deadline;
-      case Kind::Record: return !(record->is_object() && record->value(*key, Json()) == Json(true));
-      case Kind::Flag: return !*flag;
-      default: return true;
-    }
-  }
+void CancelMark::noteCancelled() { g_cancelMarks.fetch_add(1, std::memory_order_relaxed); }
+
+// What a suspended task waits for, as `WAIT` hands it to the scheduler.
+struct Wait {
+  enum class Kind : std::uint8_t { Frame, Until, Record, Flag } kind = Kind::Frame;
+  double deadline = 0;
+  const void* what = nullptr;  // the record (Json) or the flag (bool)
+  const std::string* key = nullptr;
 };
 
+// The execution's cold part: what the frame step needs only when a task starts, ends or fails.
 struct SyncTask::Run {
-  enum class State { Fresh, Suspended, Running, Finished };
   int id = 0;
   std::function<void(double)> fn;
-  State state = State::Fresh;
-  Wait wait;
-  double resumeTime = 0;
-  bool unwinding = false;  // the next resumption throws TaskUnwind at the wait
+  double startTime = 0;  // the time of the frame that first runs it
   std::exception_ptr error;
   std::string errorTrace;
-  ctx::fiber fiber;   // the task while it is suspended
-  ctx::fiber caller;  // inside the task: the frame step to return to
-  const void* stackBottom = nullptr;
+  const void* stackBottom = nullptr;  // the stack bounds, for the sanitizer's switch annotations
   std::size_t stackSize = 0;
   const void* callerBottom = nullptr;
   std::size_t callerSize = 0;
@@ -74,79 +66,150 @@ struct SyncTask::Run {
 SyncTask::SyncTask() = default;
 SyncTask::~SyncTask() = default;
 
+namespace {
+
+// One task in the scheduler's table: all that a frame step reads and writes to decide on and
+// resume a waiting task, kept small and in one array, so a step walks memory in order.
+struct Slot {
+  enum class State : std::uint8_t { Fresh, Suspended, Running, Finished, Dropped };
+  ctx::fiber fiber;   // the task while it is suspended
+  ctx::fiber caller;  // inside the task: the frame step to return to
+  TaskRef task;
+  const void* what = nullptr;  // Record: the Json; Flag: the bool
+  union {
+    double deadline = 0;      // Until
+    const std::string* key;  // Record
+  };
+  Wait::Kind kind = Wait::Kind::Frame;
+  State state = State::Fresh;
+  bool unwinding = false;  // the next resumption throws TaskUnwind at the wait
+
+  explicit Slot(TaskRef t) : task(std::move(t)) {}
+
+  void await(const Wait& w) {
+    kind = w.kind;
+    if (w.kind == Wait::Kind::Frame) return;
+    what = w.what;
+    if (w.kind == Wait::Kind::Until) deadline = w.deadline;
+    else if (w.kind == Wait::Kind::Record) key = w.key;
+  }
+
+  // Decided by the frame step without switching to the task. (A busy function waits a frame at a
+  // time, so that it runs on the task's own stack.)
+  bool over(double t) const {
+    switch (kind) {
+      case Wait::Kind::Frame: return true;
+      case Wait::Kind::Until: return t >= deadline;
+      case Wait::Kind::Record: return !recordWaits(*static_cast<const Json*>(what), *key);
+      case Wait::Kind::Flag: return !*static_cast<const bool*>(what);
+    }
+    return true;
+  }
+
+  static bool recordWaits(const Json& record, const std::string& key) {
+    if (!record.is_object()) return false;
+    const auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+  }
+};
+
+constexpr std::size_t kNoTask = static_cast<std::size_t>(-1);
+
+}  // namespace
 
 class Scheduler;
 namespace {
-// The scheduler whose task runs now on this thread. Set only while a task runs, so waits and cancels
-// inside a task reach their scheduler also while the engine is taking it down.
+// The scheduler that steps or unwinds its tasks now on this thread (whether a task of it runs says
+// its current slot), so waits and cancels inside a task reach their scheduler also while the engine
+// is taking it down. Set once for a whole step, not at every switch.
 thread_local Scheduler* t_running = nullptr;
 }  // namespace
 
+// Makes a scheduler the running one on this thread for a while, then gives the place back.
+class RunningScope {
+ public:
+  explicit RunningScope(Scheduler* s) : outer_(std::exchange(t_running, s)) {}
+  ~RunningScope() { t_running = outer_; }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  Scheduler* outer_;
+};
+
 // The scheduler of one engine.
 class Scheduler {
+  using State = Slot::State;
+  static SyncTask::Run& run(const Slot& s) { return *s.task->run; }
+
  public:
   explicit Scheduler(eng::Engine& engine) : engine_(engine) {}
   ~Scheduler() {
     // The engine is going: unwind every started task so that its RAII runs.
     closing_ = true;
-    for (auto& task : tasks_) {
-      if (!task->run) continue;
-      task->cancel = true;
-      if (task->run->state == SyncTask::Run::State::Suspended) unwind(*task->run);
-      task->run.reset();
+    const RunningScope running(this);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (slots_[i].state == State::Dropped) continue;
+      slots_[i].task->cancel = true;
+      if (slots_[i].state == State::Suspended) unwind(i);
+      slots_[i].task->run.reset();
     }
     if (listener_) engine_.removeFrame(listener_);
   }
 
   TaskRef start(std::function<void(double)> fn, std::string tag) {
     if (!fn) return nullptr;
-    if (tasks_.size() > kLastIdBeforeWrap) throw ProgrammingError("cowork", "too many tasks");
+    if (slots_.size() > kLastIdBeforeWrap) throw ProgrammingError("cowork", "too many tasks");
     auto task = std::make_shared<SyncTask>();
     task->tag = std::move(tag);
     task->run = std::make_unique<SyncTask::Run>();
     task->run->fn = std::move(fn);
     task->run->id = nextId();
     liveIds_.insert(task->run->id);
-    tasks_.push_back(task);
+    slots_.emplace_back(task);
     if (!listener_) listener_ = engine_.onFrame([this](const eng::FrameEvent& ev) { step(ev.timeMs); });
     return task;
   }
 
-  SyncTask::Run& current() {
-    if (!current_) throw ProgrammingError("cowork", "WAIT outside a task");
-    return *current_;
-  }
-  bool inTask() const { return current_ != nullptr; }
-  const void* currentKey() const { return current_; }
+  bool inTask() const { return current_ != kNoTask; }
+  const void* currentKey() const { return inTask() ? slots_[current_].task.get() : nullptr; }
   bool closing() const { return closing_; }
 
-  // Suspends the running task until `wait` is over.
-  void suspend(Wait wait) {
-    SyncTask::Run& r = current();
-    if (r.unwinding) {
+  // Suspends the running task until `wait` is over. The frame step resumes it only then, so there
+  // is nothing to ask again here.
+  void suspend(const Wait& wait) {
+    Slot& s = slots_[current_];
+    if (s.unwinding) {
       // A cancelled task's code may catch the unwind; it is thrown again at every wait, except in a
       // destructor that runs during the unwind, where throwing would end the program.
       if (std::uncaught_exceptions() > 0) return;
       throw TaskUnwind{};
     }
-    r.wait = wait;
-    do {
-      r.state = SyncTask::Run::State::Suspended;
-      void* fake = nullptr;
-      asanStartSwitch(&fake, r.callerBottom, r.callerSize);
-      r.caller = std::move(r.caller).resume();
-      asanFinishSwitch(fake, &r.callerBottom, &r.callerSize);
-      r.state = SyncTask::Run::State::Running;
-      if (r.unwinding) throw TaskUnwind{};
-    } while (!r.wait.over(r.resumeTime));
+    s.await(wait);
+    s.state = State::Suspended;
+    // While the task waits the table may move: the slot is found again when it is resumed.
+#if MORVANE_ASAN
+    SyncTask::Run& r = run(s);
+    void* fake = nullptr;
+    asanStartSwitch(&fake, r.callerBottom, r.callerSize);
+    ctx::fiber back = std::move(s.caller).resume();
+    asanFinishSwitch(fake, &r.callerBottom, &r.callerSize);
+#else
+    ctx::fiber back = std::move(s.caller).resume();
+#endif
+    // Resumed by a frame step, which set current_ to this task's slot (`s` may have moved).
+    Slot& now = slots_[current_];
+    now.caller = std::move(back);
+    if (now.unwinding) [[unlikely]]
+      throw TaskUnwind{};
   }
 
   CoworkInfo info() const {
     CoworkInfo out{0, lastId_, {}};
-    for (const auto& t : tasks_) {
-      if (!t->run) continue;  // dropped, not yet compacted
+    for (const Slot& s : slots_) {
+      if (s.state == State::Dropped) continue;  // not yet compacted
       ++out.total;
-      out.tags.push_back(t->tag.empty() ? "?" : t->tag);
+      out.tags.push_back(s.task->tag.empty() ? "?" : s.task->tag);
     }
     return out;
   }
@@ -159,81 +222,96 @@ class Scheduler {
   }
 
   void step(double t) {
-    if (tasks_.empty()) {
+    if (slots_.empty()) {
       engine_.removeFrame(listener_);
       listener_ = 0;
       return;
     }
-    const std::size_t n = tasks_.size();  // tasks started during this step first run in the next
-    ++depth_;  // a task may step the engine itself: the table is compacted by the outermost step only
-    for (std::size_t i = 0; i < n && i < tasks_.size(); ++i) {
-      SyncTask& task = *tasks_[i];
-      if (!task.run) continue;  // dropped by a nested step
-      SyncTask::Run& r = *task.run;
-      using State = SyncTask::Run::State;
-      if (r.state == State::Running) continue;  // the task that runs this step (a nested step)
-      if (r.state == State::Finished || task.cancel) {
-        if (r.state == State::Suspended) unwind(r);
-        if (r.state == State::Running) continue;
-        drop(task);
+    const std::size_t n = slots_.size();  // tasks started during this step first run in the next
+    // Cancel marks are read only while some were set since the last outermost step began.
+    const std::uint64_t marksAtStart = g_cancelMarks.load(std::memory_order_relaxed);
+    const RunningScope running(this);
+    // A task may step the engine itself: the table only grows during a step (so index n stays in
+    // it) and is compacted by the outermost step only.
+    ++depth_;
+    for (std::size_t i = 0; i < n; ++i) {
+      Slot& s = slots_[i];
+      // Running: the task that runs this step (a nested step). Dropped: by a nested step.
+      if (s.state == State::Running || s.state == State::Dropped) continue;
+      if (s.state == State::Finished ||
+          (g_cancelMarks.load(std::memory_order_relaxed) != seenMarks_ && s.task->cancel)) [[unlikely]] {
+        if (s.state == State::Suspended) unwind(i);
+        if (slots_[i].state == State::Running) continue;
+        drop(slots_[i]);
         dropped_ = true;
         continue;
       }
-      if (r.state == State::Suspended && !r.wait.over(t)) continue;
-      resume(task, t);
+      if (s.state == State::Suspended && !s.over(t)) continue;
+      resume(i, t);
     }
-    if (--depth_ == 0 && dropped_) {
-      std::erase_if(tasks_, [](const TaskRef& task) { return !task->run; });
-      dropped_ = false;
+    if (--depth_ == 0) {
+      seenMarks_ = marksAtStart;  // a mark set during this step is read again in the next
+      if (dropped_) {
+        std::erase_if(slots_, [](const Slot& s) { return s.state == State::Dropped; });
+        dropped_ = false;
+      }
     }
   }
 
-  void drop(SyncTask& task) {
-    liveIds_.erase(task.run->id);
-    task.run.reset();
+  void drop(Slot& s) {
+    liveIds_.erase(run(s).id);
+    s.task->run.reset();
+    s.state = State::Dropped;
   }
 
-  void resume(SyncTask& task, double t) {
-    SyncTask::Run& r = *task.run;
-    r.resumeTime = t;
-    if (r.state == SyncTask::Run::State::Fresh) {
-      eng::fiber::GuardedStack stack(kStackSize, &r.stackBottom, &r.stackSize);
-      r.fiber = ctx::fiber(std::allocator_arg, std::move(stack), [this, &r](ctx::fiber&& caller) {
-        return body(r, std::move(caller));
+  void resume(std::size_t i, double t) {
+    if (slots_[i].state == State::Fresh) [[unlikely]] {
+      SyncTask::Run* r = slots_[i].task->run.get();
+      r->startTime = t;
+      eng::fiber::GuardedStack stack(kStackSize, &r->stackBottom, &r->stackSize);
+      slots_[i].fiber = ctx::fiber(std::allocator_arg, std::move(stack), [this, r](ctx::fiber&& caller) {
+        return body(*r, std::move(caller));
       });
     }
-    switchInto(r);
-    if (r.error) report(task);
+    switchInto(i);
+    const Slot& s = slots_[i];
+    if (s.state == State::Finished && run(s).error) [[unlikely]]
+      report(*s.task);
   }
 
-  void switchInto(SyncTask::Run& r) {
-    SyncTask::Run* outer = current_;
-    Scheduler* outerScheduler = t_running;
-    current_ = &r;
-    t_running = this;
-    r.state = SyncTask::Run::State::Running;
+  // Runs the task of slot i until it waits or ends (the running scheduler is this one). The running
+  // task is kept aside, for a task that steps the engine itself.
+  void switchInto(std::size_t i) {
+    const std::size_t outer = current_;
+    current_ = i;
+    Slot& s = slots_[i];
+    s.state = State::Running;
+#if MORVANE_ASAN
     void* fake = nullptr;
-    asanStartSwitch(&fake, r.stackBottom, r.stackSize);
-    r.fiber = std::move(r.fiber).resume();
+    asanStartSwitch(&fake, run(s).stackBottom, run(s).stackSize);
+    ctx::fiber back = std::move(s.fiber).resume();
     asanFinishSwitch(fake, nullptr, nullptr);
+#else
+    ctx::fiber back = std::move(s.fiber).resume();
+#endif
+    slots_[i].fiber = std::move(back);  // the table may have grown meanwhile
     current_ = outer;
-    t_running = outerScheduler;
   }
 
   // Resumes a suspended task so that its wait throws TaskUnwind; returns when its stack is unwound.
-  void unwind(SyncTask::Run& r) {
-    r.unwinding = true;
-    switchInto(r);
-    r.error = nullptr;  // an error while unwinding a cancelled task is not reported
+  void unwind(std::size_t i) {
+    slots_[i].unwinding = true;
+    switchInto(i);
+    run(slots_[i]).error = nullptr;  // an error while unwinding a cancelled task is not reported
   }
 
   // The task's entry on its own stack: every exception is caught here and handed to the scheduler.
   ctx::fiber body(SyncTask::Run& r, ctx::fiber&& caller) {
     asanFinishSwitch(nullptr, &r.callerBottom, &r.callerSize);
-    r.caller = std::move(caller);
-    if (!r.unwinding) {
+    slots_[current_].caller = std::move(caller);
+    if (!slots_[current_].unwinding) {
       try {
-        r.fn(r.resumeTime);
+        r.fn(r.startTime);
       } catch (const TaskUnwind&) {
       } catch (const ProgrammingError& e) {
         r.error = std::current_exception();
@@ -246,10 +324,10 @@ class Scheduler {
         r.errorTrace = thrownTrace(nullptr);
       }
     }
-    r.state = SyncTask::Run::State::Finished;
+    slots_[current_].state = State::Finished;
     r.fn = nullptr;
     asanStartSwitch(nullptr, r.callerBottom, r.callerSize);  // this stack is done: no fake stack kept
-    return std::move(r.caller);
+    return std::move(slots_[current_].caller);
   }
 
   void report(SyncTask& task) {
@@ -267,15 +345,16 @@ class Scheduler {
     engine_.reportError(info);
   }
 
-  std::vector<TaskRef> tasks_;  // the task table, in start order
-  std::unordered_set<int> liveIds_;
-  int lastId_ = 0;
+  std::vector<Slot> slots_;  // the task table, in start order
+  std::size_t current_ = kNoTask;  // the running task's slot
+  std::uint64_t seenMarks_ = 0;
   int depth_ = 0;
   bool dropped_ = false;
   bool closing_ = false;
+  std::unordered_set<int> liveIds_;
+  int lastId_ = 0;
   eng::Engine& engine_;
   eng::ListenerId listener_ = 0;
-  SyncTask::Run* current_ = nullptr;
 };
 
 namespace {
@@ -319,15 +398,14 @@ void WAIT(const Json& what, const std::string& key) {
   Scheduler* s = waiting();
   if (!s) return;
   if (!what.is_object()) return s->suspend({});
-  const Wait w{.kind = Wait::Kind::Record, .record = &what, .key = &key};
-  if (!w.over(0)) s->suspend(w);
+  if (Slot::recordWaits(what, key)) s->suspend({.kind = Wait::Kind::Record, .what = &what, .key = &key});
 }
 
 void WAIT(const bool* flag) {
   Scheduler* s = waiting();
   if (!s) return;
   if (!flag) return s->suspend({});
-  if (*flag) s->suspend({.kind = Wait::Kind::Flag, .flag = flag});
+  if (*flag) s->suspend({.kind = Wait::Kind::Flag, .what = flag});
 }
 
 void WAIT(std::function<bool()> busy) {

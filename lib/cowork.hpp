@@ -23,12 +23,28 @@ namespace morvane {
 // turns an overflow into a clean crash instead of silent corruption. Buffers belong on the heap.
 constexpr std::size_t kTaskStackBytes = 256 * 1024;
 
+// A task's cancel mark, read and set like a bool. Setting it also counts a change for every
+// scheduler, so that a frame step reads the tasks' marks only after one was set, not every frame.
+class CancelMark {
+ public:
+  CancelMark& operator=(bool on) {
+    on_ = on;
+    if (on) noteCancelled();
+    return *this;
+  }
+  operator bool() const { return on_; }
+
+ private:
+  static void noteCancelled();
+  bool on_ = false;
+};
+
 // The record `SYNC` hands out; callers keep it to cancel the task.
 class SyncTask;
 using TaskRef = std::shared_ptr<SyncTask>;
 class SyncTask {
  public:
-  bool cancel = false;
+  CancelMark cancel;
   std::string tag;  // names the task in diagnostics; "" shows as "?"
 
   SyncTask();

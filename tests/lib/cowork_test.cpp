@@ -122,6 +122,24 @@ TEST(Cowork, ThousandTasksHaveAllRunAfterTheNextFrame) {
   EXPECT_EQ(counter, 10000);
 }
 
+TEST(Cowork, AWaitingTaskResumesSoundlyAfterTheTableGrewUnderIt) {
+  Runtime rt;
+  int waiterRuns = 0, started = 0;
+  SYNC([&] {
+    for (;;) ++waiterRuns, WAIT();
+  });
+  SYNC([&] {
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 300; ++i) SYNC([&] { ++started; });  // the table moves while the waiter waits
+      WAIT();
+    }
+  });
+  for (int i = 0; i < 5; ++i) rt.engine.step();
+  EXPECT_EQ(waiterRuns, 5);
+  EXPECT_EQ(started, 900);
+  EXPECT_EQ(morvane::info().total, 1) << "only the waiter is left";
+}
+
 TEST(Cowork, CancelBeforeTheFirstRunAndDuringAWait) {
   Runtime rt;
   bool ran = false, after = false;
@@ -181,6 +199,36 @@ TEST(Cowork, ACancelInsideAnEngineGuardedCallbackStillUnwindsTheTask) {
   stepsUntil(rt.engine, [] { return morvane::info().total == 0; });
   EXPECT_FALSE(resumedAfterCancel);
   EXPECT_EQ(rt.engine.unhandledErrorCount(), 0u);
+}
+
+TEST(Cowork, ACancelMarkSetStraightOnTheRecordStopsItsTaskByTheNextStep) {
+  Runtime rt;
+  int earlyRuns = 0, lateRuns = 0, markerRuns = 0;
+  TaskRef early, late;
+  auto counting = [](int& runs) {
+    return [&runs] {
+      for (;;) ++runs, WAIT();
+    };
+  };
+  early = SYNC(counting(earlyRuns));
+  TaskRef marker = SYNC([&] {
+    WAIT();
+    early->cancel = true;  // resumed already in this step: stopped in the next
+    late->cancel = true;   // not yet resumed in this step: not resumed again
+    for (;;) ++markerRuns, WAIT();
+  });
+  late = SYNC(counting(lateRuns));
+  rt.engine.step();  // all start
+  rt.engine.step();  // early runs, then the marker sets both marks
+  EXPECT_EQ(lateRuns, 1);
+  rt.engine.step();
+  EXPECT_EQ(earlyRuns, 2);
+  EXPECT_EQ(morvane::info().tags.size(), 1u);
+  const int runs = markerRuns;
+  marker->cancel = true;  // from outside any task
+  rt.engine.step();
+  EXPECT_EQ(markerRuns, runs);
+  EXPECT_EQ(morvane::info().total, 0);
 }
 
 TEST(Cowork, CancellingParentAndChildStopsBoth) {
