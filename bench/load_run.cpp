@@ -1,4 +1,5 @@
 #include "bench/load_run.hpp"
+#include "tests/harness/spawn_piped.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -8,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace morvane::bench {
 
@@ -33,32 +31,17 @@ LoadFigures figures(const Json& j) {
 
 // Runs `args` and returns what it printed; throws unless it exits with 0.
 std::string capture(std::vector<std::string> args) {
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) {
-    ::close(out[0]);
-    throw std::runtime_error("cannot start " + args[0]);
-  }
+  const morvane::testing::PipedChild child = morvane::testing::spawnPiped(args);
+  const int fd = child.out;
+  const pid_t pid = child.pid;
   std::string text;
   char chunk[4096];
   for (;;) {
-    const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
     else if (n == 0 || errno != EINTR) break;
   }
-  ::close(out[0]);
+  ::close(fd);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,6 +1,7 @@
 // morvane-server as a child process, killed without warning while several clients write: after a
 // restart on the same data folder every write it acknowledged is there and the database is whole.
 #include "tests/server/http.hpp"
+#include "tests/harness/spawn_piped.hpp"
 
 #include "server/database.hpp"
 
@@ -10,12 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace morvane::test {
 namespace {
@@ -24,22 +22,10 @@ namespace {
 class ServerProcess {
  public:
   explicit ServerProcess(const std::string& dataDir) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string bin = MORVANE_SERVER_BIN;
-    std::vector<std::string> args = {bin, "--port", "0", "--data", dataDir};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) throw std::runtime_error("cannot start " + bin);
-    std::FILE* in = ::fdopen(out[0], "r");
+    const morvane::testing::PipedChild child = morvane::testing::spawnPiped({bin, "--port", "0", "--data", dataDir});
+    pid_ = child.pid;
+    std::FILE* in = ::fdopen(child.out, "r");
     char line[256] = {};
     if (!std::fgets(line, sizeof line, in) || std::sscanf(line, "morvane-server listening on http://127.0.0.1:%d", &port_) != 1)
       port_ = 0;

@@ -1,7 +1,6 @@
 // morvane-server as a newcomer runs it: its database goes into the build tree unless --data names a
 // folder, and never into the seeded content that the repository holds.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +12,7 @@
 #include <vector>
 
 #include "server/options.hpp"
-
-extern char** environ;
+#include "tests/harness/spawn_piped.hpp"
 
 namespace morvane::test {
 namespace {
@@ -29,27 +27,14 @@ struct ServerRun {
 // Starts the server binary with `args`; reads its output until it has printed `lines` lines or
 // ended, then stops it (SIGTERM) and waits for it; one that has not ended 30 s later is killed.
 ServerRun runServer(std::vector<std::string> args, int lines) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
   args.insert(args.begin(), MORVANE_SERVER_BIN);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
+  const morvane::testing::PipedChild child = morvane::testing::spawnPiped(std::move(args), true);
+  const pid_t pid = child.pid;
   ServerRun run;
-  std::FILE* in = ::fdopen(out[0], "r");
+  std::FILE* in = ::fdopen(child.out, "r");
   std::array<char, 512> line{};
-  for (int n = 0; rc == 0 && n < lines && std::fgets(line.data(), line.size(), in); ++n) run.output += line.data();
+  for (int n = 0; n < lines && std::fgets(line.data(), line.size(), in); ++n) run.output += line.data();
   std::fclose(in);
-  if (rc != 0) return run;
   ::kill(pid, SIGTERM);
   int status = 0;
   for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
