@@ -20,6 +20,16 @@
 
 namespace morvane::testing {
 
+// The local server runs in the test's own process, so its heap is counted with the game's. One io
+// thread keeps it to one reading connection to its database, whose cache the warm-up run fills;
+// with a connection per thread, each thread's cache goes on filling as requests first reach it,
+// and the checks would count that as memory they left behind.
+inline server::ServerOptions selfCheckServer() {
+  server::ServerOptions o = delaySecond(250);
+  o.ioThreads = 1;
+  return o;
+}
+
 struct SelfCheckRun : ::testing::Test, RoadRun {
   // Only the screenshot installs a renderer: its image cache keeps decoded pictures that the
   // memory checks would count.
@@ -28,7 +38,7 @@ struct SelfCheckRun : ::testing::Test, RoadRun {
 
   // No sound device, as in the other screen tests: the checks that play music would otherwise count
   // the mixer's decoded streams as memory they left behind.
-  SelfCheckRun() : RoadRun(delaySecond(250)) {
+  SelfCheckRun() : RoadRun(selfCheckServer()) {
     eng::audio::installAudio(std::make_unique<eng::audio::NullBackend>());
     // The log is kept within a fixed size (the errors apart), so that what the test keeps of a long
     // run does not count as memory the checks left behind.
