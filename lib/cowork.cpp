@@ -125,7 +125,7 @@ struct Slot {
 };
 
 constexpr std::size_t kNoTask = static_cast<std::size_t>(-1);
-// Stack tops are staggered over kStackSkews steps of kStackSkewBytes (a few lines of stack each).
+// Stack tops are staggered over kStackSkews steps of kStackSkewBytes: one page.
 constexpr int kStackSkews = 64;
 constexpr std::size_t kStackSkewBytes = 64;
 
@@ -283,8 +283,9 @@ class Scheduler {
     s.point.state = State::Dropped;
   }
 
-  // First runs the task of slot i on a stack of its own. Each stack's top is set a little lower
-  // than the one before, so that the tasks' few hot frames do not all fall into the same cache sets.
+  // First runs the task of slot i on a stack of its own. The stacks' tops are staggered by a cache
+  // line within their first page, so that the tasks' few hot frames, all at the same depth, do not
+  // fall into the same cache sets (every stack starts at the same offset of its mapping).
   void start(std::size_t i, double t) {
     SyncTask::Run& r = run(slots_[i]);
     r.startTime = t;
