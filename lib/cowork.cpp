@@ -1,6 +1,6 @@
 #include "lib/cowork.hpp"
 
-#include <boost/context/fiber.hpp>
+#include <boost/context/stack_context.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +15,9 @@
 namespace morvane {
 
 namespace ctx = boost::context;
+using cowork_detail::SwitchPoint;
+using cowork_detail::TaskState;
+namespace fctx = cowork_detail::fctx;
 
 namespace {
 
@@ -42,9 +45,12 @@ std::atomic<std::uint64_t> g_cancelMarks{0};
 
 void CancelMark::noteCancelled() { g_cancelMarks.fetch_add(1, std::memory_order_relaxed); }
 
+constinit thread_local SwitchPoint* cowork_detail::t_task = nullptr;
+
 // What a suspended task waits for, as `WAIT` hands it to the scheduler.
 struct Wait {
-  enum class Kind : std::uint8_t { Frame, Until, Record, Flag } kind = Kind::Frame;
+  using Kind = cowork_detail::WaitKind;
+  Kind kind = Kind::Frame;
   double deadline = 0;
   const void* what = nullptr;  // the record (Json) or the flag (bool)
   const std::string* key = nullptr;
@@ -61,6 +67,15 @@ struct SyncTask::Run {
   std::size_t stackSize = 0;
   const void* callerBottom = nullptr;
   std::size_t callerSize = 0;
+  eng::fiber::GuardedStack stacks{kStackSize, &stackBottom, &stackSize};
+  ctx::stack_context stack{};  // the task's stack once it first ran; given back when it ends
+
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  ~Run() {
+    if (stack.sp) stacks.deallocate(stack);
+  }
 };
 
 SyncTask::SyncTask() = default;
@@ -71,23 +86,19 @@ namespace {
 // One task in the scheduler's table: all that a frame step reads and writes to decide on and
 // resume a waiting task, kept small and in one array, so a step walks memory in order.
 struct Slot {
-  enum class State : std::uint8_t { Fresh, Suspended, Running, Finished, Dropped };
-  ctx::fiber fiber;   // the task while it is suspended
-  ctx::fiber caller;  // inside the task: the frame step to return to
+  using State = TaskState;
+  SwitchPoint point;  // first, so a slot's address is its switch point's
   TaskRef task;
   const void* what = nullptr;  // Record: the Json; Flag: the bool
   union {
     double deadline = 0;      // Until
     const std::string* key;  // Record
   };
-  Wait::Kind kind = Wait::Kind::Frame;
-  State state = State::Fresh;
-  bool unwinding = false;  // the next resumption throws TaskUnwind at the wait
 
   explicit Slot(TaskRef t) : task(std::move(t)) {}
 
   void await(const Wait& w) {
-    kind = w.kind;
+    point.kind = w.kind;
     if (w.kind == Wait::Kind::Frame) return;
     what = w.what;
     if (w.kind == Wait::Kind::Until) deadline = w.deadline;
@@ -97,7 +108,7 @@ struct Slot {
   // Decided by the frame step without switching to the task. (A busy function waits a frame at a
   // time, so that it runs on the task's own stack.)
   bool over(double t) const {
-    switch (kind) {
+    switch (point.kind) {
       case Wait::Kind::Frame: return true;
       case Wait::Kind::Until: return t >= deadline;
       case Wait::Kind::Record: return !recordWaits(*static_cast<const Json*>(what), *key);
@@ -114,6 +125,9 @@ struct Slot {
 };
 
 constexpr std::size_t kNoTask = static_cast<std::size_t>(-1);
+// Stack tops are staggered over kStackSkews steps of kStackSkewBytes: one page.
+constexpr int kStackSkews = 64;
+constexpr std::size_t kStackSkewBytes = 64;
 
 }  // namespace
 
@@ -149,9 +163,11 @@ class Scheduler {
     closing_ = true;
     const RunningScope running(this);
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (slots_[i].state == State::Dropped) continue;
+      if (state(i) == State::Dropped) continue;
       slots_[i].task->cancel = true;
-      if (slots_[i].state == State::Suspended) unwind(i);
+      if (state(i) == State::Suspended) unwind(i);
+      // A task still running here took its engine down from inside: its stack is left mapped.
+      if (state(i) == State::Running) slots_[i].task->run->stack = {};
       slots_[i].task->run.reset();
     }
     if (listener_) engine_.removeFrame(listener_);
@@ -167,6 +183,7 @@ class Scheduler {
     task->run->id = nextId();
     liveIds_.insert(task->run->id);
     slots_.emplace_back(task);
+    if (inTask()) publish(&slots_[current_].point);  // the running task's slot may have moved
     if (!listener_) listener_ = engine_.onFrame([this](const eng::FrameEvent& ev) { step(ev.timeMs); });
     return task;
   }
@@ -179,35 +196,31 @@ class Scheduler {
   // is nothing to ask again here.
   void suspend(const Wait& wait) {
     Slot& s = slots_[current_];
-    if (s.unwinding) {
+    if (s.point.unwinding) {
       // A cancelled task's code may catch the unwind; it is thrown again at every wait, except in a
       // destructor that runs during the unwind, where throwing would end the program.
       if (std::uncaught_exceptions() > 0) return;
       throw TaskUnwind{};
     }
     s.await(wait);
-    s.state = State::Suspended;
+    s.point.state = State::Suspended;
     // While the task waits the table may move: the slot is found again when it is resumed.
-#if MORVANE_ASAN
     SyncTask::Run& r = run(s);
     void* fake = nullptr;
     asanStartSwitch(&fake, r.callerBottom, r.callerSize);
-    ctx::fiber back = std::move(s.caller).resume();
+    const fctx::transfer_t back = fctx::jump_fcontext(s.point.caller, nullptr);
     asanFinishSwitch(fake, &r.callerBottom, &r.callerSize);
-#else
-    ctx::fiber back = std::move(s.caller).resume();
-#endif
     // Resumed by a frame step, which set current_ to this task's slot (`s` may have moved).
     Slot& now = slots_[current_];
-    now.caller = std::move(back);
-    if (now.unwinding) [[unlikely]]
+    now.point.caller = back.fctx;
+    if (now.point.unwinding) [[unlikely]]
       throw TaskUnwind{};
   }
 
   CoworkInfo info() const {
     CoworkInfo out{0, lastId_, {}};
     for (const Slot& s : slots_) {
-      if (s.state == State::Dropped) continue;  // not yet compacted
+      if (s.point.state == State::Dropped) continue;  // not yet compacted
       ++out.total;
       out.tags.push_back(s.task->tag.empty() ? "?" : s.task->tag);
     }
@@ -236,98 +249,127 @@ class Scheduler {
     ++depth_;
     for (std::size_t i = 0; i < n; ++i) {
       Slot& s = slots_[i];
+      const State now = s.point.state;
       // Running: the task that runs this step (a nested step). Dropped: by a nested step.
-      if (s.state == State::Running || s.state == State::Dropped) continue;
-      if (s.state == State::Finished ||
+      if (now == State::Running || now == State::Dropped) continue;
+      if (now == State::Finished ||
           (g_cancelMarks.load(std::memory_order_relaxed) != seenMarks_ && s.task->cancel)) [[unlikely]] {
-        if (s.state == State::Suspended) unwind(i);
-        if (slots_[i].state == State::Running) continue;
+        if (now == State::Suspended) unwind(i);
+        if (state(i) == State::Running) continue;
         drop(slots_[i]);
         dropped_ = true;
         continue;
       }
-      if (s.state == State::Suspended && !s.over(t)) continue;
-      resume(i, t);
+      if (now == State::Suspended) [[likely]] {
+        if (s.over(t)) resume(i);
+        continue;
+      }
+      start(i, t);
     }
     if (--depth_ == 0) {
       seenMarks_ = marksAtStart;  // a mark set during this step is read again in the next
       if (dropped_) {
-        std::erase_if(slots_, [](const Slot& s) { return s.state == State::Dropped; });
+        std::erase_if(slots_, [](const Slot& s) { return s.point.state == State::Dropped; });
         dropped_ = false;
       }
     }
   }
 
+  State state(std::size_t i) const { return slots_[i].point.state; }
+
   void drop(Slot& s) {
     liveIds_.erase(run(s).id);
-    s.task->run.reset();
-    s.state = State::Dropped;
+    s.task->run.reset();  // its stack with it: the task has ended
+    s.point.state = State::Dropped;
   }
 
-  void resume(std::size_t i, double t) {
-    if (slots_[i].state == State::Fresh) [[unlikely]] {
-      SyncTask::Run* r = slots_[i].task->run.get();
-      r->startTime = t;
-      eng::fiber::GuardedStack stack(kStackSize, &r->stackBottom, &r->stackSize);
-      slots_[i].fiber = ctx::fiber(std::allocator_arg, std::move(stack), [this, r](ctx::fiber&& caller) {
-        return body(*r, std::move(caller));
-      });
-    }
-    switchInto(i);
-    const Slot& s = slots_[i];
-    if (s.state == State::Finished && run(s).error) [[unlikely]]
-      report(*s.task);
+  // First runs the task of slot i on a stack of its own. The stacks' tops are staggered by a cache
+  // line within their first page, so that the tasks' few hot frames, all at the same depth, do not
+  // fall into the same cache sets (every stack starts at the same offset of its mapping).
+  void start(std::size_t i, double t) {
+    SyncTask::Run& r = run(slots_[i]);
+    r.startTime = t;
+    r.stack = r.stacks.allocate();
+    const std::size_t skew = static_cast<std::size_t>(r.id % kStackSkews) * kStackSkewBytes;
+    void* top = static_cast<char*>(r.stack.sp) - skew;
+    slots_[i].point.self = fctx::make_fcontext(top, r.stack.size - skew, &Scheduler::entry);
+    resume(i);
   }
 
   // Runs the task of slot i until it waits or ends (the running scheduler is this one). The running
   // task is kept aside, for a task that steps the engine itself.
-  void switchInto(std::size_t i) {
+  [[gnu::always_inline]] void switchInto(std::size_t i) {
     const std::size_t outer = current_;
     current_ = i;
     Slot& s = slots_[i];
-    s.state = State::Running;
-#if MORVANE_ASAN
+    s.point.state = State::Running;
+    publish(&s.point);
     void* fake = nullptr;
     asanStartSwitch(&fake, run(s).stackBottom, run(s).stackSize);
-    ctx::fiber back = std::move(s.fiber).resume();
+    // The task's first switch receives the scheduler; a resumed wait ignores it.
+    const fctx::transfer_t back = fctx::jump_fcontext(s.point.self, this);
     asanFinishSwitch(fake, nullptr, nullptr);
-#else
-    ctx::fiber back = std::move(s.fiber).resume();
-#endif
-    slots_[i].fiber = std::move(back);  // the table may have grown meanwhile
+    slots_[i].point.self = back.fctx;  // the table may have grown meanwhile
     current_ = outer;
+    publish(outer == kNoTask ? nullptr : &slots_[outer].point);
+  }
+
+  // Runs the task until it waits or ends, and reports the error it ended with.
+  [[gnu::always_inline]] void resume(std::size_t i) {
+    switchInto(i);
+    if (state(i) == State::Finished && run(slots_[i]).error) [[unlikely]]
+      report(*slots_[i].task);
+  }
+
+  // Lets `WAIT()` switch inline (not in sanitizer builds: their switches are announced out of line).
+  static void publish([[maybe_unused]] SwitchPoint* point) {
+#if !MORVANE_ASAN
+    cowork_detail::t_task = point;
+#endif
   }
 
   // Resumes a suspended task so that its wait throws TaskUnwind; returns when its stack is unwound.
   void unwind(std::size_t i) {
-    slots_[i].unwinding = true;
+    slots_[i].point.unwinding = true;
     switchInto(i);
     run(slots_[i]).error = nullptr;  // an error while unwinding a cancelled task is not reported
   }
 
-  // The task's entry on its own stack: every exception is caught here and handed to the scheduler.
-  ctx::fiber body(SyncTask::Run& r, ctx::fiber&& caller) {
-    asanFinishSwitch(nullptr, &r.callerBottom, &r.callerSize);
-    slots_[current_].caller = std::move(caller);
-    if (!slots_[current_].unwinding) {
-      try {
-        r.fn(r.startTime);
-      } catch (const TaskUnwind&) {
-      } catch (const ProgrammingError& e) {
-        r.error = std::current_exception();
-        r.errorTrace = e.trace();  // where it was raised
-      } catch (const std::exception& e) {
-        r.error = std::current_exception();
-        r.errorTrace = thrownTrace(dynamic_cast<const void*>(&e));
-      } catch (...) {
-        r.error = std::current_exception();
-        r.errorTrace = thrownTrace(nullptr);
+  // The task's entry on its own stack: runs it and switches back for the last time; its stack is
+  // given back with its record.
+  [[noreturn]] static void entry(fctx::transfer_t from) {
+    static_cast<Scheduler*>(from.data)->body(from.fctx);
+  }
+
+  // Every exception of the task is caught here and handed to the scheduler.
+  [[noreturn]] void body(fctx::fcontext_t caller) {
+    {
+      SyncTask::Run& r = run(slots_[current_]);
+      asanFinishSwitch(nullptr, &r.callerBottom, &r.callerSize);
+      slots_[current_].point.caller = caller;
+      if (!slots_[current_].point.unwinding) {
+        try {
+          r.fn(r.startTime);
+        } catch (const TaskUnwind&) {
+        } catch (const ProgrammingError& e) {
+          r.error = std::current_exception();
+          r.errorTrace = e.trace();  // where it was raised
+        } catch (const std::exception& e) {
+          r.error = std::current_exception();
+          r.errorTrace = thrownTrace(dynamic_cast<const void*>(&e));
+        } catch (...) {
+          r.error = std::current_exception();
+          r.errorTrace = thrownTrace(nullptr);
+        }
       }
+      r.fn = nullptr;
+      asanStartSwitch(nullptr, r.callerBottom, r.callerSize);  // this stack is done: no fake stack kept
     }
-    slots_[current_].state = State::Finished;
-    r.fn = nullptr;
-    asanStartSwitch(nullptr, r.callerBottom, r.callerSize);  // this stack is done: no fake stack kept
-    return std::move(slots_[current_].caller);
+    // Nothing of the task is left on this stack: the scheduler never switches back into it.
+    Slot& s = slots_[current_];
+    s.point.state = State::Finished;
+    fctx::jump_fcontext(s.point.caller, nullptr);
+    std::abort();
   }
 
   void report(SyncTask& task) {
@@ -380,9 +422,11 @@ TaskRef SYNC(std::function<void()> fn, std::string tag) {
   return SYNC(std::function<void(double)>([f = std::move(fn)](double) { f(); }), std::move(tag));
 }
 
-void WAIT() {
+void cowork_detail::waitFrame() {
   if (Scheduler* s = waiting()) s->suspend({});
 }
+
+void cowork_detail::unwindAtWait() { throw TaskUnwind{}; }
 
 void WAIT(double ms) {
   Scheduler* s = waiting();

@@ -4,7 +4,10 @@
 // resumes the tasks; it exists only while there are tasks. The state belongs to the current engine.
 #pragma once
 
+#include <boost/context/detail/fcontext.hpp>
+
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -62,9 +65,46 @@ class SyncTask {
 TaskRef SYNC(std::function<void(double nowMs)> fn, std::string tag = {});
 TaskRef SYNC(std::function<void()> fn, std::string tag = {});
 
+namespace cowork_detail {
+namespace fctx = boost::context::detail;
+enum class TaskState : std::uint8_t { Fresh, Suspended, Running, Finished, Dropped };
+enum class WaitKind : std::uint8_t { Frame, Until, Record, Flag };
+
+// What a switch between a task and the frame step reads and writes, at the start of the task's
+// slot in the scheduler's table. A one-frame `WAIT()` switches back to the frame step right at its
+// call site through it: a task resumed inside a function that switched away returns from that
+// function to a place the processor did not foresee, which costs more than the switch itself.
+struct SwitchPoint {
+  fctx::fcontext_t self = nullptr;    // the task while it is suspended
+  fctx::fcontext_t caller = nullptr;  // inside the task: the frame step to return to
+  WaitKind kind = WaitKind::Frame;
+  TaskState state = TaskState::Fresh;
+  bool unwinding = false;  // the next resumption throws TaskUnwind at the wait
+};
+
+// The running task's switch point on this thread, set by the frame step around each switch into a
+// task; null outside tasks, and always in sanitizer builds, whose switches are announced to the
+// sanitizer out of line.
+extern constinit thread_local SwitchPoint* t_task;
+void waitFrame();             // the whole one-frame wait: outside tasks, while unwinding
+[[noreturn]] void unwindAtWait();
+}  // namespace cowork_detail
+
 // Waits inside a task (a ProgrammingError outside one). What a wait reads (a record, a flag, a
 // service) must outlive the wait.
-void WAIT();                 // one frame
+inline void WAIT() {  // one frame
+  using namespace cowork_detail;
+  SwitchPoint* p = t_task;
+  if (!p || p->unwinding) [[unlikely]]
+    return waitFrame();
+  p->kind = WaitKind::Frame;
+  p->state = TaskState::Suspended;
+  const fctx::transfer_t back = fctx::jump_fcontext(p->caller, nullptr);
+  p = t_task;  // resumed by a frame step, which set it to the slot's place now (the table may move)
+  p->caller = back.fctx;
+  if (p->unwinding) [[unlikely]]
+    unwindAtWait();
+}
 void WAIT(double ms);        // until a frame at least ms / speed + 1 after now; at least one frame
 template <std::integral I>
 void WAIT(I ms) {  // WAIT(0) is one frame, not a null flag

@@ -127,10 +127,14 @@ void boxPass(const std::vector<std::array<float, 4>>& in, std::vector<std::array
   }
 }
 
-// A box blur, rows then columns, of `radius` units on each side.
+// A box blur, rows then columns, of `radius` units on each side. A radius is held to kMaxBlur
+// pixels (past it the blur is a faint wash anyway), so that the box sums' indices stay in range;
+// a radius that is not a positive number does not blur.
+constexpr double kMaxBlur = 4096;
 EffectDef blur() {
   const auto pixels = [](const EffectArgs& a) {
-    return static_cast<int>(std::lround(std::max(0.0, static_cast<double>(a[0])) * a.pixelScale));
+    const double r = static_cast<double>(a[0]) * a.pixelScale;
+    return r > 0 ? static_cast<int>(std::lround(std::min(r, kMaxBlur))) : 0;
   };
   EffectDef def{"filter.blur", {{"radius", {4, 0, 0, 0}}}, [pixels](const PixelView& src, PixelView& dst, const EffectArgs& a) {
                   const int w = src.width(), h = src.height(), r = pixels(a);
@@ -144,7 +148,7 @@ EffectDef blur() {
                   for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) dst.setPremultiplied(x, y, px[static_cast<std::size_t>(y) * w + x]);
                 }};
-  def.reach = [](const EffectArgs& a) { return std::max(0.0f, a[0]); };
+  def.reach = [](const EffectArgs& a) { return a[0] > 0 ? std::min(a[0], static_cast<float>(kMaxBlur)) : 0.0f; };
   return def;
 }
 

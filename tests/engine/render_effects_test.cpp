@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/render/effects.hpp"
@@ -89,6 +91,24 @@ TEST(RenderEffects, BlurSpreadsOverTheRadiusScaledToPixels) {
   EXPECT_EQ(px.premultiplied(2, 5)[3], 0);
   EXPECT_EQ(fx.reach("filter.blur", {{"radius", 6}}), 6);
   EXPECT_EQ(fx.reach("filter.brightness", {}), 0);
+}
+
+// A radius from bad content (huge, infinite, not a number, negative) blurs within the surface or not
+// at all: the colour stays finite and no more than was there, and the reach is finite.
+TEST(RenderEffects, BlurOfAnAbsurdRadiusStaysInRange) {
+  eng::EffectRegistry fx;
+  for (const float radius : {1e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -3.0f}) {
+    eng::Surface s = eng::makeSurface(9, 9);
+    eng::PixelView(s.get()).setPremultiplied(4, 4, {1, 1, 1, 1});
+    ASSERT_TRUE(fx.apply("filter.blur", {{"radius", radius}}, s.get(), 2)) << radius;
+    eng::PixelView px(s.get());
+    float sum = 0;
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 9; ++x) sum += px.premultiplied(x, y)[3];
+    EXPECT_TRUE(std::isfinite(sum) && sum >= 0 && sum <= 1.01f) << radius << ": " << sum;
+    const float reach = fx.reach("filter.blur", {{"radius", radius}});
+    EXPECT_TRUE(std::isfinite(reach) && reach >= 0) << radius << ": " << reach;
+  }
 }
 
 TEST(RenderEffects, CustomKernelsGetTheirParametersBySlotWithDefaults) {
