@@ -1,5 +1,7 @@
 #include "server/database.hpp"
 
+#include "server/net/handler_fibers.hpp"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -109,9 +111,16 @@ Database::Database(const std::string& path) : path_(path), serial_(nextSerial++)
   (void)uncounted;
   connection();  // opens the file now, so a bad path fails here
   checkpointer_ = std::thread([this] { checkpoints(); });
+  committer_ = std::thread([this] { writes(); });
 }
 
 Database::~Database() {
+  {
+    std::lock_guard lock(queue_);
+    stopping_ = true;
+  }
+  queued_.notify_one();
+  committer_.join();  // after every queued write is committed
   {
     std::lock_guard lock(checkpoint_);
     closing_ = true;
@@ -194,48 +203,49 @@ Database::Connection& Database::connection() {
 
 void Database::write(void (*run)(void*), void* context) {
   if (connection().inTransaction) throw std::logic_error("[server] transactions do not nest");
-  Job job{run, context};
-  bool lead = false;
+  Job job{run, context, net::currentFiber()};
+  bool idle = false;
   {
     std::lock_guard lock(queue_);
     waiting_.push_back(&job);
-    lead = !leading_;
-    leading_ = true;
+    idle = writerIdle_;
+    writerIdle_ = false;
   }
-  if (!lead) {
-    job.wake.acquire();
-    if (job.done) {
-      if (job.error) std::rethrow_exception(job.error);
-      return;
-    }
-  }
-  // This writer commits everything waiting, its own work among it.
-  std::vector<Job*> group;
-  {
-    std::lock_guard lock(queue_);
-    group.swap(waiting_);
-  }
-  commitGroup(group);
-  Job* next = nullptr;
-  {
-    std::lock_guard lock(queue_);
-    if (waiting_.empty()) leading_ = false;
-    else next = waiting_.front();
-  }
-  // A woken writer may return at once, taking its job with it: nothing of it is touched after.
-  for (Job* j : group)
-    if (j != &job) {
-      j->done = true;
-      j->wake.release();
-    }
-  if (next) next->wake.release();  // not done: it leads the group that gathered meanwhile
+  if (idle) queued_.notify_one();
+  if (job.fiber) net::park(*job.fiber);
+  else job.wake.acquire();
   if (job.error) std::rethrow_exception(job.error);
+}
+
+// Commits whatever waits, group after group, until the database closes with nothing waiting.
+void Database::writes() {
+  std::vector<Job*> group;
+  std::unique_lock lock(queue_);
+  for (;;) {
+    if (waiting_.empty()) {
+      if (stopping_) return;
+      writerIdle_ = true;
+      queued_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+      writerIdle_ = false;
+      continue;
+    }
+    group.swap(waiting_);
+    lock.unlock();
+    commitGroup(group);
+    // A woken writer may return at once, taking its job with it: nothing of a job is touched after.
+    for (Job* j : group) {
+      if (net::HandlerFiber* fiber = j->fiber) net::wake(*fiber);
+      else j->wake.release();
+    }
+    group.clear();
+    lock.lock();
+  }
 }
 
 void Database::commitGroup(const std::vector<Job*>& group) {
   std::lock_guard lock(writer_);
-  // Every group is written on one connection, whichever thread leads it: its pages stay cached from
-  // one group to the next, since no other connection writes.
+  // Every group is written on one connection: its pages stay cached from one group to the next,
+  // since no other connection writes.
   if (!writing_) {
     try {
       writing_ = std::make_unique<Connection>(path_);
@@ -246,15 +256,7 @@ void Database::commitGroup(const std::vector<Job*>& group) {
     }
   }
   Connection& c = *writing_;
-  // While the group runs, this thread's statements go to that connection.
-  struct Borrow {
-    std::uint64_t serial;
-    void* connection;
-    ~Borrow() {
-      cachedSerial = serial;
-      cached = connection;
-    }
-  } borrow{cachedSerial, cached};
+  // The writer thread's statements go to that connection.
   cachedSerial = serial_;
   cached = &c;
   std::vector<Job*> done;  // run without fault in the open transaction

@@ -1,8 +1,8 @@
 // A small SQLite wrapper: every statement takes its values as bound parameters, never as text.
 // Each thread that uses the database gets a connection of its own (WAL lets readers run beside the
-// writer) with its own cache of prepared statements; writes are serialised by one writer lock, taken
-// for a whole transaction or for one statement outside of any. The log is copied back into the
-// database file (and synced) by a thread of its own, so no writer waits for the disk.
+// writer) with its own cache of prepared statements; writes are committed in groups by a writer
+// thread of the database's own. The log is copied back into the database file (and synced) by
+// another thread, so no writer waits for the disk.
 #pragma once
 
 #include <atomic>
@@ -25,6 +25,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace morvane::server {
+
+namespace net {
+struct HandlerFiber;
+}
 
 class Database {
  public:
@@ -58,9 +62,10 @@ class Database {
   }
 
   // Runs f as one transaction and returns once it is committed; rolls back what f did when f throws.
-  // Writers that arrive while another commits are committed together: the first of them runs every
-  // waiting f in turn, each in a savepoint of one immediate transaction, on its own connection, so
-  // the log is written and locked once for all. Transactions do not nest.
+  // Writers that arrive while another group commits are committed together: the writer thread runs
+  // every waiting f in turn, each in a savepoint of one immediate transaction, on its own
+  // connection, so the log is written and locked once for all. f runs on that thread. Called on a
+  // handler fiber, the wait parks the fiber instead of its thread. Transactions do not nest.
   template <class F>
   auto transaction(F&& f) {
     using Result = decltype(f());
@@ -83,17 +88,18 @@ class Database {
 
  private:
   struct Connection;
-  // One writer's work, waiting in the queue. Its thread sleeps until the leader of its group wakes
-  // it: `done` once the group is committed or refused, else it leads the next group.
+  // One writer's work, waiting in the queue until its group is committed or refused: its handler
+  // fiber is parked meanwhile, or else its thread sleeps.
   struct Job {
     void (*run)(void*);
     void* context;
+    net::HandlerFiber* fiber = nullptr;
     std::exception_ptr error{};
-    bool done = false;
     std::binary_semaphore wake{0};
   };
   void write(void (*run)(void*), void* context);
-  // Runs a group in one transaction on this thread's connection.
+  void writes();  // the writer thread
+  // Runs a group in one transaction on the writer connection.
   void commitGroup(const std::vector<Job*>& group);
   Connection& connection();
   void beginRead();
@@ -105,10 +111,11 @@ class Database {
 
   const std::string path_;
   const std::uint64_t serial_;  // tells this database from any earlier one at the same address
-  std::mutex writer_;  // held while a group or a single statement writes
-  std::mutex queue_;   // guards waiting_ and leading_
+  std::mutex writer_;  // held while a group or a script writes
+  std::mutex queue_;   // guards waiting_, writerIdle_ and stopping_
+  std::condition_variable queued_;
   std::vector<Job*> waiting_;
-  bool leading_ = false;
+  bool writerIdle_ = false, stopping_ = false;
   // The checkpoint thread waits for the log to grow past a size, and for the end.
   std::mutex checkpoint_;
   std::condition_variable checkpointWanted_;
@@ -118,6 +125,7 @@ class Database {
   std::unique_ptr<Connection> writing_;  // the connection of every writer group, under writer_
   std::mutex pool_;  // guards connections_
   std::unordered_map<std::thread::id, std::unique_ptr<Connection>> connections_;
+  std::thread committer_;  // runs writes()
 };
 
 }  // namespace morvane::server

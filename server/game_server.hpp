@@ -50,6 +50,13 @@ struct Account {
   double lv = 1, play = 0, win = 0, stage = 0, collection = 0;
 };
 
+// A packed record as sent (a JSON object text, kept byte for byte) and the number its client gave
+// it, read before the write that stores it.
+struct SentRecord {
+  std::string text;
+  double number = 0;
+};
+
 class GameServer {
  public:
   GameServer(ServerOptions options, Switches& switches);
@@ -90,7 +97,7 @@ class GameServer {
   Account signedInAccount(const Call& c);
   Account deviceAccount(const Fields& f, const std::string& uidField = "uid");
   void checkSocialToken(const std::string& fbid, const std::string& btoken) const;
-  Json storeCarried(const Account& a, const std::string& record, const Fields& f);
+  Json storeCarried(const Account& a, const SentRecord& record, const Fields& f);
   void storeSummary(const std::string& uid, const Fields& f);
   Json signinReply(const std::string& uid, const std::string& did, bool withRecord);
   Reply checkRecovery(const Call& c);

@@ -1,6 +1,7 @@
 #include "server/local_server.hpp"
 
 #include "server/game_server.hpp"
+#include "server/net/handler_fibers.hpp"
 #include "server/net/io_runner.hpp"
 #include "server/net/listener.hpp"
 
@@ -20,13 +21,12 @@ int LocalServer::start(int port) {
   limits.headerTimeout = std::chrono::milliseconds(options_.headerTimeoutMs);
   limits.bodyTimeout = std::chrono::milliseconds(options_.bodyTimeoutMs);
   limits.maxBody = kMaxBody;
-  // A handler runs on the thread that read its request: none waits for more than the commit of its
-  // writer group (slow replies wait on a timer of their connection), and handing work between
-  // threads would cost more than the work itself.
+  // A handler runs on a fiber of the thread that read its request: handing work between threads
+  // would cost more than the work itself, and a handler whose write waits for its commit parks
+  // only its fiber (slow replies wait on a timer of their connection).
   GameServer* game = game_.get();
-  const net::Handler handler = [game](net::Request req, std::function<void(net::Response)> done) {
-    done(game->handle(req));
-  };
+  const net::Handler handler =
+      net::onFibers([game](net::Request req, std::function<void(net::Response)> done) { done(game->handle(req)); });
   try {
     listener_ = net::Listener::open(
         *io_, "127.0.0.1", port, static_cast<std::size_t>(std::max(1, options_.connectionsPerAddress)),

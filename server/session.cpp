@@ -33,36 +33,37 @@ Account toAccount(const Database::Row& r) {
   return a;
 }
 
-// The packed record as sent: a JSON object text, kept byte for byte.
-std::string recordField(const Fields& f, bool required) {
-  const std::string text = f.get("userdata", kRecordBytes);
-  if (text.empty()) {
-    if (required) refuseField("userdata");
-    return text;
-  }
-  if (!parseRecord(text)) refuseField("userdata");
-  return text;
-}
-
 // The number a client gave this version of a packed record; 0 for a record packed before records
 // had numbers, and for a number that is no whole count.
-double recordNumber(const std::string& text) {
-  const std::optional<Json> record = parseRecord(text);
-  if (!record) return 0;
-  const auto it = record->find("saveNo");
-  if (it == record->end()) return 0;
+double recordNumber(const Json& record) {
+  const auto it = record.find("saveNo");
+  if (it == record.end()) return 0;
   if (!it->is_number()) return 0;
   const double n = it->get<double>();
   return std::isfinite(n) && n > 0 ? std::floor(n) : 0;
 }
 
+// The packed record as sent, read once, before the write that stores it.
+SentRecord recordField(const Fields& f, bool required) {
+  SentRecord sent{f.get("userdata", kRecordBytes)};
+  if (sent.text.empty()) {
+    if (required) refuseField("userdata");
+    return sent;
+  }
+  const std::optional<Json> record = parseRecord(sent.text);
+  if (!record) refuseField("userdata");
+  sent.number = recordNumber(*record);
+  return sent;
+}
+
 // Whether the sent record may replace the stored one: only a higher number does (a delayed or
 // replayed upload of an older record carries a lower or equal one). Any record replaces none, and
 // between two records without numbers there is no order to keep.
-bool isNewerRecord(const std::string& sent, const Account& a) {
+bool isNewerRecord(const SentRecord& sent, const Account& a) {
   if (a.userdata.empty()) return true;
-  const double number = recordNumber(sent), stored = recordNumber(a.userdata);
-  return number > stored || (number == 0 && stored == 0);
+  const std::optional<Json> record = parseRecord(a.userdata);
+  const double stored = record ? recordNumber(*record) : 0;
+  return sent.number > stored || (sent.number == 0 && stored == 0);
 }
 
 std::string deviceField(const Fields& f) {
@@ -269,7 +270,7 @@ Reply GameServer::linkFacebook(const Call& c) {
   const Fields& f = c.fields;
   const std::string fbid = f.need("fbid", 32);
   if (!isUsableSocialId(fbid)) refuseField("fbid");
-  const std::string sent = recordField(f, true);
+  const std::string sent = recordField(f, true).text;
   const bool overwrite = f.get("overwrite", 8) == "1";
   const std::string btoken = businessToken(f);
   checkSocialToken(fbid, btoken);
@@ -296,18 +297,18 @@ Reply GameServer::linkFacebook(const Call& c) {
 }
 
 Reply GameServer::setUserdata(const Call& c) {
-  const std::string record = recordField(c.fields, true);
+  const SentRecord record = recordField(c.fields, true);
   return db_->transaction([&] {
     const Account a = signedInAccount(c);
     if (!isNewerRecord(record, a)) throw refusal("userdata_is_older");
-    db_->exec("UPDATE accounts SET userdata = ? WHERE uid = ?", {record, std::stoll(a.uid)});
+    db_->exec("UPDATE accounts SET userdata = ? WHERE uid = ?", {record.text, std::stoll(a.uid)});
     storeSummary(a.uid, c.fields);
     return ok();
   });
 }
 
 Reply GameServer::backupUserdata(const Call& c) {
-  const std::string record = recordField(c.fields, true);
+  const std::string record = recordField(c.fields, true).text;
   const std::string src = c.fields.get("src", 32, "app");
   return db_->transaction([&] {
     const Account a = deviceAccount(c.fields);
@@ -323,15 +324,16 @@ Reply GameServer::backupUserdata(const Call& c) {
 
 // The record a lock or unlock carries is stored when it is newer than the account's; the lock itself
 // is taken or released either way, and the reply says `stale` when the record was not stored.
-Json GameServer::storeCarried(const Account& a, const std::string& record, const Fields& f) {
-  if (!record.empty() && !isNewerRecord(record, a)) return Json{{"stale", 1}};
-  if (!record.empty()) db_->exec("UPDATE accounts SET userdata = ? WHERE uid = ?", {record, std::stoll(a.uid)});
+Json GameServer::storeCarried(const Account& a, const SentRecord& record, const Fields& f) {
+  if (!record.text.empty() && !isNewerRecord(record, a)) return Json{{"stale", 1}};
+  if (!record.text.empty())
+    db_->exec("UPDATE accounts SET userdata = ? WHERE uid = ?", {record.text, std::stoll(a.uid)});
   storeSummary(a.uid, f);
   return Json::object();
 }
 
 Reply GameServer::lockUser(const Call& c) {
-  const std::string record = recordField(c.fields, false);
+  const SentRecord record = recordField(c.fields, false);
   return db_->transaction([&] {
     const Account a = signedInAccount(c);
     db_->exec("INSERT OR REPLACE INTO locks(uid, did, since) VALUES(?, ?, ?)",
@@ -341,7 +343,7 @@ Reply GameServer::lockUser(const Call& c) {
 }
 
 Reply GameServer::unlockUser(const Call& c) {
-  const std::string record = recordField(c.fields, false);
+  const SentRecord record = recordField(c.fields, false);
   return db_->transaction([&] {
     const Account a = signedInAccount(c);
     db_->exec("DELETE FROM locks WHERE uid = ?", {std::stoll(a.uid)});

@@ -9,9 +9,14 @@ IoRunner::IoRunner(int threads) {
   for (int i = 0; i < n; ++i) {
     // One thread per context: asio may then leave out its locking between threads.
     contexts_.push_back(std::make_unique<asio::io_context>(1));
+    pools_.push_back(std::make_unique<FiberPool>(*contexts_.back()));
     work_.push_back(asio::make_work_guard(*contexts_.back()));
   }
-  for (auto& io : contexts_) threads_.emplace_back([io = io.get()] { io->run(); });
+  for (std::size_t i = 0; i < contexts_.size(); ++i)
+    threads_.emplace_back([io = contexts_[i].get(), pool = pools_[i].get()] {
+      const FiberPool::Scope scope(*pool);
+      io->run();
+    });
 }
 
 IoRunner::~IoRunner() { stop(); }
@@ -26,6 +31,7 @@ void IoRunner::stop() {
   for (std::thread& t : threads_)
     if (t.joinable()) t.join();
   threads_.clear();
+  for (auto& pool : pools_) pool->finish();
 }
 
 }  // namespace morvane::server::net
