@@ -148,9 +148,14 @@ TEST(HandlerFibers, StoppingWithWritesInFlightCommitsThemAndEndsEveryHandler) {
     while (acks.load() < 100) std::this_thread::yield();
     auto held = std::async(std::launch::async, [&] { return get(server.port(), "/write?k=" + std::to_string(kHeld)); });
     server.entered_.wait();
-    // Every client's next write arrives and waits behind the held one.
-    const int before = server.arrivals_.load();
-    while (server.arrivals_.load() < before + kClients) std::this_thread::yield();
+    // Every client's next write arrives and waits behind the held one (or beside it, in its group):
+    // all of them and the held one are in flight at once. (Read in this order, the count can only
+    // fall short of the true one, never pass it.)
+    const auto inFlight = [&] {
+      const int arrived = server.arrivals_.load();
+      return arrived - server.finished_.load();
+    };
+    while (inFlight() < kClients + 1) std::this_thread::yield();
     // The stop waits for the writes it finds waiting: it can end only once they are released.
     std::thread stopper([&] { server.stop(); });
     server.release();
